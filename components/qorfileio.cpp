@@ -1,0 +1,88 @@
+#include "components/qorfileio.h"
+
+#include <cstdint>
+#include <limits>
+
+TQorFileDump::TQorFileDump(TComponent* AOwner)
+    : TComponent(AOwner), FImage(std::make_unique<TMemoryStream>()) {}
+
+TQorFileDump::~TQorFileDump() = default;
+
+bool TQorFileDump::LoadFile() {
+  try {
+    TMemoryStream fresh;
+    fresh.LoadFromFile(FFileName);
+    if (fresh.Size() > std::numeric_limits<int32_t>::max())
+      throw EReadError("ファイル \"" + FFileName + "\" は大きすぎて読み込めません。");
+    std::swap(*FImage, fresh);
+    return true;
+  } catch (const Exception& e) {
+    FErrMsg = e.Message();
+    return false;
+  }
+}
+
+bool TQorFileDump::SaveFile() {
+  try {
+    FImage->SaveToFile(FFileName);
+    return true;
+  } catch (const Exception& e) {
+    FErrMsg = e.Message();
+    return false;
+  }
+}
+
+std::optional<int64_t> TQorFileDump::Locate(int32_t pos, int width) {
+  const int64_t abs = int64_t{FOffset} + pos;
+  if (abs < 0 || abs + width - 1 > std::numeric_limits<int32_t>::max()) {
+    FErrMsg = "位置 " + IntToStr(abs) + " はファイルの範囲外です（オフセット " + IntToStr(FOffset) +
+              "、位置 " + IntToStr(pos) + "）。";
+    return std::nullopt;
+  }
+  return abs;
+}
+
+uint32_t TQorFileDump::ReadBytes(int32_t pos, int width) {
+  const auto abs = Locate(pos, width);
+  if (!abs) return 0;
+  try {
+    uint8_t bytes[4] = {0, 0, 0, 0};  // bytes beyond the end read as 0
+    FImage->SetPosition(*abs);
+    FImage->Read(bytes, width);
+    return uint32_t{bytes[0]} | uint32_t{bytes[1]} << 8 | uint32_t{bytes[2]} << 16 | uint32_t{bytes[3]} << 24;
+  } catch (const Exception& e) {
+    FErrMsg = e.Message();
+    return 0;
+  }
+}
+
+void TQorFileDump::WriteBytes(uint32_t value, int32_t pos, int width) {
+  const auto abs = Locate(pos, width);
+  if (!abs) return;
+  try {
+    const uint8_t bytes[4] = {static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8),
+                              static_cast<uint8_t>(value >> 16), static_cast<uint8_t>(value >> 24)};
+    FImage->SetPosition(*abs);
+    FImage->Write(bytes, width);
+  } catch (const Exception& e) {
+    FErrMsg = e.Message();
+  }
+}
+
+int8_t TQorFileDump::ReadInt8(int32_t Pos) { return static_cast<int8_t>(ReadBytes(Pos, 1)); }
+int16_t TQorFileDump::ReadInt16(int32_t Pos) { return static_cast<int16_t>(ReadBytes(Pos, 2)); }
+int32_t TQorFileDump::ReadInt32(int32_t Pos) { return static_cast<int32_t>(ReadBytes(Pos, 4)); }
+void TQorFileDump::WriteInt8(int32_t Value, int32_t Pos) { WriteBytes(static_cast<uint32_t>(Value), Pos, 1); }
+void TQorFileDump::WriteInt16(int32_t Value, int32_t Pos) { WriteBytes(static_cast<uint32_t>(Value), Pos, 2); }
+void TQorFileDump::WriteInt32(int32_t Value, int32_t Pos) { WriteBytes(static_cast<uint32_t>(Value), Pos, 4); }
+
+int32_t TQorFileDump::ImageSize() {
+  const int64_t keep = FImage->Position();
+  const int64_t size = FImage->Seek(0, TSeekOrigin::soEnd);
+  FImage->SetPosition(keep);
+  return static_cast<int32_t>(size);
+}
+
+const uint8_t* TQorFileDump::ImageData() const noexcept { return FImage->Memory(); }
+
+void RegisterQorFileIo() { RegisterComponents("QOR", "TQorFileDump"); }

@@ -1,0 +1,76 @@
+#pragma once
+// TQorFileDump: one whole file held in memory as a byte image, with typed
+// little-endian access at positions counted from a movable base, Offset.
+//
+// No platform error escapes: an operation that fails reports false (or reads
+// 0) and leaves the reason in ErrMsg, which keeps the last failure's text
+// until the next failure.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+#include "classes/classes.h"
+
+class TQorFileDump : public TComponent {
+public:
+  explicit TQorFileDump(TComponent* AOwner);
+  ~TQorFileDump() override;
+
+  const AnsiString& FileName() const noexcept { return FFileName; }
+  void SetFileName(const AnsiString& value) { FFileName = value; }
+  int32_t Offset() const noexcept { return FOffset; }
+  void SetOffset(int32_t value) noexcept { FOffset = value; }
+  const AnsiString& ErrMsg() const noexcept { return FErrMsg; }
+  void SetErrMsg(const AnsiString& value) { FErrMsg = value; }
+
+  // Replaces the image by the whole content of FileName. On failure the
+  // image keeps its previous content.
+  bool LoadFile();
+  // Replaces FileName by the image, safely: on failure the file on disk keeps
+  // its previous content.
+  bool SaveFile();
+
+  // Reads at Offset + Pos. Bytes at or beyond the end of the image read as 0.
+  int8_t ReadInt8(int32_t Pos);
+  int16_t ReadInt16(int32_t Pos);
+  int32_t ReadInt32(int32_t Pos);
+  int32_t ReadLong(int32_t Pos) { return ReadInt32(Pos); }
+  // Writes the low bytes of Value at Offset + Pos, growing the image (with a
+  // zero-filled gap) when the position lies beyond its end.
+  void WriteInt8(int32_t Value, int32_t Pos);
+  void WriteInt16(int32_t Value, int32_t Pos);
+  void WriteInt32(int32_t Value, int32_t Pos);
+  void WriteLong(int32_t Value, int32_t Pos) { WriteInt32(Value, Pos); }
+
+  // The second accessor set, named after the classic integer types.
+  int8_t ReadShortInt(int32_t Pos) { return ReadInt8(Pos); }
+  int16_t ReadSmallInt(int32_t Pos) { return ReadInt16(Pos); }
+  int32_t ReadInteger(int32_t Pos) { return ReadInt32(Pos); }
+  int32_t ReadLongInt(int32_t Pos) { return ReadInt32(Pos); }
+  void WriteShortInt(int32_t Value, int32_t Pos) { WriteInt8(Value, Pos); }
+  void WriteSmallInt(int32_t Value, int32_t Pos) { WriteInt16(Value, Pos); }
+  void WriteInteger(int32_t Value, int32_t Pos) { WriteInt32(Value, Pos); }
+  void WriteLongInt(int32_t Value, int32_t Pos) { WriteInt32(Value, Pos); }
+
+  // Length of the image in bytes.
+  int32_t ImageSize();
+
+  // The image's bytes, for callers that compare or show it whole.
+  const uint8_t* ImageData() const noexcept;
+
+private:
+  // Absolute position of Pos for an access Width bytes wide, or nothing (with
+  // ErrMsg set) when it falls outside 0 .. 2^31-1.
+  std::optional<int64_t> Locate(int32_t pos, int width);
+  uint32_t ReadBytes(int32_t pos, int width);
+  void WriteBytes(uint32_t value, int32_t pos, int width);
+
+  AnsiString FFileName;
+  int32_t FOffset = 0;
+  AnsiString FErrMsg;
+  std::unique_ptr<TMemoryStream> FImage;
+};
+
+// Puts TQorFileDump onto the component palette page "QOR".
+void RegisterQorFileIo();

@@ -1,0 +1,48 @@
+#include "rtl/sysutils.h"
+
+#include <charconv>
+#include <string>
+
+int32_t StrToInt(const AnsiString& s) {
+  const std::string& text = s.str();
+  const char* first = text.data();
+  const char* last = first + text.size();
+  if (first != last && *first == '+') ++first;  // from_chars accepts '-' only
+  int32_t value = 0;
+  const auto [end, ec] = std::from_chars(first, last, value, 10);
+  const bool digits = first != last && (*first != '-' || first + 1 != last);
+  if (!digits || ec != std::errc() || end != last || (text.size() > 1 && text[0] == '+' && text[1] == '-'))
+    throw EConvertError("'" + s + "' は有効な整数値ではありません");
+  return value;
+}
+
+int32_t StrToIntDef(const AnsiString& s, int32_t def) {
+  try {
+    return StrToInt(s);
+  } catch (const EConvertError&) {
+    return def;
+  }
+}
+
+AnsiString IntToStr(int64_t value) { return AnsiString(std::to_string(value)); }
+
+AnsiString Trim(const AnsiString& s) {
+  const std::string& t = s.str();
+  std::size_t b = 0, e = t.size();
+  while (b < e && static_cast<unsigned char>(t[b]) <= 32) ++b;
+  while (e > b && static_cast<unsigned char>(t[e - 1]) <= 32) --e;
+  return AnsiString(t.substr(b, e - b));
+}
+
+AnsiString FileOpenErrorText(const AnsiString& path, int code) {
+  return "ファイル \"" + path + "\" を開けません。" + SysErrorMessage(code);
+}
+AnsiString FileCreateErrorText(const AnsiString& path, int code) {
+  return "ファイル \"" + path + "\" を作成できません。" + SysErrorMessage(code);
+}
+AnsiString FileReadErrorText(const AnsiString& path, int code) {
+  return "ファイル \"" + path + "\" の読み込み中にエラーが発生しました。" + SysErrorMessage(code);
+}
+AnsiString FileWriteErrorText(const AnsiString& path, int code) {
+  return "ファイル \"" + path + "\" の書き込み中にエラーが発生しました。" + SysErrorMessage(code);
+}

@@ -1,0 +1,54 @@
+#pragma once
+// Exceptions and the small string utilities of the runtime library.
+
+#include <cstdint>
+#include <exception>
+
+#include "rtl/ansistring.h"
+
+// The general error class. Every failure the platform layer reports is an
+// Exception or one of its subclasses; Message() is Japanese user-facing text.
+class Exception : public std::exception {
+public:
+  explicit Exception(AnsiString msg) : FMessage(std::move(msg)) {}
+  const AnsiString& Message() const noexcept { return FMessage; }
+  void SetMessage(AnsiString msg) { FMessage = std::move(msg); }
+  const char* what() const noexcept override { return FMessage.c_str(); }
+
+private:
+  AnsiString FMessage;
+};
+
+class EConvertError : public Exception { using Exception::Exception; };
+class EOutOfMemory : public Exception { using Exception::Exception; };
+// Operating-system call failures that are not file or registry specific.
+class EOSError : public Exception { using Exception::Exception; };
+class ERegistryException : public Exception { using Exception::Exception; };
+
+class EStreamError : public Exception { using Exception::Exception; };
+class EFOpenError : public EStreamError { using EStreamError::EStreamError; };
+class EFCreateError : public EStreamError { using EStreamError::EStreamError; };
+class EReadError : public EStreamError { using EStreamError::EStreamError; };
+class EWriteError : public EStreamError { using EStreamError::EStreamError; };
+
+// A 32-bit signed decimal number with an optional leading '+' or '-'.
+// Anything else (blanks, other digits, an empty text, overflow) raises
+// EConvertError naming the text.
+int32_t StrToInt(const AnsiString& s);
+// Like StrToInt, but gives Default instead of raising.
+int32_t StrToIntDef(const AnsiString& s, int32_t def);
+AnsiString IntToStr(int64_t value);
+
+// Strips bytes of codes 0 to 32 (control characters and the space) at both
+// ends. Multi-byte characters such as the full-width space are kept.
+AnsiString Trim(const AnsiString& s);
+
+// The operating system's reason for an error code (errno on POSIX,
+// GetLastError() on Windows), as a short Japanese text.
+AnsiString SysErrorMessage(int code);
+
+// Message texts of the file errors, naming the path and the system's reason.
+AnsiString FileOpenErrorText(const AnsiString& path, int code);
+AnsiString FileCreateErrorText(const AnsiString& path, int code);
+AnsiString FileReadErrorText(const AnsiString& path, int code);
+AnsiString FileWriteErrorText(const AnsiString& path, int code);

@@ -1,0 +1,12 @@
+#include "sys/lasterror.h"
+
+namespace sys {
+
+namespace {
+thread_local DWORD lastError = ERROR_SUCCESS;
+}
+
+DWORD GetLastError() { return lastError; }
+void SetLastError(DWORD code) { lastError = code; }
+
+}  // namespace sys

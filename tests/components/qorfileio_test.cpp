@@ -1,0 +1,144 @@
+#include <gtest/gtest.h>
+
+#include <limits>
+
+#include "components/qorfileio.h"
+#include "support/tempdir.h"
+
+namespace {
+
+using testsupport::Bytes;
+
+class FileDump : public ::testing::Test {
+protected:
+  testsupport::TempDir dir;
+  TComponent owner{nullptr};
+  TQorFileDump* dump = new TQorFileDump(&owner);
+
+  Bytes Image() { return Bytes(dump->ImageData(), dump->ImageData() + dump->ImageSize()); }
+  void Load(const std::string& name, const Bytes& content) {
+    testsupport::WriteFile(dir.file(name), content);
+    dump->SetFileName(dir.file(name).c_str());
+    ASSERT_TRUE(dump->LoadFile()) << dump->ErrMsg();
+  }
+};
+
+TEST_F(FileDump, FreshComponent) {
+  EXPECT_EQ(dump->FileName(), "");
+  EXPECT_EQ(dump->Offset(), 0);
+  EXPECT_EQ(dump->ErrMsg(), "");
+  EXPECT_EQ(dump->ImageSize(), 0);
+  EXPECT_EQ(dump->Owner(), &owner);
+}
+
+TEST_F(FileDump, LoadAndSaveUnchangedIsByteForByte) {
+  const Bytes content = testsupport::PatternBytes(10000);
+  Load("savedata.dat", content);
+  EXPECT_EQ(dump->ImageSize(), 10000);
+  dump->SetFileName(dir.file("copy.dat").c_str());
+  ASSERT_TRUE(dump->SaveFile()) << dump->ErrMsg();
+  EXPECT_EQ(testsupport::ReadFile(dir.file("copy.dat")), content);
+}
+
+TEST_F(FileDump, EightBitAccessTruncatesAndReadsSigned) {
+  Load("savedata.dat", Bytes(200, 0));
+  dump->SetOffset(168);
+  dump->WriteInt8(300, 8);
+  EXPECT_EQ(Image()[176], 44);
+  EXPECT_EQ(dump->ReadInt8(8), 44);
+  dump->WriteInt8(0xC8, 9);
+  EXPECT_EQ(dump->ReadInt8(9), -56);
+  EXPECT_EQ(dump->ImageSize(), 200);
+}
+
+TEST_F(FileDump, EveryByteValueSurvivesReadAndWriteBack) {
+  Bytes all(256);
+  for (int i = 0; i < 256; ++i) all[static_cast<std::size_t>(i)] = static_cast<uint8_t>(i);
+  Load("all.dat", all);
+  for (int i = 0; i < 256; ++i) dump->WriteInt8(dump->ReadInt8(i), i);
+  EXPECT_EQ(Image(), all);
+}
+
+TEST_F(FileDump, WiderValuesAreLittleEndian) {
+  Load("w.dat", Bytes(8, 0));
+  dump->SetOffset(1);
+  dump->WriteInt32(0x12345678, 0);
+  dump->WriteInt16(-2, 4);
+  EXPECT_EQ(Image(), (Bytes{0, 0x78, 0x56, 0x34, 0x12, 0xFE, 0xFF, 0}));
+  EXPECT_EQ(dump->ReadInt32(0), 0x12345678);
+  EXPECT_EQ(dump->ReadLong(0), 0x12345678);
+  EXPECT_EQ(dump->ReadInt16(4), -2);
+  EXPECT_EQ(dump->ReadSmallInt(4), -2);
+  dump->WriteLongInt(-1, 0);
+  EXPECT_EQ(dump->ReadInteger(0), -1);
+}
+
+TEST_F(FileDump, SecondLoadReplacesEverythingAndFailedLoadKeepsImage) {
+  Load("a.dat", Bytes(300, 0xAA));
+  Load("b.dat", Bytes(10, 0xBB));
+  EXPECT_EQ(Image(), Bytes(10, 0xBB));
+
+  for (const std::string& bad : {std::string(), dir.file("missing.dat"), dir.path().string()}) {
+    dump->SetFileName(bad.c_str());
+    EXPECT_FALSE(dump->LoadFile()) << bad;
+    EXPECT_FALSE(dump->ErrMsg().IsEmpty());
+    EXPECT_EQ(Image(), Bytes(10, 0xBB)) << bad;
+  }
+}
+
+TEST_F(FileDump, FileErrorsNameThePathAndTheReason) {
+  dump->SetFileName(dir.file("missing.dat").c_str());
+  EXPECT_FALSE(dump->LoadFile());
+  EXPECT_NE(dump->ErrMsg().Pos(dir.file("missing.dat").c_str()), 0);
+  EXPECT_NE(dump->ErrMsg().Pos("見つかりません"), 0) << dump->ErrMsg();
+
+  dump->SetFileName(dir.file("no/such/folder/x.dat").c_str());
+  EXPECT_FALSE(dump->SaveFile());
+  EXPECT_NE(dump->ErrMsg().Pos("作成できません"), 0) << dump->ErrMsg();
+
+  // The message stays after later successes.
+  const AnsiString failure = dump->ErrMsg();
+  dump->SetFileName(dir.file("ok.dat").c_str());
+  EXPECT_TRUE(dump->SaveFile());
+  EXPECT_EQ(dump->ErrMsg(), failure);
+}
+
+TEST_F(FileDump, ReadsBeyondTheEndGiveZeroAndWritesGrowWithZeroGap) {
+  Load("short.dat", Bytes{1, 2, 3});
+  EXPECT_EQ(dump->ReadInt8(3), 0);
+  EXPECT_EQ(dump->ReadInt32(1), 0x0302);  // partly beyond: bytes that exist, zeros for the rest
+  EXPECT_EQ(dump->ErrMsg(), "");
+  dump->WriteInt8(9, 6);
+  EXPECT_EQ(Image(), (Bytes{1, 2, 3, 0, 0, 0, 9}));
+}
+
+TEST_F(FileDump, PositionsOutsideThe32BitRangeAreRefused) {
+  Load("p.dat", Bytes{1, 2, 3});
+  const struct { int32_t offset, pos; } cases[] = {
+      {0, -1}, {-5, 2}, {std::numeric_limits<int32_t>::max(), 1}, {std::numeric_limits<int32_t>::min(), 0},
+  };
+  for (const auto& c : cases) {
+    dump->SetOffset(c.offset);
+    dump->SetErrMsg("");
+    EXPECT_EQ(dump->ReadInt8(c.pos), 0);
+    EXPECT_FALSE(dump->ErrMsg().IsEmpty());
+    dump->SetErrMsg("");
+    dump->WriteInt8(7, c.pos);
+    EXPECT_NE(dump->ErrMsg().Pos("範囲外"), 0) << dump->ErrMsg();
+    EXPECT_EQ(Image(), (Bytes{1, 2, 3}));
+  }
+  // A 4-byte write whose last byte would pass 2^31-1 is refused too.
+  dump->SetOffset(std::numeric_limits<int32_t>::max() - 2);
+  dump->WriteInt32(1, 0);
+  EXPECT_EQ(dump->ImageSize(), 3);
+}
+
+TEST(QorPalette, RegistersOnPageQor) {
+  RegisterQorFileIo();
+  const auto& entries = RegisteredComponents();
+  ASSERT_FALSE(entries.empty());
+  EXPECT_EQ(entries.back().Page, "QOR");
+  EXPECT_EQ(entries.back().ClassName, "TQorFileDump");
+}
+
+}  // namespace
