@@ -1,0 +1,34 @@
+#pragma once
+// TQorBackUpFile: copies a file to a backup beside it, copies it back, or
+// deletes the backup, and derives the default backup name (the original's
+// path with its extension replaced by ".BAK").
+//
+// No operation throws: each reports false (or "" for MakeBackUpName) and
+// leaves its message in ErrMsg, which keeps the last failure's text.
+
+#include "classes/classes.h"
+
+class TQorBackUpFile : public TComponent {
+public:
+  explicit TQorBackUpFile(TComponent* AOwner);
+
+  const AnsiString& OrgFileName() const noexcept { return FOrgFileName; }
+  void SetOrgFileName(const AnsiString& value) { FOrgFileName = value; }
+  const AnsiString& BackUpFileName() const noexcept { return FBackUpFileName; }
+  void SetBackUpFileName(const AnsiString& value) { FBackUpFileName = value; }
+  const AnsiString& ErrMsg() const noexcept { return FErrMsg; }
+  void SetErrMsg(const AnsiString& value) { FErrMsg = value; }
+
+  bool BackUp();
+  bool Restore();
+  bool DeleteBackUp();
+  AnsiString MakeBackUpName(const AnsiString& path);
+
+private:
+  AnsiString FOrgFileName;
+  AnsiString FBackUpFileName;
+  AnsiString FErrMsg;
+};
+
+// Puts TQorBackUpFile onto the component palette page "QOR".
+void RegisterQorBkup();
