@@ -1,11 +1,13 @@
 # Convenience wrapper around CMake. `make run` builds and starts the editor,
-# `make check` builds everything and runs every test.
-BUILD   ?= build
-JOBS    ?= $(shell nproc)
-CONFIG  ?= RelWithDebInfo
-DEPS    ?= gui
+# `make windows` cross-builds the 32-bit Windows program into build-win32,
+# `make check` builds both and runs every test (the Windows ones under Wine).
+BUILD       ?= build
+WIN32_BUILD ?= build-win32
+JOBS        ?= $(shell nproc)
+CONFIG      ?= RelWithDebInfo
+DEPS        ?= gui wine
 
-.PHONY: all deps configure build run check clean
+.PHONY: all deps configure build windows run check clean
 
 all: build
 
@@ -13,16 +15,20 @@ deps:
 	@bash scripts/setup-deps.sh $(DEPS)
 
 configure: deps
-	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=$(CONFIG) -DSAVEEDIT_WERROR=ON >/dev/null
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=$(CONFIG) -DSAVEEDIT_WERROR=ON \
+	  -DSAVEEDIT_WIN32_BUILD_DIR=$(abspath $(WIN32_BUILD)) >/dev/null
 
 build: configure
 	@cmake --build $(BUILD) -j$(JOBS)
 
+windows: deps
+	@SAVEEDIT_WINE_JOBS=$(JOBS) bash scripts/windows.sh build $(WIN32_BUILD) $(CONFIG)
+
 run: build
 	@./$(BUILD)/shell/saveedit
 
-check: build
+check: build windows
 	@cd $(BUILD) && ctest --output-on-failure -j$(JOBS)
 
 clean:
-	@rm -rf $(BUILD)
+	@rm -rf $(BUILD) $(WIN32_BUILD)
