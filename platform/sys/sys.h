@@ -12,11 +12,29 @@ using HWND = void*;
 using DWORD = uint32_t;
 using BOOL = int;
 
+// <windows.h> defines these names as macros; the Windows sources of this
+// layer include both, so the macros are set aside while they are declared.
+// A constant added here must be added to both lists.
+#pragma push_macro("ERROR_SUCCESS")
+#pragma push_macro("ERROR_FILE_NOT_FOUND")
+#pragma push_macro("ERROR_ACCESS_DENIED")
+#pragma push_macro("ERROR_ALREADY_EXISTS")
+#pragma push_macro("MUTEX_ALL_ACCESS")
+#undef ERROR_SUCCESS
+#undef ERROR_FILE_NOT_FOUND
+#undef ERROR_ACCESS_DENIED
+#undef ERROR_ALREADY_EXISTS
+#undef MUTEX_ALL_ACCESS
 constexpr DWORD ERROR_SUCCESS = 0;
 constexpr DWORD ERROR_FILE_NOT_FOUND = 2;
 constexpr DWORD ERROR_ACCESS_DENIED = 5;
 constexpr DWORD ERROR_ALREADY_EXISTS = 183;
 constexpr DWORD MUTEX_ALL_ACCESS = 0x1F0001;
+#pragma pop_macro("ERROR_SUCCESS")
+#pragma pop_macro("ERROR_FILE_NOT_FOUND")
+#pragma pop_macro("ERROR_ACCESS_DENIED")
+#pragma pop_macro("ERROR_ALREADY_EXISTS")
+#pragma pop_macro("MUTEX_ALL_ACCESS")
 
 // The error code left by the last failing call of this namespace.
 DWORD GetLastError();
