@@ -35,3 +35,32 @@ BOOL CopyFileA(const char* existingFileName, const char* newFileName, BOOL failI
 BOOL DeleteFileA(const char* fileName);
 
 }  // namespace sys
+
+namespace sys {
+
+// Text background modes.
+constexpr int TRANSPARENT = 1;
+constexpr int OPAQUE = 2;
+
+// A drawing surface as the GDI calls see it. The canvases of the form layer
+// are device contexts; on Windows they hold the real one.
+struct DeviceContext {
+  virtual ~DeviceContext() = default;
+  virtual int SetBkMode(int mode) = 0;
+};
+using HDC = DeviceContext*;
+
+// Sets how text is drawn over the background; returns the previous mode,
+// or 0 for a null context.
+int SetBkMode(HDC dc, int mode);
+
+// The help viewer. HELP_CONTEXT shows the topic Data of HelpFile.
+constexpr DWORD HELP_CONTEXT = 1;
+constexpr DWORD HELP_QUIT = 2;
+BOOL WinHelpA(HWND owner, const char* helpFile, DWORD command, uintptr_t data);
+// The program's own help viewer, installed by the window backend. WinHelpA
+// uses it where the system has no viewer of its own.
+using HelpViewer = BOOL (*)(HWND owner, const char* helpFile, DWORD context);
+void SetHelpViewer(HelpViewer viewer);
+
+}  // namespace sys
