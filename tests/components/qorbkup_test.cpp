@@ -107,15 +107,19 @@ TEST_F(BackUpFile, BackUpStoresTheDerivedNameAndReusesIt) {
 
 TEST_F(BackUpFile, SecondBackUpReplacesTheFirstAndKeepsTheMode) {
   WriteFile(org, Bytes(5000, 0xAA));
+#ifndef _WIN32
   ::chmod(org.c_str(), 0640);
+#endif
   bkup->SetOrgFileName(org.c_str());
   ASSERT_TRUE(bkup->BackUp());
   WriteFile(org, Bytes(10, 0xBB));
   ASSERT_TRUE(bkup->BackUp());
   EXPECT_EQ(ReadFile(bak), Bytes(10, 0xBB));
+#ifndef _WIN32
   struct stat st;
   ASSERT_EQ(::stat(bak.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0640u);
+#endif
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 2);  // no temporary left
 }
 
