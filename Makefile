@@ -8,7 +8,7 @@ DEPS    ?= gui
 # FUZZ_TIME seconds, starting from its seed corpus in tests/fuzz/corpus/.
 FUZZ_BUILD   ?= build-fuzz
 FUZZ_TIME    ?= 20
-FUZZ_TARGETS := registry_fuzz pathsplit_fuzz
+FUZZ_TARGETS := registry_fuzz pathsplit_fuzz dfmparse_fuzz
 
 .PHONY: all deps configure build run check fuzz clean
 
@@ -26,9 +26,10 @@ build: configure
 run: build
 	@./$(BUILD)/shell/saveedit
 
+# The fuzz runs go first so that the test summary is the last thing printed.
 check: build
-	@cd $(BUILD) && ctest --output-on-failure -j$(JOBS)
 	@$(MAKE) --no-print-directory fuzz
+	@cd $(BUILD) && ctest --output-on-failure -j$(JOBS)
 
 fuzz: deps
 	@CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSAVEEDIT_FUZZ=ON \
