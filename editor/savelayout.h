@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <string>
 
 namespace savelayout {
 
@@ -38,6 +39,14 @@ constexpr std::array<Field, 7> Fields = {{
     {"Edit6", 9, "Ｄｅｘ", 0, 99},
     {"Edit7", 11, "Ｍｏｖ", 0, 99},
 }};
+
+// Captions of the character tabs, in tab order.
+constexpr std::array<const char*, TabCount> TabCaptions = {
+    "ザンベルク", "ミルダ", "エルシア", "タリム", "フェネラ", "ロザナ", "ガレス", "ユラン"};
+
+// The message shown when a value lies outside the field's accepted range,
+// e.g. "値が無効です。有効値は（0～3）です。".
+std::string RangeMessage(const Field& field);
 
 // The last byte the editor ever touches: Mov of slot 7, tab 7.
 constexpr int32_t LastFieldByte = 9828 + 11;

@@ -3,8 +3,8 @@
 # the build's own (so that nothing outside the build folder is touched).
 #
 #   wine-run.sh PREFIX program.exe [args...]   run a program; its exit code
-#   wine-run.sh --start PREFIX                 create the prefix once (wineboot -i),
-#                                              keep a wineserver for the test run
+#   wine-run.sh --start PREFIX                 create the prefix if needed (wineboot -i)
+#                                              and keep a wineserver for the test run
 #   wine-run.sh --stop PREFIX                  end that wineserver
 set -euo pipefail
 
@@ -31,15 +31,26 @@ export HOME="${HOME:-$prefix}"
 unset DISPLAY WAYLAND_DISPLAY
 
 ready="$prefix/.saveedit-ready"
+# Creates the prefix once; a lock keeps programs started side by side from
+# creating it twice.
+make_prefix() {
+  [ -e "$ready" ] && return 0
+  mkdir -p "$(dirname "$prefix")"
+  exec 9>"$prefix.lock"
+  flock 9
+  if [ ! -e "$ready" ]; then
+    rm -rf "$prefix"
+    wineboot -i </dev/null >/dev/null 2>&1
+    wineserver -w
+    touch "$ready"
+  fi
+  flock -u 9
+  exec 9>&-
+}
+
 case "$mode" in
   start)
-    if [ ! -e "$ready" ]; then
-      rm -rf "$prefix"
-      mkdir -p "$(dirname "$prefix")"
-      wineboot -i
-      wineserver -w
-      touch "$ready"
-    fi
+    make_prefix
     # One server and one set of Wine's own programs (services, explorer) for
     # the whole run saves each test the second or two of starting them, and
     # as they are started here they hold no test's output open. The server
@@ -51,7 +62,7 @@ case "$mode" in
     wineserver -k 2>/dev/null || true
     ;;
   run)
-    [ -e "$ready" ] || { echo "wine-run: prefix $prefix is not set up (wine-run.sh --start)" >&2; exit 2; }
+    make_prefix
     exec wine "$@"
     ;;
 esac

@@ -7,10 +7,17 @@
 #include "rtl/ansistring.h"
 #include "rtl/sysutils.h"
 
+// The root of the class tree: event handlers receive their sender as a
+// TObject and find out what it is by dynamic_cast.
+class TObject {
+public:
+  virtual ~TObject() = default;
+};
+
 // A component may own other components. The owner frees what it owns when it
 // is destroyed (last inserted first); a component freed earlier removes
 // itself from its owner.
-class TComponent {
+class TComponent : public TObject {
 public:
   explicit TComponent(TComponent* AOwner);
   virtual ~TComponent();

@@ -5,6 +5,47 @@
 
 #include <cstdint>
 
+// <windows.h> defines most of the names below as macros. The Windows sources
+// of this layer include both, so the macros are set aside while this header
+// declares the names and put back at its end. A name added below that
+// <windows.h> also defines must be added to both lists.
+#pragma push_macro("ERROR_SUCCESS")
+#pragma push_macro("ERROR_FILE_NOT_FOUND")
+#pragma push_macro("ERROR_PATH_NOT_FOUND")
+#pragma push_macro("ERROR_ACCESS_DENIED")
+#pragma push_macro("ERROR_NOT_ENOUGH_MEMORY")
+#pragma push_macro("ERROR_WRITE_FAULT")
+#pragma push_macro("ERROR_READ_FAULT")
+#pragma push_macro("ERROR_GEN_FAILURE")
+#pragma push_macro("ERROR_SHARING_VIOLATION")
+#pragma push_macro("ERROR_FILE_EXISTS")
+#pragma push_macro("ERROR_DISK_FULL")
+#pragma push_macro("ERROR_FILENAME_EXCED_RANGE")
+#pragma push_macro("ERROR_ALREADY_EXISTS")
+#pragma push_macro("MUTEX_ALL_ACCESS")
+#pragma push_macro("TRANSPARENT")
+#pragma push_macro("OPAQUE")
+#pragma push_macro("HELP_CONTEXT")
+#pragma push_macro("HELP_QUIT")
+#undef ERROR_SUCCESS
+#undef ERROR_FILE_NOT_FOUND
+#undef ERROR_PATH_NOT_FOUND
+#undef ERROR_ACCESS_DENIED
+#undef ERROR_NOT_ENOUGH_MEMORY
+#undef ERROR_WRITE_FAULT
+#undef ERROR_READ_FAULT
+#undef ERROR_GEN_FAILURE
+#undef ERROR_SHARING_VIOLATION
+#undef ERROR_FILE_EXISTS
+#undef ERROR_DISK_FULL
+#undef ERROR_FILENAME_EXCED_RANGE
+#undef ERROR_ALREADY_EXISTS
+#undef MUTEX_ALL_ACCESS
+#undef TRANSPARENT
+#undef OPAQUE
+#undef HELP_CONTEXT
+#undef HELP_QUIT
+
 namespace sys {
 
 using HANDLE = void*;
@@ -12,29 +53,20 @@ using HWND = void*;
 using DWORD = uint32_t;
 using BOOL = int;
 
-// <windows.h> defines these names as macros; the Windows sources of this
-// layer include both, so the macros are set aside while they are declared.
-// A constant added here must be added to both lists.
-#pragma push_macro("ERROR_SUCCESS")
-#pragma push_macro("ERROR_FILE_NOT_FOUND")
-#pragma push_macro("ERROR_ACCESS_DENIED")
-#pragma push_macro("ERROR_ALREADY_EXISTS")
-#pragma push_macro("MUTEX_ALL_ACCESS")
-#undef ERROR_SUCCESS
-#undef ERROR_FILE_NOT_FOUND
-#undef ERROR_ACCESS_DENIED
-#undef ERROR_ALREADY_EXISTS
-#undef MUTEX_ALL_ACCESS
 constexpr DWORD ERROR_SUCCESS = 0;
 constexpr DWORD ERROR_FILE_NOT_FOUND = 2;
+constexpr DWORD ERROR_PATH_NOT_FOUND = 3;
 constexpr DWORD ERROR_ACCESS_DENIED = 5;
+constexpr DWORD ERROR_NOT_ENOUGH_MEMORY = 8;
+constexpr DWORD ERROR_WRITE_FAULT = 29;
+constexpr DWORD ERROR_READ_FAULT = 30;
+constexpr DWORD ERROR_GEN_FAILURE = 31;
+constexpr DWORD ERROR_SHARING_VIOLATION = 32;
+constexpr DWORD ERROR_FILE_EXISTS = 80;
+constexpr DWORD ERROR_DISK_FULL = 112;
+constexpr DWORD ERROR_FILENAME_EXCED_RANGE = 206;
 constexpr DWORD ERROR_ALREADY_EXISTS = 183;
 constexpr DWORD MUTEX_ALL_ACCESS = 0x1F0001;
-#pragma pop_macro("ERROR_SUCCESS")
-#pragma pop_macro("ERROR_FILE_NOT_FOUND")
-#pragma pop_macro("ERROR_ACCESS_DENIED")
-#pragma pop_macro("ERROR_ALREADY_EXISTS")
-#pragma pop_macro("MUTEX_ALL_ACCESS")
 
 // The error code left by the last failing call of this namespace.
 DWORD GetLastError();
@@ -48,8 +80,57 @@ BOOL CloseHandle(HANDLE handle);
 
 // Copies a file, replacing an existing destination unless FailIfExists.
 // The copy is made safely: a copy that fails part-way leaves the destination
-// as it was. The destination gets the source's mode.
+// as it was. The destination gets the source's mode. A copy of a file onto
+// itself, or of something that is not a regular file, fails.
 BOOL CopyFileA(const char* existingFileName, const char* newFileName, BOOL failIfExists);
 BOOL DeleteFileA(const char* fileName);
 
 }  // namespace sys
+
+namespace sys {
+
+// Text background modes.
+constexpr int TRANSPARENT = 1;
+constexpr int OPAQUE = 2;
+
+// A drawing surface as the GDI calls see it. The canvases of the form layer
+// are device contexts; on Windows they hold the real one.
+struct DeviceContext {
+  virtual ~DeviceContext() = default;
+  virtual int SetBkMode(int mode) = 0;
+};
+using HDC = DeviceContext*;
+
+// Sets how text is drawn over the background; returns the previous mode,
+// or 0 for a null context.
+int SetBkMode(HDC dc, int mode);
+
+// The help viewer. HELP_CONTEXT shows the topic Data of HelpFile.
+constexpr DWORD HELP_CONTEXT = 1;
+constexpr DWORD HELP_QUIT = 2;
+BOOL WinHelpA(HWND owner, const char* helpFile, DWORD command, uintptr_t data);
+// The program's own help viewer, installed by the window backend. WinHelpA
+// uses it where the system has no viewer of its own.
+using HelpViewer = BOOL (*)(HWND owner, const char* helpFile, DWORD context);
+void SetHelpViewer(HelpViewer viewer);
+
+}  // namespace sys
+
+#pragma pop_macro("ERROR_SUCCESS")
+#pragma pop_macro("ERROR_FILE_NOT_FOUND")
+#pragma pop_macro("ERROR_PATH_NOT_FOUND")
+#pragma pop_macro("ERROR_ACCESS_DENIED")
+#pragma pop_macro("ERROR_NOT_ENOUGH_MEMORY")
+#pragma pop_macro("ERROR_WRITE_FAULT")
+#pragma pop_macro("ERROR_READ_FAULT")
+#pragma pop_macro("ERROR_GEN_FAILURE")
+#pragma pop_macro("ERROR_SHARING_VIOLATION")
+#pragma pop_macro("ERROR_FILE_EXISTS")
+#pragma pop_macro("ERROR_DISK_FULL")
+#pragma pop_macro("ERROR_FILENAME_EXCED_RANGE")
+#pragma pop_macro("ERROR_ALREADY_EXISTS")
+#pragma pop_macro("MUTEX_ALL_ACCESS")
+#pragma pop_macro("TRANSPARENT")
+#pragma pop_macro("OPAQUE")
+#pragma pop_macro("HELP_CONTEXT")
+#pragma pop_macro("HELP_QUIT")

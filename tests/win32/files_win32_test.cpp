@@ -91,8 +91,6 @@ TEST_F(WinFiles, CopyMakesOrReplacesAWholeCopy) {
   ASSERT_TRUE(sys::CopyFileA(Path("savedata.dat").c_str(), Path("セーブ.BAK").c_str(), FALSE));
   EXPECT_EQ(Read("セーブ.BAK"), (Bytes{4, 5}));
 
-  ASSERT_TRUE(sys::CopyFileA(Path("savedata.dat").c_str(), Path("savedata.dat").c_str(), FALSE));
-  EXPECT_EQ(Read("savedata.dat"), (Bytes{4, 5}));
   EXPECT_EQ(Names(), (std::set<std::string>{"savedata.dat", "セーブ.BAK"}));
 }
 
@@ -100,17 +98,24 @@ TEST_F(WinFiles, FailedCopyLeavesTheDestinationAsItWas) {
   Write("savedata.dat", Bytes{1, 2, 3});
   Write("old.BAK", Bytes{9});
   std::filesystem::create_directory(testsupport::Utf8Path(Path("フォルダ.BAK")));
+  // A second name of the old backup: writing it in place could leave neither copy whole.
+  std::filesystem::create_hard_link(testsupport::Utf8Path(Path("old.BAK")), testsupport::Utf8Path(Path("twin.BAK")));
   const struct { std::string from, to; BOOL failIfExists; DWORD code; } cases[] = {
       {Path("無い.dat"), Path("old.BAK"), FALSE, ERROR_FILE_NOT_FOUND},
       {Path("savedata.dat"), Path("old.BAK"), TRUE, ERROR_FILE_EXISTS},
+      {Path("savedata.dat"), Path("old.BAK"), FALSE, ERROR_ACCESS_DENIED},
+      {Path("old.BAK"), Path("old.BAK"), FALSE, ERROR_SHARING_VIOLATION},
+      {Path("twin.BAK"), Path("old.BAK"), FALSE, ERROR_SHARING_VIOLATION},
       {Path("savedata.dat"), Path("無いフォルダ\\x.BAK"), FALSE, ERROR_PATH_NOT_FOUND},
-      {"", Path("old.BAK"), FALSE, ERROR_PATH_NOT_FOUND},
+      {Path("savedata.dat"), Path("フォルダ.BAK"), FALSE, ERROR_ACCESS_DENIED},
+      {Path("フォルダ.BAK"), Path("new.BAK"), FALSE, ERROR_ACCESS_DENIED},
+      {"", Path("old.BAK"), FALSE, ERROR_FILE_NOT_FOUND},
   };
   for (const auto& c : cases) {
     EXPECT_FALSE(sys::CopyFileA(c.from.c_str(), c.to.c_str(), c.failIfExists)) << c.from << " -> " << c.to;
     EXPECT_EQ(sys::GetLastError(), c.code) << c.from << " -> " << c.to;
   }
-  EXPECT_FALSE(sys::CopyFileA(Path("savedata.dat").c_str(), Path("フォルダ.BAK").c_str(), FALSE));
+  std::filesystem::remove(testsupport::Utf8Path(Path("twin.BAK")));
 
   const HANDLE held = Hold("savedata.dat", 0);
   EXPECT_FALSE(sys::CopyFileA(Path("savedata.dat").c_str(), Path("old.BAK").c_str(), FALSE));

@@ -1,0 +1,200 @@
+// savetool set FILE (--slot N | --all-slots) --char NAME|NUMBER [--level V]
+//              [--vitality V/V] [--att V] [--def V] [--dex V] [--mov V]
+//              [--dry-run] [--json]
+
+#include <array>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cli/cliargs.h"
+#include "cli/clitext.h"
+#include "cli/commands.h"
+#include "cli/saveaccess.h"
+#include "components/qorbkup.h"
+
+namespace savetool {
+
+namespace {
+
+constexpr TOptionSpec SetOptions[] = {
+    {"--slot", true}, {"--all-slots", false}, {"--char", true}, {"--level", true}, {"--vitality", true},
+    {"--att", true},  {"--def", true},        {"--dex", true},  {"--mov", true},   {"--dry-run", false},
+    {"--json", false},
+};
+
+using TValues = std::array<std::optional<int32_t>, savelayout::Fields.size()>;
+
+struct TChange {
+  int Slot, Tab;
+  std::size_t Field;
+  int Old, New;
+};
+
+// A value as the window takes it from an edit box: blanks stripped, then a
+// decimal integer within the field's range. Prints why it is refused.
+std::optional<int32_t> ParseValue(const std::string& text, std::size_t field, const std::string& given) {
+  const std::string what = given + " (" + FieldLabel(field) + "): ";
+  int32_t value;
+  try {
+    value = StrToInt(Trim(AnsiString(text)));
+  } catch (const EConvertError& e) {
+    PrintError(what + e.Message().str());
+    return std::nullopt;
+  }
+  const auto& f = savelayout::Fields[field];
+  if (value < f.Min || value > f.Max) {
+    PrintError(what + savelayout::RangeMessage(f));
+    return std::nullopt;
+  }
+  return value;
+}
+
+// "--vitality LEFT/RIGHT"; an empty side leaves that value as it is.
+bool ParseVitality(const TParsedArgs& parsed, TValues& values) {
+  const auto* text = parsed.Value("--vitality");
+  if (!text) return true;
+  const std::string given = std::string("--vitality ") + *text;
+  const auto slash = text->find('/');
+  const std::string left = slash == std::string::npos ? "" : text->substr(0, slash);
+  const std::string right = slash == std::string::npos ? "" : text->substr(slash + 1);
+  if (slash == std::string::npos || right.find('/') != std::string::npos ||
+      (Trim(AnsiString(left)).IsEmpty() && Trim(AnsiString(right)).IsEmpty())) {
+    PrintError(given + ": " +
+               Tr("左右の値を「/」で区切って指定してください（例: 50/99、片方だけなら 50/ か /99）。",
+                  "give the values left and right of the slash, e.g. 50/99 (or 50/ or /99 for one)."));
+    return false;
+  }
+  bool ok = true;
+  for (std::size_t f : {std::size_t{1}, std::size_t{2}}) {
+    const std::string& side = f == 1 ? left : right;
+    if (Trim(AnsiString(side)).IsEmpty()) continue;
+    values[f] = ParseValue(side, f, given);
+    ok = ok && values[f].has_value();
+  }
+  return ok;
+}
+
+// The values given on the command line; false when any was refused (each
+// refusal printed). Every option is checked, so all refusals show at once.
+bool ParseValues(const TParsedArgs& parsed, TValues& values) {
+  bool ok = true;
+  for (std::size_t f = 0; f < savelayout::Fields.size(); ++f) {
+    if (f == 1) ok = ParseVitality(parsed, values) && ok;
+    if (f == 1 || f == 2) continue;
+    if (const auto* text = parsed.Value(Statistics[f].Option)) {
+      values[f] = ParseValue(*text, f, std::string(Statistics[f].Option) + " " + *text);
+      ok = ok && values[f].has_value();
+    }
+  }
+  return ok;
+}
+
+std::string ChangeTable(const std::vector<TChange>& changes) {
+  using TAlign = TTextTable::TAlign;
+  TTextTable table({TAlign::Left, TAlign::Left, TAlign::Left, TAlign::Right, TAlign::Right, TAlign::Right});
+  table.AddRow({Tr("スロット", "Slot"), Tr("キャラクター", "Character"), Tr("項目", "Statistic"),
+                Tr("位置", "Offset"), Tr("旧値", "Old"), Tr("新値", "New")});
+  for (const auto& c : changes)
+    table.AddRow({SlotCaption(c.Slot), savelayout::TabCaptions[static_cast<std::size_t>(c.Tab)], FieldLabel(c.Field),
+                  std::to_string(FieldOffset(c.Slot, c.Tab, c.Field)), std::to_string(c.Old),
+                  std::to_string(c.New)});
+  return table.Render();
+}
+
+std::string ChangeJson(const std::string& file, const std::vector<TChange>& changes, bool dryRun, bool written,
+                       const std::string& backup) {
+  std::string out = "{\"file\": " + JsonString(file) + ", \"dry_run\": " + (dryRun ? "true" : "false") +
+                    ", \"written\": " + (written ? "true" : "false") +
+                    ", \"backup\": " + (written ? JsonString(backup) : std::string("null")) + ", \"changes\": [";
+  for (std::size_t i = 0; i < changes.size(); ++i) {
+    const auto& c = changes[i];
+    out += std::string(i ? ",\n" : "\n") + "  {\"slot\": " + std::to_string(c.Slot + 1) +
+           ", \"character\": " + std::to_string(c.Tab + 1) +
+           ", \"name\": " + JsonString(savelayout::TabCaptions[static_cast<std::size_t>(c.Tab)]) +
+           ", \"statistic\": \"" + Statistics[c.Field].Key + "\"" +
+           ", \"offset\": " + std::to_string(FieldOffset(c.Slot, c.Tab, c.Field)) +
+           ", \"old\": " + std::to_string(c.Old) + ", \"new\": " + std::to_string(c.New) + "}";
+  }
+  return out + (changes.empty() ? "]}\n" : "\n]}\n");
+}
+
+}  // namespace
+
+int RunSet(const TArgs& args) {
+  const TParsedArgs parsed = ParseArgs(args, SetOptions);
+  ExpectPositional(parsed, 1, "ファイル", "FILE");
+  const std::string& file = parsed.Positional[0];
+  if (parsed.Has("--slot") == parsed.Has("--all-slots"))
+    throw TUsageError(Tr("--slot N か --all-slots のどちらか一つを指定してください。",
+                         "give either --slot N or --all-slots."));
+  if (!parsed.Has("--char")) throw TUsageError(Tr("--char を指定してください。", "--char is missing."));
+  std::vector<int> slots;
+  if (const auto* slot = parsed.Value("--slot")) {
+    slots.push_back(ParseSlot(*slot));
+  } else {
+    for (int s = 0; s < savelayout::SlotCount; ++s) slots.push_back(s);
+  }
+  const int tab = ParseCharacter(*parsed.Value("--char"));
+  bool anyValue = false;
+  for (const auto& stat : Statistics) anyValue = anyValue || parsed.Has(stat.Option);
+  if (!anyValue)
+    throw TUsageError(Tr("変更する値がありません（--level、--vitality、--att、--def、--dex、--mov）。",
+                         "no value to change (--level, --vitality, --att, --def, --dex, --mov)."));
+
+  TValues values;
+  if (!ParseValues(parsed, values)) return ExitFailed;
+
+  TComponent owner(nullptr);
+  auto* image = new TQorFileDump(&owner);
+  if (!LoadSave(*image, file)) return ExitFailed;
+
+  std::vector<TChange> changes;
+  for (int slot : slots)
+    for (std::size_t f = 0; f < values.size(); ++f) {
+      if (!values[f]) continue;
+      const int old = ReadField(*image, slot, tab, f);
+      if (old != *values[f]) changes.push_back({slot, tab, f, old, *values[f]});
+    }
+
+  const bool json = parsed.Has("--json");
+  const bool dryRun = parsed.Has("--dry-run");
+  // Writing nothing also keeps the existing backup, which a write would replace.
+  if (changes.empty()) {
+    std::fputs(json ? ChangeJson(file, changes, dryRun, false, "").c_str()
+                    : Tr("変更はありません。ファイルはそのままです。\n", "Nothing to change; the file is left as it is.\n"),
+               stdout);
+    return ExitOk;
+  }
+  WarnIfShort(*image, "書き込む値の位置までファイルが伸びます。", "The file grows up to the bytes written.");
+  if (!json) std::fputs(ChangeTable(changes).c_str(), stdout);
+  if (dryRun) {
+    std::fputs(json ? ChangeJson(file, changes, true, false, "").c_str()
+                    : Tr("--dry-run のため書き込みませんでした。\n", "--dry-run: nothing written.\n"),
+               stdout);
+    return ExitOk;
+  }
+
+  auto* backup = new TQorBackUpFile(&owner);
+  backup->SetOrgFileName(AnsiString(file));
+  backup->SetBackUpFileName("");
+  if (!backup->BackUp()) {
+    PrintError(backup->ErrMsg().str());
+    PrintError(Tr("バックアップを作れなかったため、書き込みませんでした。", "no backup could be made, so nothing was written."));
+    return ExitFailed;
+  }
+  for (const auto& c : changes) WriteField(*image, c.Slot, c.Tab, c.Field, c.New);
+  if (!image->SaveFile()) {
+    PrintError(image->ErrMsg().str());
+    return ExitFailed;
+  }
+  const std::string backupName = backup->BackUpFileName().str();
+  std::fputs(json ? ChangeJson(file, changes, false, true, backupName).c_str()
+                  : (std::string(Tr("データを書き換えました。バックアップ: ", "The data has been rewritten. Backup: ")) +
+                     backupName + "\n").c_str(),
+             stdout);
+  return ExitOk;
+}
+
+}  // namespace savetool

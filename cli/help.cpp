@@ -1,0 +1,83 @@
+#include "cli/clitext.h"
+#include "cli/commands.h"
+
+namespace savetool {
+
+namespace {
+
+constexpr const char* HelpJa = R"(使い方: savetool コマンド 引数...
+
+ゲームのセーブデータ（savedata.dat）の能力値を、エディタのウィンドウと同じ
+範囲チェックとバックアップで表示・変更します。
+スロットは 1 から 8（画面の「１」～「８」）、キャラクターはタブの名前
+（ザンベルク ミルダ エルシア タリム フェネラ ロザナ ガレス ユラン）か
+タブの順の番号 1 から 8 で指定します。
+
+  savetool show ファイル [--slot N] [--char 名前|番号] [--json]
+      全スロット（または一つのスロット）の全キャラクターの能力値を表で
+      表示します。128～255 のバイトはウィンドウと同じく負の値になります。
+
+  savetool set ファイル (--slot N | --all-slots) --char 名前|番号
+               [--level V] [--vitality V/V] [--att V] [--def V]
+               [--dex V] [--mov V] [--dry-run] [--json]
+      値を変更します。有効値は Level が 0～3、ほかは 0～99 です。
+      --vitality は左右の値を「/」で区切ります（片方だけなら 50/ か /99）。
+      一つでも無効な値があれば何も書き込みません。書き込む前にファイルを
+      バックアップ（拡張子 .BAK）にコピーし、コピーできなければ書き込み
+      ません。--dry-run は変更一覧を表示するだけです。--all-slots は
+      全スロットのそのキャラクターを変更します。
+
+  savetool diff A B [--json]
+      二つのセーブデータで異なる能力値と、それ以外に異なるバイトの数を
+      表示します（片方にしかない位置も異なるバイトに数えます）。
+
+  savetool restore ファイル
+      バックアップ（.BAK）をファイルに書き戻します。その前に現在の
+      ファイルを「ファイル.restore-undo」に保存します。
+
+  savetool --help | --version
+
+終了コード: 0 成功、1 無効な値またはファイル操作の失敗、2 使い方の誤り。
+)";
+
+constexpr const char* HelpEn = R"(Usage: savetool COMMAND ARGUMENTS...
+
+Shows and changes the statistics in the game's save file (savedata.dat) with
+the same range checks and backup as the editor window.
+Slots are 1 to 8 (shown as "１" to "８"); a character is given by its tab
+caption (ザンベルク ミルダ エルシア タリム フェネラ ロザナ ガレス ユラン) or
+by its number 1 to 8 in tab order.
+
+  savetool show FILE [--slot N] [--char NAME|NUMBER] [--json]
+      Shows the statistics of every character in every slot (or one slot)
+      as a table. Bytes 128 to 255 show as negative values, as in the window.
+
+  savetool set FILE (--slot N | --all-slots) --char NAME|NUMBER
+               [--level V] [--vitality V/V] [--att V] [--def V]
+               [--dex V] [--mov V] [--dry-run] [--json]
+      Changes values. Level accepts 0 to 3, the others 0 to 99.
+      --vitality takes the values left and right of the slash (50/ or /99
+      changes one). When any value is refused nothing is written. Before
+      writing, the file is copied to its backup (extension .BAK); when that
+      copy fails nothing is written. --dry-run only lists the changes.
+      --all-slots changes the character in every slot.
+
+  savetool diff A B [--json]
+      Lists the statistics that differ between two save files and counts
+      the other bytes that differ (a position only one file has counts too).
+
+  savetool restore FILE
+      Copies the backup (.BAK) back over FILE, after keeping the current
+      FILE as FILE.restore-undo.
+
+  savetool --help | --version
+
+Exit codes: 0 success, 1 a refused value or a failed file operation,
+2 a usage error.
+)";
+
+}  // namespace
+
+const char* HelpText() { return Tr(HelpJa, HelpEn); }
+
+}  // namespace savetool

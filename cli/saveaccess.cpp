@@ -1,0 +1,89 @@
+#include "cli/saveaccess.h"
+
+#include <cstdio>
+
+#include "cli/cliargs.h"
+#include "cli/clitext.h"
+
+namespace savetool {
+
+const TStatistic Statistics[savelayout::Fields.size()] = {
+    {"level", "--level"}, {"vitality1", "--vitality"}, {"vitality2", "--vitality"}, {"att", "--att"},
+    {"def", "--def"},     {"dex", "--dex"},            {"mov", "--mov"},
+};
+
+namespace {
+
+// Full-width digits U+FF10 to U+FF19 are EF BC 90 to EF BC 99 in UTF-8.
+std::string FullWidthDigit(int digit) {
+  return std::string{'\xEF', '\xBC', static_cast<char>(0x90 + digit)};
+}
+
+// 1 to 8 from ASCII or full-width digits, or 0.
+int ParseOneToEight(const std::string& text) {
+  const std::string t = Trim(AnsiString(text)).str();
+  for (int n = 1; n <= 8; ++n)
+    if (t == std::to_string(n) || t == FullWidthDigit(n)) return n;
+  return 0;
+}
+
+}  // namespace
+
+std::string SlotCaption(int slot) { return FullWidthDigit(slot + 1); }
+
+std::string FieldLabel(std::size_t field) {
+  std::string label = savelayout::Fields[field].Label;
+  if (field == 1) label += Tr("（左）", " (left)");
+  if (field == 2) label += Tr("（右）", " (right)");
+  return label;
+}
+
+int ParseSlot(const std::string& text) {
+  if (const int n = ParseOneToEight(text)) return n - 1;
+  throw TUsageError(std::string(Tr("スロットは 1 から 8 で指定してください: ", "a slot is 1 to 8, not: ")) + text);
+}
+
+int ParseCharacter(const std::string& text) {
+  for (std::size_t tab = 0; tab < savelayout::TabCaptions.size(); ++tab)
+    if (text == savelayout::TabCaptions[tab]) return static_cast<int>(tab);
+  if (const int n = ParseOneToEight(text)) return n - 1;
+  std::string names;
+  for (const char* caption : savelayout::TabCaptions) names += std::string(" ") + caption;
+  throw TUsageError(std::string(Tr("キャラクターは名前か 1 から 8 で指定してください:",
+                                   "a character is a name or 1 to 8:")) +
+                    names + Tr("。指定: ", "; given: ") + text);
+}
+
+int32_t FieldOffset(int slot, int tab, std::size_t field) {
+  return *RecordOffset(slot, tab) + savelayout::Fields[field].Position;
+}
+
+int ReadField(TQorFileDump& image, int slot, int tab, std::size_t field) {
+  image.SetOffset(*RecordOffset(slot, tab));
+  return image.ReadInt8(savelayout::Fields[field].Position);
+}
+
+void WriteField(TQorFileDump& image, int slot, int tab, std::size_t field, int32_t value) {
+  image.SetOffset(*RecordOffset(slot, tab));
+  image.WriteInt8(value, savelayout::Fields[field].Position);
+}
+
+bool LoadSave(TQorFileDump& image, const std::string& path) {
+  image.SetFileName(AnsiString(path));
+  if (image.LoadFile()) return true;
+  PrintError(image.ErrMsg().str());
+  return false;
+}
+
+void WarnIfShort(TQorFileDump& image, const char* consequenceJa, const char* consequenceEn) {
+  if (image.ImageSize() >= FullSaveSize) return;
+  PrintError(std::string(Tr("警告: ", "warning: ")) + "\"" + image.FileName().str() + "\"" +
+             Tr(" は ", " holds ") + std::to_string(image.ImageSize()) +
+             Tr(" バイトで、完全なセーブデータ（", " bytes, less than a complete save (") +
+             std::to_string(FullSaveSize) + Tr(" バイト）より短いです。", " bytes). ") +
+             Tr(consequenceJa, consequenceEn));
+}
+
+void PrintError(const std::string& text) { std::fprintf(stderr, "savetool: %s\n", text.c_str()); }
+
+}  // namespace savetool

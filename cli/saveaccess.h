@@ -1,0 +1,52 @@
+#pragma once
+// The save file as savetool sees it: slots and characters as the window
+// numbers and names them, the seven statistics, and their bytes in a loaded
+// image.
+
+#include <cstdint>
+#include <string>
+
+#include "components/qorfileio.h"
+#include "editor/savelayout.h"
+
+namespace savetool {
+
+// Length of a complete save file: up to and including the last field byte.
+constexpr int32_t FullSaveSize = savelayout::LastFieldByte + 1;
+
+// How a field of savelayout::Fields is named on the command line and in JSON.
+struct TStatistic {
+  const char* Key;     // JSON key, e.g. "level", "vitality1"
+  const char* Option;  // the option that sets it; both Vitality values share one
+};
+extern const TStatistic Statistics[savelayout::Fields.size()];
+
+// "１" to "８" for slot 0 to 7.
+std::string SlotCaption(int slot);
+// The field's label as the window shows it; the two Vitality values are told
+// apart as left and right of the "／".
+std::string FieldLabel(std::size_t field);
+
+// Slot 1 to 8 (ASCII or full-width digits, blanks around allowed) as 0 to 7;
+// raises TUsageError otherwise.
+int ParseSlot(const std::string& text);
+// A tab caption or a number 1 to 8 in tab order, as tab 0 to 7; raises
+// TUsageError otherwise.
+int ParseCharacter(const std::string& text);
+
+// Byte offset of a field of (slot, tab) from the start of the file.
+int32_t FieldOffset(int slot, int tab, std::size_t field);
+// The field's byte read signed, as the window shows it (0 beyond the end).
+int ReadField(TQorFileDump& image, int slot, int tab, std::size_t field);
+void WriteField(TQorFileDump& image, int slot, int tab, std::size_t field, int32_t value);
+
+// Loads Path into Image; on failure prints the component's message and
+// returns false.
+bool LoadSave(TQorFileDump& image, const std::string& path);
+// Warns on stderr when the image is shorter than a complete save.
+void WarnIfShort(TQorFileDump& image, const char* consequenceJa, const char* consequenceEn);
+
+// Prints "savetool: " and the text on stderr.
+void PrintError(const std::string& text);
+
+}  // namespace savetool

@@ -1,0 +1,69 @@
+#include "components/qorbkup.h"
+
+#include "rtl/pathsplit.h"
+#include "sys/sys.h"
+
+TQorBackUpFile::TQorBackUpFile(TComponent* AOwner) : TComponent(AOwner) {}
+
+bool TQorBackUpFile::BackUp() {
+  const AnsiString org = Trim(FOrgFileName);
+  if (org.IsEmpty()) {
+    FErrMsg = "バックアップ対象のファイル名が指定されていません。";
+    return false;
+  }
+  if (Trim(FBackUpFileName).IsEmpty()) {
+    FBackUpFileName = MakeBackUpName(org);
+    if (FBackUpFileName.IsEmpty()) return false;
+  }
+  if (!sys::CopyFileA(org.c_str(), Trim(FBackUpFileName).c_str(), false)) {
+    FErrMsg = "バックアップ処理でエラーが発生しました。";
+    return false;
+  }
+  return true;
+}
+
+bool TQorBackUpFile::Restore() {
+  const AnsiString org = Trim(FOrgFileName);
+  const AnsiString bak = Trim(FBackUpFileName);
+  if (org.IsEmpty()) {
+    FErrMsg = "復元先のファイル名が指定されていません。";
+    return false;
+  }
+  if (bak.IsEmpty()) {
+    FErrMsg = "復元もとのファイル名が指定されていません。";
+    return false;
+  }
+  if (!sys::CopyFileA(bak.c_str(), org.c_str(), false)) {
+    FErrMsg = "復元処理でエラーが発生しました。";
+    return false;
+  }
+  return true;
+}
+
+bool TQorBackUpFile::DeleteBackUp() {
+  const AnsiString bak = Trim(FBackUpFileName);
+  if (bak.IsEmpty()) {
+    FErrMsg = "削除するファイル名が指定されていません。";
+    return false;
+  }
+  sys::DeleteFileA(bak.c_str());  // a backup that is already gone is fine
+  return true;
+}
+
+AnsiString TQorBackUpFile::MakeBackUpName(const AnsiString& path) {
+  // Split without the classic length cuts: a cut path would name a backup
+  // somewhere other than beside the original, possibly an unrelated file.
+  const TPathParts parts = SplitPath(Trim(path), TPathLimits::None);
+  if (parts.Has(pfWildcards)) {
+    FErrMsg = "ファイル名にワイルドカードが含まれています。";
+    return AnsiString();
+  }
+  AnsiString name;
+  if (parts.Has(pfDrive)) name += parts.Drive;
+  if (parts.Has(pfDirectory)) name += parts.Dir;
+  if (parts.Has(pfFileName)) name += parts.Name;
+  if (name.IsEmpty()) name = "~QORBKUP";
+  return name + ".BAK";
+}
+
+void RegisterQorBkup() { RegisterComponents("QOR", "TQorBackUpFile"); }

@@ -1,0 +1,133 @@
+#pragma once
+// The headless backend: no display. Dialogs and message boxes take scripted
+// answers and are logged, timers run on a manual clock, and canvases record
+// their drawing calls. Tests drive forms through the same user-action entry
+// points a real click uses (userinput.h), through THeadlessDriver.
+
+#include <deque>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "forms/widgetset.h"
+
+namespace headless {
+
+// One message box as it was shown.
+struct TShownMessage {
+  std::string Text;
+  std::string Caption;
+  unsigned Icon = 0;     // MB_ICON* bits
+  unsigned Buttons = 0;  // MB_OK, MB_YESNO, ...
+  int Answer = 0;        // the button that answered it
+};
+
+// One drawing call on a canvas.
+struct TCanvasCall {
+  enum class Kind { CopyRect, TextOut, FillRect };
+  Kind What = Kind::TextOut;
+  int X = 0, Y = 0;
+  std::string Text;
+  TColor FontColor = 0;
+  std::string FontName;
+  int FontHeight = 0;
+  TFontStyles FontStyle = 0;
+  TBrushStyle BrushStyle = TBrushStyle::bsSolid;
+  int BkMode = 0;
+  TRect Dest, Source;
+  const TBitmap* Bitmap = nullptr;
+};
+
+// Something the program did that a test may want to see.
+struct TEvent {
+  std::string What;  // "message", "opendialog", "help", "modal", "show"
+  std::string Detail;
+};
+
+class THeadlessWidgetSet : public TWidgetSet {
+public:
+  THeadlessWidgetSet();
+  ~THeadlessWidgetSet() override;
+
+  void ShowForm(TForm& form) override;
+  void FormDestroyed(TForm& form) override;
+  void ControlDestroyed(TControl& control) override;
+  void RunLoop() override;
+  void RunModal(TForm& form) override;
+  int MessageBox(TForm* owner, const AnsiString& text, const AnsiString& caption, unsigned flags) override;
+  bool ExecuteOpenDialog(TOpenDialog& dialog, TForm* owner) override;
+  void UpdateTimer(TTimer& timer) override;
+  void RemoveTimer(TTimer& timer) override;
+  int ScreenWidth() const override { return FScreenWidth; }
+  int ScreenHeight() const override { return FScreenHeight; }
+
+  // --- the test's side ---
+  void SetScreenSize(int w, int h) { FScreenWidth = w; FScreenHeight = h; }
+  // The next message box is answered with Button (IDOK, IDYES, IDNO...).
+  // Unscripted boxes get OK, or No for a Yes/No question.
+  void AnswerMessage(int button) { FMessageAnswers.push_back(button); }
+  // The next open-file dialog returns Path; nullopt stands for Cancel.
+  // Unscripted dialogs are cancelled.
+  void AnswerOpenDialog(std::optional<std::string> path) { FDialogAnswers.push_back(std::move(path)); }
+  // Runs while the next modal form is shown; it should end the form (a
+  // click on OK, the close box). A form still open afterwards is cancelled.
+  void WhileModal(std::function<void(TForm&)> script) { FModalScripts.push_back(std::move(script)); }
+  // Called by RunLoop (the main loop) once, if set.
+  std::function<void()> OnRunLoop;
+
+  // The manual clock: moves it forward, firing every timer that falls due,
+  // in time order.
+  void Advance(unsigned milliseconds);
+  uint64_t Now() const noexcept { return FNow; }
+  bool TimerActive(const TTimer& timer) const { return FTimers.count(&timer) != 0; }
+
+  const std::vector<TShownMessage>& Messages() const noexcept { return FMessages; }
+  void ClearMessages() { FMessages.clear(); }
+  const std::vector<TEvent>& Events() const noexcept { return FEvents; }
+  // The calls recorded on a canvas since it was last cleared.
+  std::vector<TCanvasCall>& CanvasCalls(TCanvas& canvas);
+  void AddEvent(std::string what, std::string detail) { FEvents.push_back({std::move(what), std::move(detail)}); }
+
+private:
+  void CreatePeers(TControl& control);
+
+  int FScreenWidth = 1024, FScreenHeight = 768;
+  std::deque<int> FMessageAnswers;
+  std::deque<std::optional<std::string>> FDialogAnswers;
+  std::deque<std::function<void(TForm&)>> FModalScripts;
+  std::vector<TShownMessage> FMessages;
+  std::vector<TEvent> FEvents;
+  struct TimerState { uint64_t due; };
+  std::map<const TTimer*, TimerState> FTimers;
+  std::map<const TCanvas*, std::vector<TCanvasCall>> FCanvasCalls;
+  uint64_t FNow = 0;
+};
+
+// Installs a fresh headless backend and returns it.
+THeadlessWidgetSet& Install();
+// The installed headless backend.
+THeadlessWidgetSet& Instance();
+
+// Drives a form as a user would.
+class THeadlessDriver {
+public:
+  explicit THeadlessDriver(TForm& form) : FForm(form) {}
+  // A click on the named control (a button, an edit box, a label...).
+  void Click(const char* name);
+  // Focuses the edit box by a click and replaces its text, as typing does.
+  void Type(const char* editName, const std::string& text);
+  void Tab(bool forward = true);
+  void SelectTab(const char* tabControlName, int index);
+  void SelectRadio(const char* radioGroupName, int index);
+  void CloseBox();
+  TForm& Form() { return FForm; }
+  template <class T>
+  T& Get(const char* name) { return *FForm.Find<T>(name); }
+
+private:
+  TForm& FForm;
+};
+
+}  // namespace headless

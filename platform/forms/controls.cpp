@@ -1,0 +1,134 @@
+#include "forms/controls.h"
+
+#include <algorithm>
+
+#include "forms/forms.h"
+#include "forms/widgetset.h"
+
+TControl::TControl(TComponent* AOwner) : TComponent(AOwner) {
+  FFont.OnChange = [this] {
+    if (!FUpdatingFont) FParentFont = false;
+    Changed(TChange::Font);
+    if (auto* self = dynamic_cast<TWinControl*>(this))
+      for (TControl* child : self->FControls) child->ParentFontChanged();
+  };
+}
+
+TControl::~TControl() {
+  if (HasWidgetSet()) WidgetSet().ControlDestroyed(*this);
+  FPeer.reset();
+  if (TForm* form = ParentForm(); form && form != this && form->ActiveControl() == this)
+    form->FocusControl(nullptr);
+  SetParent(nullptr);
+}
+
+void TControl::SetParent(TWinControl* parent) {
+  if (parent == FParent) return;
+  if (FParent) {
+    auto& list = FParent->FControls;
+    list.erase(std::remove(list.begin(), list.end(), this), list.end());
+  }
+  FParent = parent;
+  if (FParent) {
+    FParent->FControls.push_back(this);
+    ParentFontChanged();
+  }
+}
+
+TForm* TControl::ParentForm() const {
+  const TControl* c = this;
+  while (c->FParent) c = c->FParent;
+  return dynamic_cast<TForm*>(const_cast<TControl*>(c));
+}
+
+void TControl::SetBounds(int left, int top, int width, int height) {
+  if (left == FLeft && top == FTop && width == FWidth && height == FHeight) return;
+  FLeft = left;
+  FTop = top;
+  FWidth = width;
+  FHeight = height;
+  Changed(TChange::Bounds);
+}
+
+void TControl::SetVisible(bool v) {
+  if (v == FVisible) return;
+  FVisible = v;
+  Changed(TChange::Visible);
+  // A control that is hidden with the focus in it gives the focus up.
+  if (!v) {
+    if (TForm* form = ParentForm(); form && form != this) {
+      for (TWinControl* f = form->ActiveControl(); f; f = f->Parent()) {
+        if (f == this) {
+          form->FocusControl(nullptr);
+          break;
+        }
+      }
+    }
+  }
+}
+
+bool TControl::Showing() const {
+  for (const TControl* c = this; c; c = c->FParent)
+    if (!c->FVisible) return false;
+  return true;
+}
+
+void TControl::SetEnabled(bool v) {
+  if (v == FEnabled) return;
+  FEnabled = v;
+  Changed(TChange::Enabled);
+}
+
+bool TControl::EffectivelyEnabled() const {
+  for (const TControl* c = this; c; c = c->FParent)
+    if (!c->FEnabled) return false;
+  return true;
+}
+
+void TControl::SetText(const AnsiString& v) {
+  if (v == FText) return;
+  FText = v;
+  Changed(TChange::Text);
+}
+
+void TControl::SetParentFont(bool v) {
+  FParentFont = v;
+  if (v) ParentFontChanged();
+}
+
+void TControl::ParentFontChanged() {
+  if (!FParentFont || !FParent) return;
+  FUpdatingFont = true;
+  FFont.Assign(FParent->FFont);
+  FUpdatingFont = false;
+}
+
+void TControl::Click() {
+  if (OnClick) OnClick(this);
+}
+
+TWinControl::~TWinControl() {
+  // Children still attached (owned by someone else, or by the form that is
+  // being destroyed) are detached so they never point back at us.
+  while (!FControls.empty()) FControls.back()->SetParent(nullptr);
+}
+
+bool TWinControl::CanFocus() const { return TakesFocus() && Showing() && EffectivelyEnabled(); }
+
+bool TWinControl::Focused() const {
+  TForm* form = ParentForm();
+  return form && form->ActiveControl() == this;
+}
+
+void TWinControl::SetFocus() {
+  if (TForm* form = ParentForm()) form->FocusControl(this);
+}
+
+std::vector<TWinControl*> TWinControl::TabList() const {
+  std::vector<TWinControl*> list;
+  for (TControl* c : FControls)
+    if (auto* w = dynamic_cast<TWinControl*>(c)) list.push_back(w);
+  std::stable_sort(list.begin(), list.end(),
+                   [](const TWinControl* a, const TWinControl* b) { return a->TabOrder() < b->TabOrder(); });
+  return list;
+}

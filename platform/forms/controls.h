@@ -1,0 +1,158 @@
+#pragma once
+// TControl and TWinControl: the neutral base of every visual control.
+//
+// A control keeps every property value itself ("store, then push"): a setter
+// stores the value and, if the backend has created a native widget for the
+// control (its peer), tells the peer what changed. The backend reads all
+// values when it creates the peer. Setting a property from code never fires
+// the control's event; only the user's action does (see userinput.h).
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "forms/graphics.h"
+
+class TControl;
+class TWinControl;
+class TForm;
+
+using TNotifyEvent = std::function<void(TObject* Sender)>;
+
+// What changed, so that a peer updates only that.
+enum class TChange {
+  Bounds, Visible, Enabled, Text, Font, Color, Items, ItemIndex, Tabs, TabIndex, Panels, Lines, Picture,
+  Appearance,  // anything else that changes how the control looks
+};
+
+// A backend's native widget for one control.
+class TControlPeer {
+public:
+  virtual ~TControlPeer() = default;
+  virtual void Changed(TChange what) = 0;
+  // The neutral layer moved the keyboard focus to this control.
+  virtual void SetFocus() {}
+};
+
+enum class TAlign { alNone, alTop, alBottom, alLeft, alRight, alClient };
+enum class TAlignment { taLeftJustify, taRightJustify, taCenter };
+
+class TControl : public TComponent {
+public:
+  explicit TControl(TComponent* AOwner);
+  ~TControl() override;
+
+  // The class name as layouts name it ("TButton").
+  virtual const char* ClassName() const = 0;
+
+  TWinControl* Parent() const noexcept { return FParent; }
+  void SetParent(TWinControl* parent);
+  // The form the control lies on (itself for a form), or nullptr.
+  TForm* ParentForm() const;
+
+  int Left() const noexcept { return FLeft; }
+  int Top() const noexcept { return FTop; }
+  int Width() const noexcept { return FWidth; }
+  int Height() const noexcept { return FHeight; }
+  void SetLeft(int v) { SetBounds(v, FTop, FWidth, FHeight); }
+  void SetTop(int v) { SetBounds(FLeft, v, FWidth, FHeight); }
+  void SetWidth(int v) { SetBounds(FLeft, FTop, v, FHeight); }
+  void SetHeight(int v) { SetBounds(FLeft, FTop, FWidth, v); }
+  virtual void SetBounds(int left, int top, int width, int height);
+  TRect BoundsRect() const { return TRect{FLeft, FTop, FLeft + FWidth, FTop + FHeight}; }
+  TAlign Align() const noexcept { return FAlign; }
+  void SetAlign(TAlign v) { FAlign = v; Changed(TChange::Bounds); }
+
+  bool Visible() const noexcept { return FVisible; }
+  void SetVisible(bool v);
+  void Show() { SetVisible(true); }
+  void Hide() { SetVisible(false); }
+  // Visible, and every parent up to the form visible too.
+  bool Showing() const;
+
+  bool Enabled() const noexcept { return FEnabled; }
+  void SetEnabled(bool v);
+  // Enabled, and every parent enabled too.
+  bool EffectivelyEnabled() const;
+
+  // Caption and Text are one value, as in the classic library.
+  const AnsiString& Caption() const noexcept { return FText; }
+  void SetCaption(const AnsiString& v) { SetText(v); }
+  const AnsiString& Text() const noexcept { return FText; }
+  void SetText(const AnsiString& v);
+
+  // The control's font. While ParentFont is true it follows the parent's.
+  TFont* Font() noexcept { return &FFont; }
+  const TFont& Font() const noexcept { return FFont; }
+  bool ParentFont() const noexcept { return FParentFont; }
+  void SetParentFont(bool v);
+
+  TColor Color() const noexcept { return FColor; }
+  void SetColor(TColor v) { FColor = v; Changed(TChange::Color); }
+
+  int Tag() const noexcept { return FTag; }
+  void SetTag(int v) { FTag = v; }
+
+  TNotifyEvent OnClick;
+  // Fires OnClick; the user's click reaches it through userinput.h.
+  virtual void Click();
+
+  TControlPeer* Peer() const noexcept { return FPeer.get(); }
+  void SetPeer(std::unique_ptr<TControlPeer> peer) { FPeer = std::move(peer); }
+  // Tells the peer, if there is one.
+  void Changed(TChange what) { if (FPeer) FPeer->Changed(what); }
+
+protected:
+  // The parent's font changed (or the parent was set).
+  void ParentFontChanged();
+
+private:
+  friend class TWinControl;
+  TWinControl* FParent = nullptr;
+  int FLeft = 0, FTop = 0, FWidth = 0, FHeight = 0;
+  TAlign FAlign = TAlign::alNone;
+  bool FVisible = true;
+  bool FEnabled = true;
+  AnsiString FText;
+  TFont FFont;
+  bool FParentFont = true;
+  bool FUpdatingFont = false;
+  TColor FColor = clBtnFace;
+  int FTag = 0;
+  std::unique_ptr<TControlPeer> FPeer;
+};
+
+// A control that can hold other controls and take the keyboard focus.
+class TWinControl : public TControl {
+public:
+  using TControl::TControl;
+  ~TWinControl() override;
+
+  int ControlCount() const noexcept { return static_cast<int>(FControls.size()); }
+  TControl* Controls(int index) const { return FControls.at(static_cast<std::size_t>(index)); }
+
+  int TabOrder() const noexcept { return FTabOrder; }
+  void SetTabOrder(int v) { FTabOrder = v; }
+  bool TabStop() const noexcept { return FTabStop; }
+  void SetTabStop(bool v) { FTabStop = v; }
+
+  // Kinds of control that take the keyboard focus when clicked.
+  virtual bool TakesFocus() const { return false; }
+  // Takes focus, is showing and enabled.
+  bool CanFocus() const;
+  bool Focused() const;
+  // Moves the keyboard focus here; the control losing it gets its OnExit first.
+  void SetFocus();
+
+  TNotifyEvent OnEnter;
+  TNotifyEvent OnExit;
+
+  // The children in keyboard order (by TabOrder, then by creation).
+  std::vector<TWinControl*> TabList() const;
+
+private:
+  friend class TControl;
+  std::vector<TControl*> FControls;
+  int FTabOrder = 0;
+  bool FTabStop = false;
+};

@@ -1,0 +1,244 @@
+#include "forms/forms.h"
+
+#include "forms/widgetset.h"
+#include "sys/sys.h"
+
+TApplication* Application = nullptr;
+
+TFrameExtents FrameExtents(TFormBorderStyle style) {
+  switch (style) {
+    case TFormBorderStyle::bsNone: return {0, 0, 0, 0};
+    case TFormBorderStyle::bsSizeable:
+    case TFormBorderStyle::bsSizeToolWin: return {4, 23, 4, 4};
+    case TFormBorderStyle::bsSingle:
+    case TFormBorderStyle::bsDialog: return {3, 22, 3, 3};
+    case TFormBorderStyle::bsToolWindow: return {3, 18, 3, 3};
+  }
+  return {0, 0, 0, 0};
+}
+
+TForm::TForm(TComponent* AOwner) : TWinControl(AOwner) {
+  SetVisible(false);
+  SetBounds(0, 0, 320, 240);
+}
+
+TForm::~TForm() {
+  if (HasWidgetSet()) WidgetSet().FormDestroyed(*this);
+  if (Application && Application->FMainForm == this) Application->FMainForm = nullptr;
+  FActiveControl = nullptr;
+}
+
+int TForm::ClientWidth() const {
+  const auto f = FrameExtents(FBorderStyle);
+  return Width() - f.Left - f.Right;
+}
+
+int TForm::ClientHeight() const {
+  const auto f = FrameExtents(FBorderStyle);
+  return Height() - f.Top - f.Bottom;
+}
+
+void TForm::SetClientWidth(int v) {
+  const auto f = FrameExtents(FBorderStyle);
+  SetWidth(v + f.Left + f.Right);
+}
+
+void TForm::SetClientHeight(int v) {
+  const auto f = FrameExtents(FBorderStyle);
+  SetHeight(v + f.Top + f.Bottom);
+}
+
+void TForm::SetBorderStyle(TFormBorderStyle v) {
+  // The client area keeps its size; the frame around it changes.
+  const int cw = ClientWidth(), ch = ClientHeight();
+  FBorderStyle = v;
+  SetClientWidth(cw);
+  SetClientHeight(ch);
+  Changed(TChange::Appearance);
+}
+
+void TForm::SetFocusPeer(TWinControl* control) {
+  if (control && control->Peer()) control->Peer()->SetFocus();
+}
+
+bool TForm::FocusControl(TWinControl* control) {
+  if (control == FActiveControl) {
+    SetFocusPeer(control);
+    return true;
+  }
+  TWinControl* old = FActiveControl;
+  FActiveControl = control;
+  if (old && old->OnExit) {
+    try {
+      old->OnExit(old);
+    } catch (...) {
+      // The focus has moved all the same; the error is reported by the caller.
+      if (FActiveControl == control) SetFocusPeer(control);
+      throw;
+    }
+    if (FActiveControl != control) return false;
+  }
+  SetFocusPeer(control);
+  if (control && control->OnEnter) {
+    control->OnEnter(control);
+    if (FActiveControl != control) return false;
+  }
+  return true;
+}
+
+namespace {
+void CollectTabStops(const TWinControl& parent, std::vector<TWinControl*>& out) {
+  for (TWinControl* c : parent.TabList()) {
+    if (!c->Showing() || !c->EffectivelyEnabled()) continue;
+    if (c->TakesFocus() && c->TabStop()) out.push_back(c);
+    CollectTabStops(*c, out);
+  }
+}
+}  // namespace
+
+TWinControl* TForm::FindNextControl(TWinControl* current, bool forward) const {
+  std::vector<TWinControl*> stops;
+  CollectTabStops(*this, stops);
+  if (stops.empty()) return nullptr;
+  const int n = static_cast<int>(stops.size());
+  int at = -1;
+  for (int i = 0; i < n; ++i)
+    if (stops[static_cast<std::size_t>(i)] == current) at = i;
+  int next;
+  if (at < 0) next = forward ? 0 : n - 1;
+  else next = forward ? (at + 1) % n : (at - 1 + n) % n;
+  return stops[static_cast<std::size_t>(next)];
+}
+
+void TForm::SelectNext(bool forward) {
+  if (TWinControl* next = FindNextControl(FActiveControl, forward)) FocusControl(next);
+}
+
+void TForm::AfterConstruction() {
+  if (FCreated) return;
+  FCreated = true;
+  if (OnCreate) OnCreate(this);
+}
+
+void TForm::PlaceOnScreen(int screenWidth, int screenHeight) {
+  switch (FPosition) {
+    case TPosition::poScreenCenter:
+    case TPosition::poDesktopCenter:
+      SetBounds((screenWidth - Width()) / 2, (screenHeight - Height()) / 2, Width(), Height());
+      break;
+    case TPosition::poMainFormCenter:
+    case TPosition::poOwnerFormCenter: {
+      const TForm* over = nullptr;
+      if (FPosition == TPosition::poOwnerFormCenter) over = dynamic_cast<const TForm*>(Owner());
+      if (!over && Application) over = Application->MainForm();
+      if (over && over != this)
+        SetBounds(over->Left() + (over->Width() - Width()) / 2, over->Top() + (over->Height() - Height()) / 2,
+                  Width(), Height());
+      else
+        SetBounds((screenWidth - Width()) / 2, (screenHeight - Height()) / 2, Width(), Height());
+      break;
+    }
+    default: break;
+  }
+}
+
+void TForm::Show() {
+  AfterConstruction();
+  if (!Visible()) {
+    if (HasWidgetSet()) PlaceOnScreen(WidgetSet().ScreenWidth(), WidgetSet().ScreenHeight());
+    SetVisible(true);
+  }
+  if (HasWidgetSet()) WidgetSet().ShowForm(*this);
+  if (OnShow) OnShow(this);
+}
+
+bool TForm::CloseModal() {
+  TCloseAction action = TCloseAction::caHide;
+  if (OnClose) OnClose(this, action);
+  if (action == TCloseAction::caNone) {
+    FModalResult = mrNone;
+    return false;
+  }
+  return true;
+}
+
+TModalResult TForm::ShowModal() {
+  AfterConstruction();
+  FModalResult = mrNone;
+  FModal = true;
+  try {
+    Show();
+    do {
+      WidgetSet().RunModal(*this);
+      if (Application && Application->Terminated() && FModalResult == mrNone) FModalResult = mrCancel;
+    } while (!CloseModal());
+  } catch (...) {
+    FModal = false;
+    Hide();
+    throw;
+  }
+  FModal = false;
+  Hide();
+  return FModalResult;
+}
+
+void TForm::Close() {
+  if (FModal) {
+    FModalResult = mrCancel;
+    return;
+  }
+  TCloseAction action = TCloseAction::caHide;
+  if (OnClose) OnClose(this, action);
+  if (action == TCloseAction::caNone) return;
+  if (Application && Application->MainForm() == this) Application->Terminate();
+  Hide();
+}
+
+void TForm::MissingComponent(const char* name) const {
+  throw EComponentError(AnsiString("コンポーネント \"") + name + "\" が " + Name() + " にありません");
+}
+
+TApplication::TApplication() : TComponent(nullptr) {
+  if (!Application) Application = this;
+}
+
+TApplication::~TApplication() {
+  // Forms go first (their close handlers may still use the application).
+  while (ComponentCount() > 0) delete Components(ComponentCount() - 1);
+  if (Application == this) Application = nullptr;
+}
+
+void TApplication::SetExeName(const AnsiString& path) {
+  FExeName = path;
+  std::string name = path.str();
+  const auto sep = name.find_last_of("\\/");
+  if (sep != std::string::npos) name = name.substr(sep + 1);
+  const auto dot = name.find('.');
+  if (dot != std::string::npos) name.resize(dot);
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    char& c = name[i];
+    if (i == 0 && c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    if (i > 0 && c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  FTitle = AnsiString(name);
+}
+
+bool TApplication::HelpContext(int context) {
+  return sys::WinHelpA(FMainForm, FHelpFile.c_str(), sys::HELP_CONTEXT, static_cast<uintptr_t>(context)) != 0;
+}
+
+int TApplication::MessageBox(const AnsiString& text, const AnsiString& caption, unsigned flags) {
+  return WidgetSet().MessageBox(FMainForm, text, caption, flags);
+}
+
+void TApplication::Run() {
+  if (!FMainForm) return;
+  FMainForm->Show();
+  WidgetSet().RunLoop();
+}
+
+void TApplication::ShowException(const Exception& e) {
+  AnsiString text = e.Message();
+  if (!text.IsEmpty() && static_cast<unsigned char>(text[text.Length()]) > '.') text += ".";
+  MessageBox(text, FTitle, MB_OK | MB_ICONERROR);
+}

@@ -1,0 +1,163 @@
+#pragma once
+// Forms and the application object.
+
+#include <functional>
+#include <string_view>
+
+#include "forms/comctrls.h"
+#include "forms/dialogs.h"
+#include "forms/extctrls.h"
+#include "forms/stdctrls.h"
+
+enum class TPosition { poDesigned, poDefault, poDefaultPosOnly, poDefaultSizeOnly, poScreenCenter,
+                       poDesktopCenter, poMainFormCenter, poOwnerFormCenter };
+enum class TFormBorderStyle { bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bsSizeToolWin };
+enum class TCloseAction { caNone, caHide, caFree, caMinimize };
+using TCloseEvent = std::function<void(TObject* Sender, TCloseAction& Action)>;
+
+// The window frame around the client area, for a border style: the classic
+// metrics the layouts were designed with (a sizeable window's outer 547 x 377
+// holds a client area of 539 x 350).
+struct TFrameExtents { int Left, Top, Right, Bottom; };
+TFrameExtents FrameExtents(TFormBorderStyle style);
+
+class THandlerTable;
+
+class TForm : public TWinControl {
+public:
+  explicit TForm(TComponent* AOwner);
+  ~TForm() override;
+  const char* ClassName() const override { return "TForm"; }
+
+  // Width and Height are the outer size; the client area is inside the frame.
+  int ClientWidth() const;
+  int ClientHeight() const;
+  void SetClientWidth(int v);
+  void SetClientHeight(int v);
+
+  TPosition Position() const noexcept { return FPosition; }
+  void SetPosition(TPosition v) { FPosition = v; }
+  TFormBorderStyle BorderStyle() const noexcept { return FBorderStyle; }
+  void SetBorderStyle(TFormBorderStyle v);
+
+  // The control holding the keyboard focus, or nullptr.
+  TWinControl* ActiveControl() const noexcept { return FActiveControl; }
+  void SetActiveControl(TWinControl* control) { FocusControl(control); }
+  // Moves the focus to Control: the control losing it gets its OnExit first,
+  // then Control its OnEnter. Returns false when a handler moved the focus
+  // elsewhere meanwhile (the caller then drops the action that caused it).
+  bool FocusControl(TWinControl* control);
+  // The control after (or before) Current in keyboard order, wrapping round.
+  TWinControl* FindNextControl(TWinControl* current, bool forward) const;
+  void SelectNext(bool forward);
+
+  TNotifyEvent OnCreate;
+  TCloseEvent OnClose;
+  TNotifyEvent OnShow;
+
+  // Fires OnCreate once; called when the form is created through the
+  // application, else before it is first shown.
+  void AfterConstruction();
+
+  void Show();
+  void Hide() { SetVisible(false); }
+  // Shows the form modally and returns its ModalResult once it has closed.
+  TModalResult ShowModal();
+  bool Modal() const noexcept { return FModal; }
+  TModalResult ModalResult() const noexcept { return FModalResult; }
+  void SetModalResult(TModalResult v) { FModalResult = v; }
+  // Asks the form to close: OnClose decides; the main form's close ends the
+  // program, a modal form's ends its ShowModal.
+  void Close();
+
+  // Centres the form on a screen of that size when Position asks for it.
+  void PlaceOnScreen(int screenWidth, int screenHeight);
+
+  // Reads the layout text (see layout.h) into this form: creates its
+  // controls, sets their properties and binds handlers through Handlers.
+  void ReadLayout(std::string_view text, const std::string& fileName, const THandlerTable& handlers);
+
+  // A control of this form by name and class; raises EComponentError when
+  // the layout has no such control.
+  template <class T>
+  T* Find(const char* name) const {
+    T* found = dynamic_cast<T*>(FindComponent(name));
+    if (!found) MissingComponent(name);
+    return found;
+  }
+
+private:
+  [[noreturn]] void MissingComponent(const char* name) const;
+  bool CloseModal();
+  void SetFocusPeer(TWinControl* control);
+
+  TPosition FPosition = TPosition::poDesigned;
+  TFormBorderStyle FBorderStyle = TFormBorderStyle::bsSizeable;
+  TWinControl* FActiveControl = nullptr;
+  bool FCreated = false;
+  bool FModal = false;
+  TModalResult FModalResult = mrNone;
+};
+
+class EComponentError : public Exception { using Exception::Exception; };
+
+class TApplication : public TComponent {
+public:
+  TApplication();
+  ~TApplication() override;
+
+  // The executable's path; setting it sets the title by the classic rule:
+  // the file name after the last path separator, cut at its first ".",
+  // the first letter upper case and the rest lower case.
+  const AnsiString& ExeName() const noexcept { return FExeName; }
+  void SetExeName(const AnsiString& path);
+  const AnsiString& Title() const noexcept { return FTitle; }
+  void SetTitle(const AnsiString& v) { FTitle = v; }
+  const AnsiString& HelpFile() const noexcept { return FHelpFile; }
+  void SetHelpFile(const AnsiString& v) { FHelpFile = v; }
+  // Shows topic Context of HelpFile through the help viewer.
+  bool HelpContext(int context);
+
+  // A message box owned by the main window; returns the button pressed.
+  int MessageBox(const AnsiString& text, const AnsiString& caption, unsigned flags);
+
+  template <class T>
+  void CreateForm(T*& reference) {
+    T* form = new T(this);
+    reference = form;
+    if (!FMainForm) FMainForm = form;
+    form->AfterConstruction();
+  }
+  TForm* MainForm() const noexcept { return FMainForm; }
+
+  void Initialize() {}
+  // Shows the main form and serves events until it has closed.
+  void Run();
+  void Terminate() { FTerminated = true; }
+  bool Terminated() const noexcept { return FTerminated; }
+
+  // The default error report: the message followed by "." (unless it already
+  // ends in a full stop), error icon, the title as caption.
+  void ShowException(const Exception& e);
+  void HandleException(const Exception& e) { ShowException(e); }
+
+  // Runs an event handler; an Exception escaping it is reported and the
+  // program goes on.
+  template <class F>
+  void Guard(F&& handler) {
+    try {
+      handler();
+    } catch (const Exception& e) {
+      HandleException(e);
+    }
+  }
+
+private:
+  friend class TForm;
+  AnsiString FExeName, FTitle, FHelpFile;
+  TForm* FMainForm = nullptr;
+  bool FTerminated = false;
+};
+
+// The one application object; created by the entry function (or a test).
+extern TApplication* Application;

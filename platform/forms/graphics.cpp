@@ -1,0 +1,135 @@
+#include "forms/graphics.h"
+
+#include <cstring>
+
+#include "classes/fileutil.h"
+
+int TFont::Size() const noexcept {
+  // Points = pixels * 72 / 96, rounded; a negative Height is the usual form.
+  const int px = PixelHeight();
+  return (px * 72 + ScreenPixelsPerInch / 2) / ScreenPixelsPerInch;
+}
+
+void TFont::SetSize(int points) {
+  // Height = -points * 96 / 72, rounded as MulDiv does.
+  const int px = (points * ScreenPixelsPerInch * 2 + 72) / (72 * 2);
+  SetHeight(-px);
+}
+
+void TFont::Assign(const TFont& other) {
+  FName = other.FName;
+  FHeight = other.FHeight;
+  FStyle = other.FStyle;
+  FColor = other.FColor;
+  FCharset = other.FCharset;
+  Changed();
+}
+
+TColor TBitmap::Pixel(int x, int y) const {
+  if (x < 0 || y < 0 || x >= FWidth || y >= FHeight) return clBlack;
+  return FPixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(FWidth) + static_cast<std::size_t>(x)];
+}
+
+void TBitmap::SetSize(int width, int height, TColor fill) {
+  if (width < 0 || height < 0) throw EInvalidGraphic("画像の大きさが無効です");
+  FWidth = width;
+  FHeight = height;
+  FPixels.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), fill);
+}
+
+void TBitmap::SetPixel(int x, int y, TColor c) {
+  if (x < 0 || y < 0 || x >= FWidth || y >= FHeight) return;
+  FPixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(FWidth) + static_cast<std::size_t>(x)] = c;
+}
+
+namespace {
+
+uint32_t U16(const unsigned char* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8; }
+uint32_t U32(const unsigned char* p) { return U16(p) | U16(p + 2) << 16; }
+
+[[noreturn]] void Bad(const char* why) { throw EInvalidGraphic(AnsiString("ビットマップ画像が正しくありません（") + why + "）"); }
+
+}  // namespace
+
+void TBitmap::LoadFromMemory(std::string_view bytes) {
+  const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+  const std::size_t size = bytes.size();
+  if (size < 54 || data[0] != 'B' || data[1] != 'M') Bad("BMP 形式ではありません");
+  const uint32_t pixelOffset = U32(data + 10);
+  const uint32_t headerSize = U32(data + 14);
+  if (headerSize < 40 || 14 + std::size_t{headerSize} > size) Bad("ヘッダが壊れています");
+  const int32_t width = static_cast<int32_t>(U32(data + 18));
+  const int32_t rawHeight = static_cast<int32_t>(U32(data + 22));
+  const uint32_t bits = U16(data + 28);
+  const uint32_t compression = U32(data + 30);
+  uint32_t colorsUsed = U32(data + 46);
+  if (width <= 0 || rawHeight == 0 || rawHeight == INT32_MIN || width > 16384) Bad("大きさが無効です");
+  const bool topDown = rawHeight < 0;
+  const int32_t height = topDown ? -rawHeight : rawHeight;
+  if (height > 16384) Bad("大きさが無効です");
+  if (bits != 1 && bits != 4 && bits != 8 && bits != 24 && bits != 32) Bad("色数に対応していません");
+  if (compression != 0 && !(compression == 3 && bits == 32)) Bad("圧縮形式に対応していません");
+
+  std::vector<TColor> palette;
+  if (bits <= 8) {
+    const uint32_t maxColors = 1u << bits;
+    if (colorsUsed == 0 || colorsUsed > maxColors) colorsUsed = maxColors;
+    const std::size_t paletteAt = 14 + std::size_t{headerSize};
+    if (paletteAt + std::size_t{colorsUsed} * 4 > size) Bad("パレットが壊れています");
+    for (uint32_t i = 0; i < colorsUsed; ++i) {
+      const unsigned char* q = data + paletteAt + std::size_t{i} * 4;
+      palette.push_back(RGB(q[2], q[1], q[0]));
+    }
+  }
+  const std::size_t stride = ((std::size_t(width) * bits + 31) / 32) * 4;
+  if (pixelOffset > size || stride * std::size_t(height) > size - pixelOffset) Bad("画素データが足りません");
+
+  std::vector<TColor> pixels(std::size_t(width) * std::size_t(height));
+  for (int32_t row = 0; row < height; ++row) {
+    const unsigned char* line = data + pixelOffset + stride * std::size_t(row);
+    const int32_t y = topDown ? row : height - 1 - row;
+    TColor* out = pixels.data() + std::size_t(y) * std::size_t(width);
+    for (int32_t x = 0; x < width; ++x) {
+      TColor c = clBlack;
+      if (bits == 24 || bits == 32) {
+        const unsigned char* q = line + std::size_t(x) * (bits / 8);
+        c = RGB(q[2], q[1], q[0]);
+      } else {
+        const std::size_t bitPos = std::size_t(x) * bits;
+        const unsigned byte = line[bitPos / 8];
+        const unsigned index = (byte >> (8 - bits - bitPos % 8)) & ((1u << bits) - 1);
+        c = index < palette.size() ? palette[index] : clBlack;
+      }
+      out[x] = c;
+    }
+  }
+  FWidth = width;
+  FHeight = height;
+  FBitsPerPixel = static_cast<int>(bits);
+  FPaletteSize = static_cast<int>(palette.size());
+  FPixels = std::move(pixels);
+}
+
+void TBitmap::LoadFromFile(const AnsiString& fileName) {
+  const std::vector<uint8_t> bytes = ReadWholeFile(fileName);
+  LoadFromMemory(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+}
+
+void TCanvas::CopyRect(const TRect& dest, TCanvas* source, const TRect& sourceRect) {
+  if (!FPeer || !source || !source->Bitmap()) return;
+  FPeer->CopyRect(dest, *source->Bitmap(), sourceRect);
+}
+
+void TCanvas::TextOut(int x, int y, const AnsiString& text) {
+  if (FPeer) FPeer->TextOut(x, y, text, FFont, FBrush, FBkMode);
+}
+
+void TCanvas::FillRect(const TRect& rect) {
+  if (FPeer) FPeer->FillRect(rect, FBrush);
+}
+
+int TCanvas::SetBkMode(int mode) {
+  const int previous = FBkMode;
+  FBkMode = mode;
+  return previous;
+}

@@ -1,0 +1,64 @@
+#pragma once
+// Layout files: a window's controls, places, captions, fonts and event
+// bindings, in the classic form-text syntax, compiled into the program.
+//
+// Reading happens in two stages: dfmparse.h turns the text into a tree; this
+// unit creates the components through a registry of classes, sets their
+// properties, and binds handler names through the form's table of member
+// functions. An unknown class, property or handler stops the reading with
+// ELayoutError naming the file, the line and the name.
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "forms/forms.h"
+
+class ELayoutError : public Exception { using Exception::Exception; };
+
+// The handlers a form offers to its layout, by name, and where its pictures
+// come from.
+class THandlerTable {
+public:
+  template <class F>
+  THandlerTable& Notify(const char* name, void (F::*method)(TObject*)) {
+    FNotify[name] = [method](TForm& form) -> TNotifyEvent {
+      F* self = static_cast<F*>(&form);
+      return [self, method](TObject* sender) { (self->*method)(sender); };
+    };
+    return *this;
+  }
+  template <class F>
+  THandlerTable& Close(const char* name, void (F::*method)(TObject*, TCloseAction&)) {
+    FClose[name] = [method](TForm& form) -> TCloseEvent {
+      F* self = static_cast<F*>(&form);
+      return [self, method](TObject* sender, TCloseAction& action) { (self->*method)(sender, action); };
+    };
+    return *this;
+  }
+  // Bytes of a picture named in the layout (Picture.Name = 'back.bmp').
+  THandlerTable& Resources(std::function<std::string_view(std::string_view)> lookup) {
+    FResources = std::move(lookup);
+    return *this;
+  }
+
+  std::optional<TNotifyEvent> FindNotify(TForm& form, const std::string& name) const;
+  std::optional<TCloseEvent> FindClose(TForm& form, const std::string& name) const;
+  std::string_view FindResource(std::string_view name) const;
+
+private:
+  std::map<std::string, std::function<TNotifyEvent(TForm&)>> FNotify;
+  std::map<std::string, std::function<TCloseEvent(TForm&)>> FClose;
+  std::function<std::string_view(std::string_view)> FResources;
+};
+
+// Classes a layout may name. The standard controls are registered already;
+// a program adds its own non-visual components.
+using TComponentFactory = std::function<TComponent*(TComponent* owner)>;
+void RegisterLayoutClass(const std::string& className, TComponentFactory factory);
+template <class T>
+void RegisterLayoutClass(const std::string& className) {
+  RegisterLayoutClass(className, [](TComponent* owner) -> TComponent* { return new T(owner); });
+}

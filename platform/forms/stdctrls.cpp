@@ -1,0 +1,87 @@
+#include "forms/stdctrls.h"
+
+#include "forms/forms.h"
+
+void TStrings::SetStrings(int index, const AnsiString& s) {
+  FItems.at(static_cast<std::size_t>(index)) = s;
+  Changed();
+}
+
+int TStrings::Add(const AnsiString& s) {
+  FItems.push_back(s);
+  Changed();
+  return Count() - 1;
+}
+
+void TStrings::Insert(int index, const AnsiString& s) {
+  if (index < 0 || index > Count()) throw EStringListError("リストのインデックスが範囲外です (" + IntToStr(index) + ")");
+  FItems.insert(FItems.begin() + index, s);
+  Changed();
+}
+
+void TStrings::Delete(int index) {
+  if (index < 0 || index >= Count()) throw EStringListError("リストのインデックスが範囲外です (" + IntToStr(index) + ")");
+  FItems.erase(FItems.begin() + index);
+  Changed();
+}
+
+void TStrings::Clear() {
+  if (FItems.empty()) return;
+  FItems.clear();
+  Changed();
+}
+
+void TStrings::Assign(const std::vector<AnsiString>& items) {
+  FItems = items;
+  Changed();
+}
+
+AnsiString TStrings::Text() const {
+  std::string text;
+  for (const auto& s : FItems) {
+    text += s.str();
+    text += '\n';
+  }
+  return AnsiString(std::move(text));
+}
+
+void TStrings::SetText(const AnsiString& text) {
+  FItems.clear();
+  const std::string& t = text.str();
+  std::size_t start = 0;
+  while (start < t.size()) {
+    std::size_t end = t.find('\n', start);
+    if (end == std::string::npos) end = t.size();
+    std::size_t stop = end;
+    if (stop > start && t[stop - 1] == '\r') --stop;
+    FItems.emplace_back(t.substr(start, stop - start));
+    start = end + 1;
+  }
+  Changed();
+}
+
+TButton::TButton(TComponent* AOwner) : TWinControl(AOwner) {
+  SetTabStop(true);
+  SetBounds(0, 0, 75, 25);
+}
+
+void TButton::Click() {
+  TWinControl::Click();
+  if (FModalResult != mrNone)
+    if (TForm* form = ParentForm()) form->SetModalResult(FModalResult);
+}
+
+TEdit::TEdit(TComponent* AOwner) : TWinControl(AOwner) {
+  SetTabStop(true);
+  SetColor(clWindow);
+  SetBounds(0, 0, 121, 21);
+}
+
+TLabel::TLabel(TComponent* AOwner) : TControl(AOwner) { SetBounds(0, 0, 32, 13); }
+
+TMemo::TMemo(TComponent* AOwner) : TWinControl(AOwner) {
+  SetTabStop(true);
+  SetColor(clWindow);
+  SetBounds(0, 0, 185, 89);
+  FLines.OnChange = [this] { Changed(TChange::Lines); };
+}

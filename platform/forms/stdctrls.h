@@ -1,0 +1,107 @@
+#pragma once
+// Buttons, edit boxes, labels, multi-line text and the string list.
+
+#include <functional>
+#include <vector>
+
+#include "forms/controls.h"
+
+class EStringListError : public Exception { using Exception::Exception; };
+
+// An ordered list of strings that tells its owner when it changes.
+class TStrings {
+public:
+  int Count() const noexcept { return static_cast<int>(FItems.size()); }
+  const AnsiString& Strings(int index) const { return FItems.at(static_cast<std::size_t>(index)); }
+  const AnsiString& operator[](int index) const { return Strings(index); }
+  void SetStrings(int index, const AnsiString& s);
+  int Add(const AnsiString& s);
+  void Insert(int index, const AnsiString& s);
+  void Delete(int index);
+  void Clear();
+  void Assign(const std::vector<AnsiString>& items);
+  // The lines joined, each ended by a line feed.
+  AnsiString Text() const;
+  // Splits at LF (a CR before it is dropped).
+  void SetText(const AnsiString& text);
+  const std::vector<AnsiString>& Items() const noexcept { return FItems; }
+
+  std::function<void()> OnChange;
+
+private:
+  void Changed() { if (OnChange) OnChange(); }
+  std::vector<AnsiString> FItems;
+};
+
+enum TModalResultValue : int { mrNone = 0, mrOk = 1, mrCancel = 2, mrAbort = 3, mrRetry = 4, mrIgnore = 5,
+                               mrYes = 6, mrNo = 7 };
+using TModalResult = int;
+
+class TButton : public TWinControl {
+public:
+  explicit TButton(TComponent* AOwner);
+  const char* ClassName() const override { return "TButton"; }
+  bool TakesFocus() const override { return true; }
+  // A click on a button with a modal result closes its modal form with it.
+  TModalResult ModalResult() const noexcept { return FModalResult; }
+  void SetModalResult(TModalResult v) { FModalResult = v; }
+  bool Default() const noexcept { return FDefault; }
+  void SetDefault(bool v) { FDefault = v; Changed(TChange::Appearance); }
+  bool Cancel() const noexcept { return FCancel; }
+  void SetCancel(bool v) { FCancel = v; }
+  void Click() override;
+
+private:
+  TModalResult FModalResult = mrNone;
+  bool FDefault = false;
+  bool FCancel = false;
+};
+
+class TEdit : public TWinControl {
+public:
+  explicit TEdit(TComponent* AOwner);
+  const char* ClassName() const override { return "TEdit"; }
+  bool TakesFocus() const override { return true; }
+  int MaxLength() const noexcept { return FMaxLength; }
+  void SetMaxLength(int v) { FMaxLength = v; Changed(TChange::Appearance); }
+  bool ReadOnly() const noexcept { return FReadOnly; }
+  void SetReadOnly(bool v) { FReadOnly = v; Changed(TChange::Appearance); }
+  // Fired when the user changes the text.
+  TNotifyEvent OnChange;
+
+private:
+  int FMaxLength = 0;
+  bool FReadOnly = false;
+};
+
+class TLabel : public TControl {
+public:
+  explicit TLabel(TComponent* AOwner);
+  const char* ClassName() const override { return "TLabel"; }
+  bool AutoSize() const noexcept { return FAutoSize; }
+  void SetAutoSize(bool v) { FAutoSize = v; Changed(TChange::Bounds); }
+  bool Transparent() const noexcept { return FTransparent; }
+  void SetTransparent(bool v) { FTransparent = v; Changed(TChange::Appearance); }
+  TAlignment Alignment() const noexcept { return FAlignment; }
+  void SetAlignment(TAlignment v) { FAlignment = v; Changed(TChange::Appearance); }
+
+private:
+  bool FAutoSize = true;
+  bool FTransparent = false;
+  TAlignment FAlignment = TAlignment::taLeftJustify;
+};
+
+class TMemo : public TWinControl {
+public:
+  explicit TMemo(TComponent* AOwner);
+  const char* ClassName() const override { return "TMemo"; }
+  bool TakesFocus() const override { return true; }
+  TStrings* Lines() noexcept { return &FLines; }
+  const TStrings* Lines() const noexcept { return &FLines; }
+  bool ReadOnly() const noexcept { return FReadOnly; }
+  void SetReadOnly(bool v) { FReadOnly = v; Changed(TChange::Appearance); }
+
+private:
+  TStrings FLines;
+  bool FReadOnly = false;
+};

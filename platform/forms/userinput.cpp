@@ -1,0 +1,82 @@
+#include "forms/userinput.h"
+
+namespace userinput {
+
+namespace {
+
+template <class F>
+void Guarded(F&& f) {
+  if (Application) Application->Guard(std::forward<F>(f));
+  else f();
+}
+
+// Gives the focus to Control if it takes it; false when the action must be
+// dropped because a handler moved the focus elsewhere.
+bool TakeFocus(TControl& control) {
+  auto* w = dynamic_cast<TWinControl*>(&control);
+  if (!w || !w->TakesFocus()) return true;
+  TForm* form = w->ParentForm();
+  if (!form) return true;
+  bool focused = true;
+  Guarded([&] { focused = form->FocusControl(w); });
+  return focused && form->ActiveControl() == w;
+}
+
+bool Usable(const TControl& control) { return control.Showing() && control.EffectivelyEnabled(); }
+
+}  // namespace
+
+void Click(TControl& control) {
+  if (!Usable(control)) return;
+  if (!TakeFocus(control)) return;
+  if (!Usable(control)) return;  // an exit handler may have disabled it
+  Guarded([&] { control.Click(); });
+}
+
+bool Focus(TWinControl& control) {
+  if (!Usable(control)) return false;
+  return TakeFocus(control);
+}
+
+void EditText(TEdit& edit, const AnsiString& text) {
+  if (!Usable(edit) || edit.ReadOnly()) return;
+  if (!TakeFocus(edit)) return;
+  if (edit.Text() == text) return;
+  edit.SetText(text);
+  Guarded([&] { if (edit.OnChange) edit.OnChange(&edit); });
+}
+
+void SelectRadio(TRadioGroup& group, int index) {
+  if (!Usable(group) || index < 0 || index >= group.Items()->Count()) return;
+  if (!TakeFocus(group)) return;
+  if (group.ItemIndex() == index) return;
+  group.SetItemIndex(index);
+  Guarded([&] { group.Click(); });
+}
+
+void SelectTab(TTabControl& tabs, int index) {
+  if (!Usable(tabs) || index < 0 || index >= tabs.Tabs()->Count()) return;
+  if (!TakeFocus(tabs)) return;
+  if (tabs.TabIndex() == index) return;
+  bool allow = true;
+  Guarded([&] { if (tabs.OnChanging) tabs.OnChanging(&tabs, allow); });
+  if (!allow) return;
+  tabs.SetTabIndex(index);
+  Guarded([&] { if (tabs.OnChange) tabs.OnChange(&tabs); });
+}
+
+void TabKey(TForm& form, bool forward) {
+  TWinControl* next = form.FindNextControl(form.ActiveControl(), forward);
+  if (!next) return;
+  Guarded([&] { form.FocusControl(next); });
+}
+
+void CloseBox(TForm& form) {
+  Guarded([&] { form.Close(); });
+}
+
+void TimerTick(TTimer& timer) {
+  Guarded([&] { timer.Timer(); });
+}
+
+}  // namespace userinput

@@ -1,0 +1,29 @@
+#pragma once
+// The user's actions, as every backend delivers them. The order of events is
+// decided here, once for all backends: a control that takes the focus gets
+// it first (so the control losing it runs its OnExit), then the action's own
+// event. Handlers run under the application's error report.
+
+#include "forms/forms.h"
+
+namespace userinput {
+
+// A mouse click (or Space/Enter on a focused button).
+void Click(TControl& control);
+// The keyboard focus moved to Control by the user (a click into an edit box).
+// Returns false when a handler moved it elsewhere.
+bool Focus(TWinControl& control);
+// The user changed an edit box's text.
+void EditText(TEdit& edit, const AnsiString& text);
+// The user chose an item of a radio group.
+void SelectRadio(TRadioGroup& group, int index);
+// The user chose a tab.
+void SelectTab(TTabControl& tabs, int index);
+// Tab (Forward) or Shift+Tab.
+void TabKey(TForm& form, bool forward);
+// The window's close box or system menu.
+void CloseBox(TForm& form);
+// A timer's interval passed.
+void TimerTick(TTimer& timer);
+
+}  // namespace userinput

@@ -1,0 +1,277 @@
+// savetool run as a program over real files: exit code, stdout, stderr and
+// the bytes on disk afterwards.
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "support/tempdir.h"
+
+namespace {
+
+using testsupport::Bytes;
+using testsupport::FileExists;
+using testsupport::ReadFile;
+
+struct TResult {
+  int Exit = -1;
+  std::string Out, Err;
+};
+
+// Runs savetool in Dir with the given locale variables and nothing else of
+// the locale inherited.
+TResult RunTool(const testsupport::TempDir& dir, const std::vector<std::string>& args,
+            const std::map<std::string, std::string>& locale = {{"LANG", "ja_JP.UTF-8"}}) {
+  const std::string out = dir.file(".stdout"), err = dir.file(".stderr");
+  const pid_t pid = fork();
+  if (pid == 0) {
+    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) unsetenv(name);
+    for (const auto& [name, value] : locale) setenv(name.c_str(), value.c_str(), 1);
+    const int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (o < 0 || e < 0 || dup2(o, 1) < 0 || dup2(e, 2) < 0 || chdir(dir.path().c_str()) != 0) _exit(127);
+    std::vector<char*> argv = {const_cast<char*>(SAVETOOL_PATH)};
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(SAVETOOL_PATH, argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  const auto text = [](const std::string& path) {
+    const Bytes b = ReadFile(path);
+    return std::string(b.begin(), b.end());
+  };
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, text(out), text(err)};
+}
+
+class SaveTool : public ::testing::Test {
+protected:
+  testsupport::TempDir dir;
+  Bytes original = testsupport::SaveFixture();
+
+  void SetUp() override { testsupport::WriteFile(Save(), original); }
+  std::string Save() const { return dir.file("savedata.dat"); }
+  std::string Backup() const { return dir.file("savedata.BAK"); }
+  // Puts a byte into the fixture on disk (and into Original).
+  void Preset(std::size_t offset, uint8_t value) {
+    original[offset] = value;
+    testsupport::WriteFile(Save(), original);
+  }
+};
+
+struct TSetCase {
+  const char* Name;
+  std::vector<std::string> Args;  // after "set savedata.dat"
+  int Exit;
+  std::map<std::size_t, uint8_t> Writes;  // expected new bytes; empty: file unchanged, no backup
+  std::vector<std::string> Out, Err;      // texts expected in stdout / stderr
+};
+
+const TSetCase SetCases[] = {
+    {"level by name", {"--slot", "1", "--char", "ザンベルク", "--level", "3"}, 0, {{176, 3}},
+     {"１        ザンベルク    Ｌｅｖｅｌ   176", "データを書き換えました。バックアップ: savedata.BAK"}, {}},
+    {"full-width slot, number, blanks and both vitality values",
+     {"--slot", "８", "--char", "8", "--vitality", " 12 / 34 ", "--att", " 7 ", "--mov=99"}, 0,
+     {{9828, 12}, {9829, 34}, {9832, 7}, {9839, 99}}, {"Ｖｉｔａｌｉｔｙ（右）", "9829"}, {}},
+    {"one vitality side", {"--slot", "2", "--char", "ミルダ", "--vitality", "/0"}, 0, {{1669, 0}}, {}, {}},
+    {"every slot", {"--all-slots", "--char", "ガレス", "--def", "5"}, 0,
+     {{198, 5}, {1554, 5}, {2910, 5}, {4266, 5}, {5622, 5}, {6978, 5}, {8334, 5}, {9690, 5}}, {"８"}, {}},
+    {"dry run", {"--slot", "1", "--char", "1", "--level", "3", "--dry-run"}, 0, {},
+     {"176", "--dry-run のため書き込みませんでした。"}, {}},
+    {"level above 3", {"--slot", "1", "--char", "1", "--level", "4"}, 1, {}, {},
+     {"--level 4 (Ｌｅｖｅｌ): 値が無効です。有効値は（0～3）です。"}},
+    {"one refused among accepted", {"--slot", "1", "--char", "1", "--level", "2", "--att", "100", "--mov", "-1"}, 1, {},
+     {}, {"--att 100 (Ａｔｔ): 値が無効です。有効値は（0～99）です。", "--mov -1 (Ｍｏｖ): 値が無効です。有効値は（0～99）です。"}},
+    {"not a number", {"--slot", "1", "--char", "1", "--dex", "1x"}, 1, {}, {}, {"'1x' は有効な整数値ではありません"}},
+    {"vitality without slash", {"--slot", "1", "--char", "1", "--vitality", "50"}, 1, {}, {}, {"--vitality 50"}},
+    {"slot 9", {"--slot", "9", "--char", "1", "--level", "1"}, 2, {}, {}, {"9"}},
+    {"unknown character", {"--slot", "1", "--char", "勇者", "--level", "1"}, 2, {}, {}, {"勇者"}},
+    {"slot and all slots", {"--slot", "1", "--all-slots", "--char", "1", "--level", "1"}, 2, {}, {}, {"--all-slots"}},
+    {"no value", {"--slot", "1", "--char", "1"}, 2, {}, {}, {"--level"}},
+    {"unknown option", {"--slot", "1", "--char", "1", "--hp", "5"}, 2, {}, {}, {"--hp"}},
+};
+
+TEST_F(SaveTool, SetTable) {
+  for (const auto& c : SetCases) {
+    SCOPED_TRACE(c.Name);
+    testsupport::WriteFile(Save(), original);
+    std::filesystem::remove(Backup());
+    std::vector<std::string> args = {"set", "savedata.dat"};
+    args.insert(args.end(), c.Args.begin(), c.Args.end());
+    const TResult r = RunTool(dir, args);
+
+    EXPECT_EQ(r.Exit, c.Exit) << r.Err;
+    Bytes expected = original;
+    for (const auto& [offset, value] : c.Writes) {
+      ASSERT_NE(original[offset], value) << "the case must change byte " << offset;
+      expected[offset] = value;
+    }
+    EXPECT_EQ(ReadFile(Save()), expected);
+    if (c.Writes.empty()) {
+      EXPECT_FALSE(FileExists(Backup()));
+    } else {
+      EXPECT_EQ(ReadFile(Backup()), original);
+    }
+    for (const auto& text : c.Out) EXPECT_NE(r.Out.find(text), std::string::npos) << text << "\n" << r.Out;
+    for (const auto& text : c.Err) EXPECT_NE(r.Err.find(text), std::string::npos) << text << "\n" << r.Err;
+    if (c.Exit != 0) {
+      EXPECT_EQ(r.Out, "");
+    }
+  }
+}
+
+TEST_F(SaveTool, SettingTheCurrentValueWritesNothing) {
+  Preset(172, 7);  // Att of slot 1, first character
+  testsupport::WriteFile(Backup(), {1, 2, 3});  // an older backup must survive
+  const TResult r = RunTool(dir, {"set", "savedata.dat", "--slot", "1", "--char", "1", "--att", "7"});
+  EXPECT_EQ(r.Exit, 0);
+  EXPECT_EQ(r.Out, "変更はありません。ファイルはそのままです。\n");
+  EXPECT_EQ(ReadFile(Save()), original);
+  EXPECT_EQ(ReadFile(Backup()), (Bytes{1, 2, 3}));
+}
+
+TEST_F(SaveTool, FailedBackupStopsTheWrite) {
+  std::filesystem::create_directory(Backup());
+  const TResult r = RunTool(dir, {"set", "savedata.dat", "--slot", "1", "--char", "1", "--level", "3"});
+  EXPECT_EQ(r.Exit, 1);
+  EXPECT_NE(r.Err.find("バックアップ処理でエラーが発生しました。"), std::string::npos) << r.Err;
+  EXPECT_EQ(ReadFile(Save()), original);
+}
+
+TEST_F(SaveTool, MissingFileIsAFailedFileOperation) {
+  const TResult r = RunTool(dir, {"show", "missing.dat"});
+  EXPECT_EQ(r.Exit, 1);
+  EXPECT_NE(r.Err.find("\"missing.dat\" を開けません。"), std::string::npos) << r.Err;
+}
+
+TEST_F(SaveTool, ShortFileWarnsAndGrowsWhereTheFieldIsWritten) {
+  const Bytes head(original.begin(), original.begin() + 200);
+  testsupport::WriteFile(Save(), head);
+  const TResult r = RunTool(dir, {"set", "savedata.dat", "--slot", "8", "--char", "8", "--mov", "5"});
+  EXPECT_EQ(r.Exit, 0) << r.Err;
+  EXPECT_NE(r.Err.find("200 バイトで、完全なセーブデータ（9840 バイト）より短いです。"), std::string::npos) << r.Err;
+  Bytes expected = head;
+  expected.resize(9840, 0);
+  expected[9839] = 5;
+  EXPECT_EQ(ReadFile(Save()), expected);
+  EXPECT_EQ(ReadFile(Backup()), head);
+}
+
+TEST_F(SaveTool, ShowTableIsAlignedByDisplayWidth) {
+  // Slot 2, タリム (record 5 at 1644): level 3, vitality 200/0, att 99.
+  for (auto [offset, value] : {std::pair{1652, 3}, {1644, 200}, {1645, 0}, {1648, 99}, {1650, 1}, {1653, 2}, {1655, 127}})
+    Preset(static_cast<std::size_t>(offset), static_cast<uint8_t>(value));
+  const TResult r = RunTool(dir, {"show", "savedata.dat", "--slot", "2", "--char", "タリム"});
+  EXPECT_EQ(r.Exit, 0) << r.Err;
+  EXPECT_EQ(r.Out,
+            "スロット  キャラクター  Ｌｅｖｅｌ  Ｖｉｔａｌｉｔｙ  Ａｔｔ  Ｄｅｆ  Ｄｅｘ  Ｍｏｖ\n"
+            "２        タリム                 3          -56/0         99       1       2     127\n");
+  const TResult en = RunTool(dir, {"show", "savedata.dat", "--slot", "2", "--char", "4"}, {{"LANG", "C"}});
+  EXPECT_EQ(en.Out,
+            "Slot  Character  Ｌｅｖｅｌ  Ｖｉｔａｌｉｔｙ  Ａｔｔ  Ｄｅｆ  Ｄｅｘ  Ｍｏｖ\n"
+            "２    タリム              3          -56/0         99       1       2     127\n");
+}
+
+TEST_F(SaveTool, ShowListsEverySlotAndCharacter) {
+  const TResult r = RunTool(dir, {"show", "savedata.dat"});
+  EXPECT_EQ(r.Exit, 0);
+  std::size_t lines = 0;
+  for (char ch : r.Out) lines += ch == '\n';
+  EXPECT_EQ(lines, 1u + 64u);
+  EXPECT_NE(r.Out.find("８        ユラン"), std::string::npos);
+  EXPECT_EQ(r.Err, "");
+}
+
+TEST_F(SaveTool, ShowAfterSetShowsTheNewValuesAsJson) {
+  const std::string name = "we\"ird\\na\tme.dat";
+  testsupport::WriteFile(dir.file(name), original);
+  ASSERT_EQ(RunTool(dir, {"set", name, "--slot", "1", "--char", "1", "--level", "0", "--vitality", "99/98"}).Exit, 0);
+  const TResult r = RunTool(dir, {"show", name, "--slot", "1", "--char", "ザンベルク", "--json"});
+  EXPECT_EQ(r.Exit, 0) << r.Err;
+  const auto signedByte = [&](std::size_t offset) { return std::to_string(static_cast<int8_t>(original[offset])); };
+  EXPECT_EQ(r.Out, "{\"file\": \"we\\\"ird\\\\na\\tme.dat\", \"size\": 10000, \"slots\": [\n"
+                   "  {\"slot\": 1, \"characters\": [\n"
+                   "    {\"character\": 1, \"name\": \"ザンベルク\", \"offset\": 168, \"level\": 0, \"vitality\": [99, 98], "
+                   "\"att\": " + signedByte(172) + ", \"def\": " + signedByte(174) + ", \"dex\": " + signedByte(177) +
+                   ", \"mov\": " + signedByte(179) + "}\n"
+                   "  ]}\n"
+                   "]}\n");
+}
+
+TEST_F(SaveTool, DiffOfFileAndBackupListsExactlyTheChangedStatistics) {
+  Preset(1576, 50);  // フェネラ in slot 2: Att 50, Level 2
+  Preset(1580, 2);
+  ASSERT_EQ(RunTool(dir, {"set", "savedata.dat", "--slot", "2", "--char", "フェネラ", "--att", "51", "--level", "0"}).Exit, 0);
+  const TResult r = RunTool(dir, {"diff", "savedata.BAK", "savedata.dat"});
+  EXPECT_EQ(r.Exit, 0) << r.Err;
+  EXPECT_EQ(r.Out,
+            "A: savedata.BAK\n"
+            "B: savedata.dat\n"
+            "スロット  キャラクター  項目        位置   A   B\n"
+            "２        フェネラ      Ｌｅｖｅｌ  1580   2   0\n"
+            "２        フェネラ      Ａｔｔ      1576  50  51\n"
+            "その他の異なるバイト: 0\n");
+}
+
+TEST_F(SaveTool, DiffCountsOtherBytesAndTheLengthDifference) {
+  Bytes other = original;
+  other[0] ^= 0xFF;        // before the first record
+  other[170] ^= 0xFF;      // an unnamed byte inside a record
+  other.resize(10003, 0);  // three bytes only B has
+  testsupport::WriteFile(dir.file("other.dat"), other);
+  const TResult r = RunTool(dir, {"diff", "savedata.dat", "other.dat", "--json"});
+  EXPECT_EQ(r.Exit, 0) << r.Err;
+  EXPECT_EQ(r.Out, "{\"a\": \"savedata.dat\", \"b\": \"other.dat\", \"size_a\": 10000, \"size_b\": 10003, "
+                   "\"statistics\": [], \"other_bytes\": 5}\n");
+}
+
+TEST_F(SaveTool, RestoreCopiesTheBackupBackAndKeepsAnUndo) {
+  ASSERT_EQ(RunTool(dir, {"set", "savedata.dat", "--slot", "1", "--char", "1", "--level", "3"}).Exit, 0);
+  const Bytes edited = ReadFile(Save());
+  const TResult r = RunTool(dir, {"restore", "savedata.dat"});
+  EXPECT_EQ(r.Exit, 0) << r.Err;
+  EXPECT_EQ(ReadFile(Save()), original);
+  EXPECT_EQ(ReadFile(dir.file("savedata.dat.restore-undo")), edited);
+  EXPECT_EQ(ReadFile(Backup()), original);
+}
+
+TEST_F(SaveTool, RestoreWithoutBackupChangesNothing) {
+  const TResult r = RunTool(dir, {"restore", "savedata.dat"});
+  EXPECT_EQ(r.Exit, 1);
+  EXPECT_NE(r.Err.find("savedata.BAK"), std::string::npos) << r.Err;
+  EXPECT_EQ(ReadFile(Save()), original);
+  EXPECT_FALSE(FileExists(dir.file("savedata.dat.restore-undo")));
+}
+
+TEST_F(SaveTool, HelpFollowsTheLocaleAndUsageErrorsExitTwo) {
+  struct {
+    std::map<std::string, std::string> Locale;
+    const char* Start;
+  } cases[] = {
+      {{{"LANG", "ja_JP.UTF-8"}}, "使い方: savetool"},
+      {{{"LC_MESSAGES", "ja_JP.UTF-8"}, {"LANG", "C"}}, "使い方: savetool"},
+      {{{"LC_ALL", "C.UTF-8"}, {"LANG", "ja_JP.UTF-8"}}, "Usage: savetool"},
+      {{}, "Usage: savetool"},
+  };
+  for (const auto& c : cases) {
+    const TResult r = RunTool(dir, {"--help"}, c.Locale);
+    EXPECT_EQ(r.Exit, 0);
+    EXPECT_EQ(r.Out.rfind(c.Start, 0), 0u) << r.Out;
+  }
+  for (const auto& args : std::vector<std::vector<std::string>>{{}, {"frobnicate"}, {"show"}, {"diff", "a"}}) {
+    const TResult r = RunTool(dir, args);
+    EXPECT_EQ(r.Exit, 2) << (args.empty() ? "" : args[0]);
+    EXPECT_NE(r.Err.find("savetool --help"), std::string::npos) << r.Err;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,186 @@
+// The neutral form layer on the headless backend: layouts, focus and exit
+// order, keyboard order, the error report.
+#include <gtest/gtest.h>
+
+#include "backends/headless/headless.h"
+#include "forms/layout.h"
+
+namespace {
+
+constexpr const char* kLayout = R"(object Form9: TForm9
+  Width = 300
+  Height = 200
+  Caption = 'テスト'
+  Font.Name = 'ＭＳ Ｐゴシック'
+  Font.Height = -12
+  Position = poScreenCenter
+  OnCreate = FormCreate
+  OnClose = FormClose
+  object Group: TRadioGroup
+    Left = 8
+    Items.Strings = ('１' '２')
+    TabOrder = 0
+    OnClick = GroupClick
+  end
+  object Tabs: TTabControl
+    Tabs.Strings = ('a' 'b')
+    TabOrder = 1
+    OnChange = TabsChange
+    object EditB: TEdit
+      TabOrder = 1
+      OnExit = EditExit
+    end
+    object EditA: TEdit
+      TabOrder = 0
+      Font.Height = -15
+      Font.Style = [fsBold]
+      OnExit = EditExit
+    end
+  end
+  object Go: TButton
+    Caption = 'Go'
+    TabOrder = 2
+    OnClick = GoClick
+  end
+  object Off: TButton
+    Enabled = False
+    TabOrder = 3
+  end
+end
+)";
+
+class TForm9 : public TForm {
+public:
+  explicit TForm9(TComponent* owner, std::string_view layout = kLayout) : TForm(owner) {
+    ReadLayout(layout, "Form9.dfm", Handlers());
+  }
+  static THandlerTable Handlers() {
+    THandlerTable t;
+    t.Notify("FormCreate", &TForm9::FormCreate)
+        .Notify("GroupClick", &TForm9::GroupClick)
+        .Notify("TabsChange", &TForm9::TabsChange)
+        .Notify("EditExit", &TForm9::EditExit)
+        .Notify("GoClick", &TForm9::GoClick)
+        .Close("FormClose", &TForm9::FormClose);
+    return t;
+  }
+  void FormCreate(TObject*) { log.push_back("FormCreate"); }
+  void GroupClick(TObject*) { log.push_back("GroupClick"); }
+  void TabsChange(TObject*) { log.push_back("TabsChange"); }
+  void EditExit(TObject* sender) {
+    auto* edit = static_cast<TEdit*>(sender);
+    log.push_back(edit->Name().str() + "Exit");
+    if (edit->Text() == "boom") throw EConvertError("'boom' は有効な整数値ではありません");
+  }
+  void GoClick(TObject*) { log.push_back("GoClick"); }
+  void FormClose(TObject*, TCloseAction&) { log.push_back("FormClose"); }
+  std::vector<std::string> log;
+};
+
+class FormLayer : public ::testing::Test {
+protected:
+  headless::THeadlessWidgetSet& ws = headless::Install();
+  TApplication app;
+  TForm9* form = nullptr;
+  void SetUp() override {
+    app.SetExeName("/usr/bin/saveedit");
+    app.CreateForm(form);
+    form->Show();
+  }
+};
+
+TEST_F(FormLayer, LayoutSetsPropertiesFontsAndBindings) {
+  EXPECT_EQ(form->Caption(), "テスト");
+  EXPECT_EQ(form->Left(), (1024 - 300) / 2);  // centred when shown
+  auto& a = *form->Find<TEdit>("EditA");
+  auto& b = *form->Find<TEdit>("EditB");
+  EXPECT_EQ(a.Parent(), form->Find<TTabControl>("Tabs"));
+  EXPECT_EQ(b.Font()->Height(), -12);  // follows the form's font
+  EXPECT_EQ(a.Font()->Height(), -15);
+  EXPECT_EQ(a.Font()->Style(), TFontStyles{fsBold});
+  EXPECT_EQ(form->log, (std::vector<std::string>{"FormCreate"}));
+  EXPECT_EQ(app.Title(), "Saveedit");
+}
+
+TEST_F(FormLayer, ExitRunsBeforeTheClickThatMovedTheFocus) {
+  headless::THeadlessDriver d(*form);
+  d.Type("EditA", "1");
+  d.Click("Go");
+  d.Type("EditB", "2");
+  d.SelectRadio("Group", 1);
+  d.Type("EditA", "3");
+  d.SelectTab("Tabs", 1);
+  d.Click("Off");  // disabled: nothing happens, the focus stays
+  EXPECT_EQ(form->log, (std::vector<std::string>{"FormCreate", "EditAExit", "GoClick", "EditBExit", "GroupClick",
+                                                 "EditAExit", "TabsChange"}));
+  // Setting properties from code fires nothing.
+  form->Find<TTabControl>("Tabs")->SetTabIndex(0);
+  form->Find<TRadioGroup>("Group")->SetItemIndex(0);
+  EXPECT_EQ(form->log.size(), 7u);
+}
+
+TEST_F(FormLayer, TabKeyFollowsTabOrderDepthFirstAndSkipsDisabled) {
+  headless::THeadlessDriver d(*form);
+  std::vector<std::string> order;
+  for (int i = 0; i < 6; ++i) {
+    d.Tab();
+    order.push_back(form->ActiveControl()->Name().str());
+  }
+  EXPECT_EQ(order, (std::vector<std::string>{"Group", "Tabs", "EditA", "EditB", "Go", "Group"}));
+  d.Tab(false);
+  EXPECT_EQ(form->ActiveControl()->Name(), "Go");
+  form->Find<TTabControl>("Tabs")->Hide();
+  d.Tab(false);
+  EXPECT_EQ(form->ActiveControl()->Name(), "Group");
+}
+
+TEST_F(FormLayer, AnErrorInAnExitHandlerIsReportedAndTheClickStillHappens) {
+  headless::THeadlessDriver d(*form);
+  d.Type("EditA", "boom");
+  d.Click("Go");
+  ASSERT_EQ(ws.Messages().size(), 1u);
+  EXPECT_EQ(ws.Messages()[0].Text, "'boom' は有効な整数値ではありません.");
+  EXPECT_EQ(ws.Messages()[0].Caption, "Saveedit");
+  EXPECT_EQ(ws.Messages()[0].Icon, MB_ICONERROR);
+  EXPECT_EQ(form->log.back(), "GoClick");
+  EXPECT_EQ(form->ActiveControl()->Name(), "Go");
+}
+
+TEST_F(FormLayer, CloseBoxOfTheMainFormEndsTheProgram) {
+  headless::THeadlessDriver d(*form);
+  d.CloseBox();
+  EXPECT_EQ(form->log.back(), "FormClose");
+  EXPECT_TRUE(app.Terminated());
+  EXPECT_FALSE(form->Visible());
+}
+
+TEST(LayoutErrors, NameTheFileLineAndName) {
+  headless::Install();
+  TApplication app;
+  const struct { const char* layout; const char* message; } cases[] = {
+      {"object F: TForm9\n  object X: TWidget\n  end\nend\n", "Form9.dfm(2): 不明なクラス \"TWidget\""},
+      {"object F: TForm9\n  Colour = 5\nend\n", "Form9.dfm(2): \"F\" に不明なプロパティ \"Colour\""},
+      {"object F: TForm9\n  object B: TButton\n    OnClick = Missing\n  end\nend\n",
+       "Form9.dfm(3): 不明なイベントハンドラ \"Missing\""},
+      {"object F: TForm9\n  Width = 'wide'\nend\n", "Form9.dfm(2): \"Width\" には整数を指定して下さい"},
+  };
+  for (const auto& c : cases) {
+    try {
+      TForm9 f(&app, c.layout);
+      ADD_FAILURE() << c.layout;
+    } catch (const Exception& e) {
+      EXPECT_EQ(e.Message().str().rfind(c.message, 0), 0u) << e.Message();
+    }
+  }
+}
+
+TEST(MatchesMask, IgnoresCaseAndHandlesWildcards) {
+  EXPECT_TRUE(MatchesMask("SAVEDATA.DAT", "savedata.dat"));
+  EXPECT_TRUE(MatchesMask("savedata.dat", "savedata.dat"));
+  EXPECT_FALSE(MatchesMask("savedata.dat.bak", "savedata.dat"));
+  EXPECT_TRUE(MatchesMask("a.txt", "*.TXT"));
+  EXPECT_TRUE(MatchesMask("abc", "a?c"));
+  EXPECT_FALSE(MatchesMask("ac", "a?c"));
+}
+
+}  // namespace
