@@ -1,0 +1,27 @@
+# The Windows savetool under Wine on a save file with a Japanese name, which
+# must reach the file through the command line: Wine's ANSI code page here
+# (1252) cannot hold it. Run with -DRUN=<emulator, '|'-separated>
+# -DSAVETOOL=<exe> -DDIR=<scratch folder>.
+string(REPLACE "|" ";" run "${RUN}")
+file(REMOVE_RECURSE "${DIR}")
+file(MAKE_DIRECTORY "${DIR}")
+file(WRITE "${DIR}/セーブ.dat" "")
+
+execute_process(COMMAND ${run} ${SAVETOOL} set セーブ.dat --slot 1 --char 1 --level 2
+  WORKING_DIRECTORY "${DIR}" RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(NOT rc EQUAL 0 OR NOT out MATCHES "セーブ\\.BAK")
+  message(FATAL_ERROR "savetool set gave ${rc}:\n${out}\n${err}")
+endif()
+if(NOT EXISTS "${DIR}/セーブ.BAK")
+  message(FATAL_ERROR "no backup セーブ.BAK")
+endif()
+file(READ "${DIR}/セーブ.dat" level OFFSET 176 LIMIT 1 HEX)
+if(NOT level STREQUAL "02")
+  message(FATAL_ERROR "Level byte is '${level}', not 02")
+endif()
+
+execute_process(COMMAND ${run} ${SAVETOOL} show セーブ.dat --slot 1 --char 1
+  WORKING_DIRECTORY "${DIR}" RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(NOT rc EQUAL 0 OR NOT out MATCHES "ザンベルク +2 ")
+  message(FATAL_ERROR "savetool show gave ${rc}:\n${out}\n${err}")
+endif()
