@@ -142,10 +142,11 @@ DWORD SafeReplacer::Open(const std::wstring& path) {
   if (exists) {
     Handle probe(::CreateFileW(path.c_str(), 0, kShareAll, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
     if (probe.Valid()) {
-      if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) {
-        const std::wstring final = FinalPath(probe.Get());
-        if (!final.empty()) FTarget = final;
-      }
+      // The file itself, not a symbolic link to it: a link replaced would
+      // leave the file it points to behind, unchanged. Under Wine a link of
+      // the host's file system does not even show as a reparse point.
+      const std::wstring final = FinalPath(probe.Get());
+      if (!final.empty()) FTarget = final;
       BY_HANDLE_FILE_INFORMATION info{};
       if (::GetFileInformationByHandle(probe.Get(), &info)) {
         attributes = info.dwFileAttributes;

@@ -25,3 +25,21 @@ execute_process(COMMAND ${run} ${SAVETOOL} show セーブ.dat --slot 1 --char 1
 if(NOT rc EQUAL 0 OR NOT out MATCHES "ザンベルク +2 ")
   message(FATAL_ERROR "savetool show gave ${rc}:\n${out}\n${err}")
 endif()
+
+# A save file reached through a symbolic link of the host file system (Wine
+# shows it as a plain file): the file it points to gets the new content and
+# the link stays a link.
+file(WRITE "${DIR}/real.dat" "")
+file(CREATE_LINK real.dat "${DIR}/リンク.dat" SYMBOLIC)
+execute_process(COMMAND ${run} ${SAVETOOL} set リンク.dat --slot 1 --char 1 --level 3
+  WORKING_DIRECTORY "${DIR}" RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "savetool set through a link gave ${rc}:\n${out}\n${err}")
+endif()
+if(NOT IS_SYMLINK "${DIR}/リンク.dat" OR NOT EXISTS "${DIR}/real.dat")
+  message(FATAL_ERROR "the link was replaced instead of the file it points to")
+endif()
+file(READ "${DIR}/real.dat" level OFFSET 176 LIMIT 1 HEX)
+if(NOT level STREQUAL "03")
+  message(FATAL_ERROR "Level byte of the linked file is '${level}', not 03")
+endif()
