@@ -1,11 +1,12 @@
 # Convenience wrapper around CMake. `make run` builds and starts the editor,
-# `make check` builds everything and runs every test.
+# `make check` builds everything and runs every test, `make bench` runs the
+# benchmarks (never part of the tests).
 BUILD   ?= build
 JOBS    ?= $(shell nproc)
 CONFIG  ?= RelWithDebInfo
 DEPS    ?= gui
 
-.PHONY: all deps configure build run check clean
+.PHONY: all deps configure build run check bench clean
 
 all: build
 
@@ -23,6 +24,9 @@ run: build
 
 check: build
 	@cd $(BUILD) && ctest --output-on-failure -j$(JOBS)
+
+bench: build
+	@bash bench/filedump_vs_cp.sh $(BUILD)
 
 clean:
 	@rm -rf $(BUILD)

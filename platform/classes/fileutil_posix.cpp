@@ -70,6 +70,8 @@ void ReadInto(const AnsiString& path, Buffer& out) {
   ::posix_fadvise(f.fd, 0, 0, POSIX_FADV_SEQUENTIAL);
 
   Buffer data;
+  if (S_ISREG(st.st_mode) && static_cast<uint64_t>(st.st_size) >= data.max_size())
+    throw EReadError(FileReadErrorText(path, EFBIG));
   std::size_t used = 0;
   try {
     // One byte more than the size, so that the end shows without a second
