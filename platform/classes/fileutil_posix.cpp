@@ -112,6 +112,7 @@ struct TSafeFileWriter::Impl {
   std::string temp;      // empty when writing in place
   int fd = -1;
   off_t oldSize = 0;     // of the target, when writing in place
+  bool regular = true;   // false for a device or a pipe written in place
   off_t written = 0;
   bool committed = false;
 
@@ -171,6 +172,7 @@ TSafeFileWriter::TSafeFileWriter(const AnsiString& path, std::optional<unsigned>
   m.fd = ::open(m.target.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, fileMode);
   if (m.fd < 0) throw EFCreateError(FileCreateErrorText(path, errno));
   m.oldSize = st.st_size;
+  m.regular = S_ISREG(st.st_mode);
 }
 
 TSafeFileWriter::~TSafeFileWriter() {
@@ -189,7 +191,7 @@ void TSafeFileWriter::Reserve(std::size_t size) {
   if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY && size > limit.rlim_cur)
     m.Fail(EFBIG);
   if (size > static_cast<std::size_t>(std::numeric_limits<off_t>::max())) m.Fail(EFBIG);
-  if (size == 0) return;
+  if (size == 0 || !m.regular) return;
 #ifdef __linux__
   if (::fallocate(m.fd, 0, 0, static_cast<off_t>(size)) == 0) return;
   const int code = errno;
@@ -231,8 +233,8 @@ void TSafeFileWriter::Write(const void* data, std::size_t size) {
 void TSafeFileWriter::Commit() {
   Impl& m = *FImpl;
   // Cuts what a longer old content, or a larger reservation, left behind.
-  if (::ftruncate(m.fd, m.written) != 0) m.Fail(errno);
-  if (::fsync(m.fd) != 0) m.Fail(errno);
+  if (m.regular && ::ftruncate(m.fd, m.written) != 0) m.Fail(errno);
+  if (m.regular && ::fsync(m.fd) != 0) m.Fail(errno);
   const int fd = m.fd;
   m.fd = -1;
   if (::close(fd) != 0) m.Fail(errno);
