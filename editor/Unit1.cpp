@@ -5,6 +5,8 @@
 #include "about/Aboutman.h"
 #include "embedded/unit1_layout.h"
 #include "forms/layout.h"
+#include "rtl/pathsplit.h"
+#include "shell/placement.h"
 
 TForm1* Form1 = nullptr;
 
@@ -39,21 +41,12 @@ const THandlerTable& Handlers() {
   return table;
 }
 
-// Drive, directory and file name of the path, without its extension.
-AnsiString PathWithoutExtension(const AnsiString& path) {
-  const std::string& p = path.str();
-  const auto separator = p.find_last_of("\\/");
-  const std::size_t nameStart = separator == std::string::npos ? (p.size() >= 2 && p[1] == ':' ? 2 : 0)
-                                                               : separator + 1;
-  const std::string last = p.substr(nameStart);
-  if (last == "." || last == "..") return path;
-  const auto dot = p.rfind('.');
-  if (dot == std::string::npos || dot < nameStart) return path;
-  return AnsiString(p.substr(0, dot));
+// The help file lies beside the program, named after it. The path is never
+// cut, so that a program deep in a folder tree still finds its help.
+AnsiString HelpFileFor(const AnsiString& exeName) {
+  const TPathParts parts = SplitPath(exeName, TPathLimits::None);
+  return parts.Drive + parts.Dir + parts.Name + ".HLP";
 }
-
-// The help file lies beside the program, named after it.
-AnsiString HelpFileFor(const AnsiString& exeName) { return PathWithoutExtension(exeName) + ".HLP"; }
 
 }  // namespace
 
@@ -90,7 +83,7 @@ TForm1::TForm1(TComponent* Owner) : TForm(Owner) {
   for (std::size_t i = 0; i < savelayout::Fields.size(); ++i)
     FFieldEdits[i] = Find<TEdit>(savelayout::Fields[i].EditName);
 
-  Application->SetHelpFile(HelpFileFor(Application->ExeName()));
+  if (Application) Application->SetHelpFile(HelpFileFor(Application->ExeName()));
 }
 
 void TForm1::ShowRecord(int32_t slot, int32_t tab) {
@@ -118,6 +111,7 @@ void TForm1::StartEditing() {
 }
 
 void TForm1::FormCreate(TObject*) {
+  RestoreFormPlacement(*this, "UNIT1");
   TabControl1->Hide();
   Button2->SetEnabled(false);
   Button3->SetEnabled(false);
@@ -231,4 +225,4 @@ void TForm1::Edit2Exit(TObject* Sender) {
   if (auto* edit = dynamic_cast<TEdit*>(Sender)) CheckRange(*edit);
 }
 
-void TForm1::FormClose(TObject*, TCloseAction&) {}
+void TForm1::FormClose(TObject*, TCloseAction&) { StoreFormPlacement(*this, "UNIT1"); }

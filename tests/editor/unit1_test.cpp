@@ -5,13 +5,17 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <optional>
 
-#if !defined(_WIN32)
+#if defined(_WIN32)
+// The registry of the Wine prefix belongs to the build folder.
+struct RegistryFolder {};
+#else
+#include "../classes/registry_fixture.h"
 #include <csignal>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -28,14 +32,6 @@ namespace {
 
 using testsupport::Bytes;
 using Texts = std::vector<std::string>;
-
-void SetEnv(const char* name, const std::string& value) {
-#if defined(_WIN32)
-  _putenv_s(name, value.c_str());
-#else
-  setenv(name, value.c_str(), 1);
-#endif
-}
 
 int32_t At(int slot, int tab, int position) { return *RecordOffset(slot, tab) + position; }
 
@@ -71,6 +67,7 @@ void LogHandlerCalls(TForm& form) {
 
 class EditorWindow : public ::testing::Test {
 protected:
+  RegistryFolder registry;  // the placement store, away from the real home
   testsupport::TempDir dir;
   headless::THeadlessWidgetSet& ws = headless::Install();
   TApplication app;
@@ -79,7 +76,6 @@ protected:
   Bytes original;
 
   void SetUp() override {
-    SetEnv("XDG_STATE_HOME", dir.file("state"));
     app.SetExeName(dir.file("saveedit"));
     save = dir.file("savedata.dat");
     original = testsupport::SaveFixture();
@@ -543,13 +539,10 @@ int InChild(const std::function<int()>& body) {
 }
 
 // A save that fails leaves the backup made before it as the good one: the
-// next write does not copy the file the failed save left behind over it.
+// next write does not copy whatever the failed save left on disk over it.
 TEST_F(EditorWindow, AFailedSaveKeepsTheBackupMadeBeforeIt) {
   const Bytes shortFile = testsupport::PatternBytes(1000, 3);
   testsupport::WriteFile(save, shortFile);
-  // A second name makes the save write the file in place, so the failed
-  // save really damages it.
-  std::filesystem::create_hard_link(save, dir.file("second-name.dat"));
   auto d = Driver();
   d.SelectRadio("RadioGroup1", 1);  // records beyond the end: the image grows
   Load(save);
@@ -564,13 +557,15 @@ TEST_F(EditorWindow, AFailedSaveKeepsTheBackupMadeBeforeIt) {
     setrlimit(RLIMIT_FSIZE, &limit);
     Write();
     setrlimit(RLIMIT_FSIZE, &keep);
-    std::filesystem::copy_file(save, dir.file("after-failure.dat"));
+    if (testsupport::ReadFile(save) != shortFile) return 2;
+    // Our save leaves the file whole; one interrupted elsewhere might not.
+    std::filesystem::resize_file(save, 10);
     Write();
     std::ofstream out(dir.file("messages.txt"));
     for (const auto& m : ws.Messages()) out << m.Text << '\n';
     return out ? 0 : 1;
   });
-  ASSERT_EQ(status, 0);
+  ASSERT_EQ(status, 0) << "2: the failed save changed the file";
 
   std::ifstream in(dir.file("messages.txt"));
   Texts messages;
@@ -578,7 +573,6 @@ TEST_F(EditorWindow, AFailedSaveKeepsTheBackupMadeBeforeIt) {
   ASSERT_EQ(messages.size(), 2u);
   EXPECT_NE(messages[0].find(save), std::string::npos) << messages[0];
   EXPECT_EQ(messages[1], "データを書き換えました。");
-  ASSERT_NE(testsupport::ReadFile(dir.file("after-failure.dat")), shortFile) << "the failed save changed nothing";
 
   Bytes expected = shortFile;
   expected.resize(static_cast<std::size_t>(At(1, 0, 12)), 0);
@@ -604,8 +598,7 @@ TEST(EditorHelpFile, IsTheProgramsPathWithItsExtensionReplaced) {
       {"/home/プレイヤー/ツール/saveedit.bin", "/home/プレイヤー/ツール/saveedit.HLP"},
       {"C:saveedit.tar.exe", "C:saveedit.tar.HLP"},
   };
-  testsupport::TempDir dir;
-  SetEnv("XDG_STATE_HOME", dir.file("state"));
+  RegistryFolder registry;
   headless::Install();
   for (const auto& c : cases) {
     TApplication app;
@@ -664,5 +657,41 @@ TEST_F(EditorWindow, TheCloseBoxClosesWithoutAsking) {
   EXPECT_TRUE(app.Terminated());
   EXPECT_EQ(testsupport::ReadFile(save), original);
 }
+
+// ---- placement ------------------------------------------------------------
+
+#if !defined(_WIN32)
+
+std::string PlacementText(int top, int left, int width, int height) {
+  std::string text = "[HKEY_LOCAL_MACHINE\\SOFTWARE\\QOR\\TARVOSEL\\UNIT1]\n";
+  for (const auto& [name, value] : {std::pair{"Top", top}, {"Left", left}, {"Width", width}, {"Height", height}}) {
+    char line[64];
+    std::snprintf(line, sizeof line, "\"%s\"=dword:%08x\n", name, static_cast<unsigned>(value));
+    text += line;
+  }
+  return text;
+}
+
+TEST_F(EditorWindow, FirstStartIsCentredAndClosingStoresThePlacement) {
+  EXPECT_EQ(form->Position(), TPosition::poScreenCenter);
+  EXPECT_EQ(form->Left(), (1024 - 547) / 2);
+  form->SetBounds(30, 40, 600, 400);
+  Driver().CloseBox();
+  EXPECT_NE(registry.Text().find(PlacementText(40, 30, 600, 400)), std::string::npos) << registry.Text();
+}
+
+TEST(EditorPlacement, AStoredPlacementIsWhereTheWindowShowsUp) {
+  RegistryFolder registry;
+  registry.SetText("Windows Registry Editor Version 5.00\n\n" + PlacementText(50, 60, 700, 500));
+  headless::Install();
+  TApplication app;
+  app.SetExeName("/usr/bin/saveedit");
+  app.CreateForm(Form1);
+  Form1->Show();
+  EXPECT_EQ(Form1->Position(), TPosition::poDesigned);
+  EXPECT_EQ(Form1->BoundsRect(), (TRect{60, 50, 760, 550}));
+  Form1 = nullptr;
+}
+#endif
 
 }  // namespace
