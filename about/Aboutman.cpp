@@ -4,6 +4,7 @@
 
 #include "embedded/aboutman_files.h"
 #include "forms/layout.h"
+#include "shell/placement.h"
 #include "sys/sys.h"
 
 TfrmAboutMan* frmAboutMan = nullptr;
@@ -43,6 +44,7 @@ TfrmAboutMan::~TfrmAboutMan() {
 std::string_view TfrmAboutMan::Layout() { return aboutman_files("Aboutman.dfm"); }
 
 void TfrmAboutMan::FormCreate(TObject*) {
+  RestoreFormPlacement(*this, "Aboutman");
   FScrollY = 0;
   // The surface takes the credits' face and size; its character set stays
   // its own, and the text is always slanted.
@@ -77,4 +79,6 @@ void TfrmAboutMan::Timer1Timer(TObject*) {
 
 void TfrmAboutMan::Button1Click(TObject*) { Close(); }
 
-void TfrmAboutMan::FormClose(TObject*, TCloseAction&) {}
+void TfrmAboutMan::FormClose(TObject*, TCloseAction&) {
+  StoreFormPlacement(frmAboutMan ? *frmAboutMan : *this, "Aboutman");
+}

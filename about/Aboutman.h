@@ -16,6 +16,7 @@ public:
   // Reads the given layout text instead (another list of credits).
   TfrmAboutMan(TComponent* Owner, std::string_view layoutText);
   ~TfrmAboutMan() override;
+  const char* ClassName() const override { return "TfrmAboutMan"; }
 
   // The built-in layout text.
   static std::string_view Layout();

@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 
+#include "../classes/registry_fixture.h"
 #include "about/Aboutman.h"
 #include "backends/headless/headless.h"
 
@@ -17,6 +18,7 @@ constexpr TColor kShadow = RGB(128, 128, 128);
 // What the editor's about button does, with a script run while the box is up.
 class AboutBox : public ::testing::Test {
 protected:
+  RegistryFolder registry;  // the placement store, in a fresh folder
   headless::THeadlessWidgetSet& ws = headless::Install();
   TApplication app;
   TForm* editor = nullptr;
@@ -263,6 +265,39 @@ TEST_F(AboutBox, OkClosesTheBoxAndEveryBoxStartsFromTheTop) {
     ws.Advance(1000);  // the timer went with the box: nothing fires into it
   }
   EXPECT_EQ(editor->ComponentCount(), 0);
+}
+
+TEST_F(AboutBox, ReopensWhereItWasMovedTo) {
+  // The box is centred on the first open; each close, by OK or by the close
+  // box, remembers where the user had moved it.
+  const struct {
+    TRect opensAt;
+    TPosition position;
+    int moveToLeft, moveToTop;
+    bool closeBox;
+    const char* stored;
+  } runs[] = {
+      {Rect(337, 220, 337 + 350, 220 + 327), TPosition::poScreenCenter, 40, 30, false,
+       "\"Top\"=dword:0000001e\n\"Left\"=dword:00000028\n\"Width\"=dword:0000015e\n\"Height\"=dword:00000147\n"},
+      {Rect(40, 30, 40 + 350, 30 + 327), TPosition::poDesigned, 500, 2, true,
+       "\"Top\"=dword:00000002\n\"Left\"=dword:000001f4\n\"Width\"=dword:0000015e\n\"Height\"=dword:00000147\n"},
+      {Rect(500, 2, 500 + 350, 2 + 327), TPosition::poDesigned, 500, 2, false, nullptr},
+  };
+  for (const auto& run : runs) {
+    RunBox([&](TfrmAboutMan& box) {
+      EXPECT_EQ(box.BoundsRect(), run.opensAt);
+      EXPECT_EQ(box.Position(), run.position);
+      box.SetBounds(run.moveToLeft, run.moveToTop, box.Width(), box.Height());
+      headless::THeadlessDriver driver(box);
+      if (run.closeBox) driver.CloseBox();
+      else driver.Click("Button1");
+    });
+    if (run.stored) {
+      EXPECT_EQ(registry.Text(), "Windows Registry Editor Version 5.00\n\n"
+                                 "[HKEY_LOCAL_MACHINE\\SOFTWARE\\QOR\\TARVOSEL\\Aboutman]\n" +
+                                     std::string(run.stored));
+    }
+  }
 }
 
 }  // namespace
