@@ -43,7 +43,7 @@ object frmAboutMan: TfrmAboutMan
     object Label1: TLabel
       Left = 112
       Top = 20
-      Width = 105
+      Width = 113
       Height = 15
       Caption = 'Ａｂｏｕｔ 情報'
       Font.Charset = SHIFTJIS_CHARSET
@@ -65,6 +65,7 @@ object frmAboutMan: TfrmAboutMan
     Width = 101
     Height = 25
     Caption = 'OK'
+    Cancel = True
     Default = True
     TabOrder = 1
     OnClick = Button1Click
