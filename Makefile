@@ -1,5 +1,6 @@
 # Convenience wrapper around CMake. `make run` builds and starts the editor,
-# `make check` builds everything and runs every test.
+# `make check` builds everything and runs every test, `make bench` runs the
+# benchmarks (never part of the tests).
 BUILD   ?= build
 JOBS    ?= $(shell nproc)
 CONFIG  ?= RelWithDebInfo
@@ -10,7 +11,7 @@ FUZZ_BUILD   ?= build-fuzz
 FUZZ_TIME    ?= 20
 FUZZ_TARGETS := registry_fuzz pathsplit_fuzz dfmparse_fuzz
 
-.PHONY: all deps configure build run check fuzz clean
+.PHONY: all deps configure build run check fuzz bench clean
 
 all: build
 
@@ -44,6 +45,8 @@ fuzz: deps
 	  || { tail -n 40 $(FUZZ_BUILD)/$$t.log; exit 1; }; \
 	  grep -E '^stat::number_of_executed_units' $(FUZZ_BUILD)/$$t.log; \
 	done
+bench: build
+	@bash bench/filedump_vs_cp.sh $(BUILD)
 
 clean:
 	@rm -rf $(BUILD) $(FUZZ_BUILD)
