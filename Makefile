@@ -1,6 +1,7 @@
 # Convenience wrapper around CMake. `make run` builds and starts the editor,
 # `make windows` cross-builds the 32-bit Windows program into build-win32,
-# `make check` builds both and runs every test (the Windows ones under Wine).
+# `make check` builds both and runs every test (the Windows ones under Wine),
+# `make bench` runs the benchmarks (never part of the tests).
 BUILD       ?= build
 WIN32_BUILD ?= build-win32
 JOBS        ?= $(shell nproc)
@@ -12,7 +13,7 @@ FUZZ_BUILD   ?= build-fuzz
 FUZZ_TIME    ?= 20
 FUZZ_TARGETS := registry_fuzz pathsplit_fuzz dfmparse_fuzz
 
-.PHONY: all deps configure build windows run check fuzz clean
+.PHONY: all deps configure build windows run check fuzz bench clean
 
 all: build
 
@@ -50,6 +51,8 @@ fuzz: deps
 	  || { tail -n 40 $(FUZZ_BUILD)/$$t.log; exit 1; }; \
 	  grep -E '^stat::number_of_executed_units' $(FUZZ_BUILD)/$$t.log; \
 	done
+bench: build
+	@bash bench/filedump_vs_cp.sh $(BUILD)
 
 clean:
 	@rm -rf $(BUILD) $(WIN32_BUILD) $(FUZZ_BUILD)

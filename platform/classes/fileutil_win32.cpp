@@ -8,16 +8,23 @@ namespace {
 
 int Code(DWORD code) { return static_cast<int>(code); }
 
-}  // namespace
-
-std::vector<uint8_t> ReadWholeFile(const AnsiString& path) {
+template <class Buffer>
+void ReadInto(const AnsiString& path, Buffer& data) {
   if (path.IsEmpty()) throw EFOpenError(FileOpenErrorText(path, ERROR_FILE_NOT_FOUND));
   winfile::Handle file;
   if (const DWORD code = winfile::OpenForRead(Utf8ToWide(path), file)) throw EFOpenError(FileOpenErrorText(path, Code(code)));
-  std::vector<uint8_t> data;
   if (const DWORD code = winfile::ReadAll(file.Get(), data)) throw EReadError(FileReadErrorText(path, Code(code)));
+}
+
+}  // namespace
+
+std::vector<uint8_t> ReadWholeFile(const AnsiString& path) {
+  std::vector<uint8_t> data;
+  ReadInto(path, data);
   return data;
 }
+
+void ReadWholeFile(const AnsiString& path, TByteBuffer& buffer) { ReadInto(path, buffer); }
 
 struct TSafeFileWriter::Impl {
   AnsiString shownPath;  // as the caller named it, for messages
@@ -38,6 +45,11 @@ TSafeFileWriter::~TSafeFileWriter() = default;
 
 bool TSafeFileWriter::InPlace() const noexcept { return FImpl->replacer.InPlace(); }
 
+void TSafeFileWriter::Reserve(std::size_t size) {
+  if (const DWORD code = FImpl->replacer.Reserve(size))
+    throw EWriteError(FileWriteErrorText(FImpl->shownPath, Code(code)));
+}
+
 void TSafeFileWriter::Write(const void* data, std::size_t size) {
   if (const DWORD code = FImpl->replacer.Write(data, size))
     throw EWriteError(FileWriteErrorText(FImpl->shownPath, Code(code)));
@@ -54,6 +66,7 @@ void TSafeFileWriter::Commit() {
 
 void SafeWriteFile(const AnsiString& path, const void* data, std::size_t size) {
   TSafeFileWriter writer(path);
+  writer.Reserve(size);
   writer.Write(data, size);
   writer.Commit();
 }

@@ -1,8 +1,6 @@
 #include "classes/winfile.h"
 
 #include <atomic>
-#include <limits>
-#include <new>
 
 namespace winfile {
 
@@ -78,39 +76,6 @@ DWORD OpenForRead(const std::wstring& path, Handle& out) {
   return ERROR_SUCCESS;
 }
 
-DWORD ReadAll(HANDLE file, std::vector<uint8_t>& data) {
-  constexpr std::size_t limit = std::numeric_limits<std::size_t>::max() / 2;
-  std::size_t used = 0;
-  try {
-    LARGE_INTEGER size{};
-    if (::GetFileSizeEx(file, &size) && size.QuadPart > 0) {
-      if (static_cast<unsigned long long>(size.QuadPart) >= limit) return ERROR_NOT_ENOUGH_MEMORY;
-      data.resize(static_cast<std::size_t>(size.QuadPart) + 1);
-    } else {
-      data.resize(65536);
-    }
-    for (;;) {
-      if (used == data.size()) {
-        if (data.size() >= limit) return ERROR_NOT_ENOUGH_MEMORY;
-        data.resize(data.size() * 2);
-      }
-      const std::size_t room = data.size() - used;
-      DWORD got = 0;
-      if (!::ReadFile(file, data.data() + used, static_cast<DWORD>(room < kChunk ? room : kChunk), &got, nullptr)) {
-        const DWORD code = ::GetLastError();
-        if (code == ERROR_HANDLE_EOF || code == ERROR_BROKEN_PIPE) break;
-        return code;
-      }
-      if (got == 0) break;
-      used += got;
-    }
-  } catch (const std::bad_alloc&) {
-    return ERROR_NOT_ENOUGH_MEMORY;
-  }
-  data.resize(used);
-  return ERROR_SUCCESS;
-}
-
 DWORD WriteAll(HANDLE file, const void* data, std::size_t size) {
   const char* p = static_cast<const char*>(data);
   while (size > 0) {
@@ -140,22 +105,25 @@ DWORD SafeReplacer::Open(const std::wstring& path) {
   }
   DWORD links = 1;
   if (exists) {
-    Handle probe(::CreateFileW(path.c_str(), 0, kShareAll, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-    if (probe.Valid()) {
-      // The file itself, not a symbolic link to it: a link replaced would
-      // leave the file it points to behind, unchanged. Under Wine a link of
-      // the host's file system does not even show as a reparse point.
-      const std::wstring final = FinalPath(probe.Get());
-      if (!final.empty()) FTarget = final;
-      BY_HANDLE_FILE_INFORMATION info{};
-      if (::GetFileInformationByHandle(probe.Get(), &info)) {
-        attributes = info.dwFileAttributes;
-        links = info.nNumberOfLinks;
-      }
-    }
     if (attributes & FILE_ATTRIBUTE_DIRECTORY) return ERROR_DIRECTORY_NOT_SUPPORTED;
     // Neither ReplaceFileW nor a write in place may pass a read-only file.
     if (attributes & FILE_ATTRIBUTE_READONLY) return ERROR_ACCESS_DENIED;
+    // A file the user may not write, or that another program holds open
+    // without letting others write, stays as it is: found out here, before
+    // anything is made.
+    Handle probe(::CreateFileW(path.c_str(), GENERIC_WRITE, kShareAll, nullptr, OPEN_EXISTING, 0, nullptr));
+    if (!probe.Valid()) return ::GetLastError();
+    // The file itself, not a symbolic link to it: a link replaced would
+    // leave the file it points to behind, unchanged. Under Wine a link of
+    // the host's file system does not even show as a reparse point.
+    const std::wstring final = FinalPath(probe.Get());
+    if (!final.empty()) FTarget = final;
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (::GetFileInformationByHandle(probe.Get(), &info)) {
+      attributes = info.dwFileAttributes;
+      links = info.nNumberOfLinks;
+      FOldSize = (static_cast<unsigned long long>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+    }
   }
 
   // The temporary file starts with the attributes that ReplaceFileW would
@@ -176,7 +144,8 @@ DWORD SafeReplacer::Open(const std::wstring& path) {
       }
       code = ::GetLastError();
     }
-    if (!exists) return code;
+    // Only a folder that refuses new files sends the write to the file itself.
+    if (!exists || (code != ERROR_ACCESS_DENIED && code != ERROR_FILENAME_EXCED_RANGE)) return code;
   }
   // Fallback: the target itself. Nothing is cut off until all of the new
   // content has been written.
@@ -187,6 +156,22 @@ DWORD SafeReplacer::Open(const std::wstring& path) {
   return ERROR_SUCCESS;
 }
 
+DWORD SafeReplacer::Reserve(std::size_t size) {
+  if (!FFile.Valid()) return ERROR_INVALID_HANDLE;
+  // Only growth needs room; a smaller allocation would cut the old file.
+  if (size == 0 || (InPlace() && size <= FOldSize)) return ERROR_SUCCESS;
+  FILE_ALLOCATION_INFO allocation{};
+  allocation.AllocationSize.QuadPart = static_cast<LONGLONG>(size);
+  if (::SetFileInformationByHandle(FFile.Get(), FileAllocationInfo, &allocation, sizeof allocation))
+    return ERROR_SUCCESS;
+  const DWORD code = ::GetLastError();
+  // A file system that cannot reserve: the writes will tell.
+  if (code == ERROR_INVALID_PARAMETER || code == ERROR_INVALID_FUNCTION || code == ERROR_NOT_SUPPORTED ||
+      code == ERROR_CALL_NOT_IMPLEMENTED)
+    return ERROR_SUCCESS;
+  return code;
+}
+
 DWORD SafeReplacer::Write(const void* data, std::size_t size) {
   if (!FFile.Valid()) return ERROR_INVALID_HANDLE;
   return WriteAll(FFile.Get(), data, size);
@@ -194,7 +179,8 @@ DWORD SafeReplacer::Write(const void* data, std::size_t size) {
 
 DWORD SafeReplacer::Commit() {
   if (!FFile.Valid()) return ERROR_INVALID_HANDLE;
-  if (InPlace() && !::SetEndOfFile(FFile.Get())) return ::GetLastError();
+  // Cuts what a longer old content, or a larger reservation, left behind.
+  if (!::SetEndOfFile(FFile.Get())) return ::GetLastError();
   if (!::FlushFileBuffers(FFile.Get())) return ::GetLastError();
   if (const DWORD code = FFile.Close()) return code;
   if (InPlace()) {

@@ -9,6 +9,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
+#include <new>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -41,8 +44,10 @@ private:
 // Opens an existing file for reading. A folder gives
 // ERROR_DIRECTORY_NOT_SUPPORTED rather than the system's access denial.
 DWORD OpenForRead(const std::wstring& path, Handle& out);
-// Reads from the current position to the end.
-DWORD ReadAll(HANDLE file, std::vector<uint8_t>& data);
+// Reads from the current position to the end into a vector of bytes
+// (of any allocator). Data is left as it was when the read fails.
+template <class Buffer>
+DWORD ReadAll(HANDLE file, Buffer& data);
 DWORD WriteAll(HANDLE file, const void* data, std::size_t size);
 
 // Replaces one file safely: new content goes to a temporary file created
@@ -59,6 +64,10 @@ public:
   SafeReplacer& operator=(const SafeReplacer&) = delete;
 
   DWORD Open(const std::wstring& path);
+  // Makes room for Size bytes before anything is written, so that a full
+  // disk shows before the first old byte of a file written in place is
+  // overwritten.
+  DWORD Reserve(std::size_t size);
   DWORD Write(const void* data, std::size_t size);
   // Flushes, closes and puts the content in place; after a failure the
   // target holds its old content.
@@ -74,7 +83,49 @@ private:
   std::wstring FTemp;
   std::wstring FLeftover;
   Handle FFile;
+  unsigned long long FOldSize = 0;  // of a file written in place
   bool FDone = false;
 };
+
+template <class Buffer>
+DWORD ReadAll(HANDLE file, Buffer& out) {
+  constexpr std::size_t chunk = std::size_t{1} << 30;
+  const std::size_t limit = std::numeric_limits<std::size_t>::max() / 2;
+  Buffer data;
+  std::size_t used = 0;
+  try {
+    // One byte more than the size, so that the end shows without a second
+    // allocation; a file that grows meanwhile doubles the buffer.
+    LARGE_INTEGER size{};
+    if (::GetFileSizeEx(file, &size) && size.QuadPart > 0) {
+      if (static_cast<unsigned long long>(size.QuadPart) >= limit) return ERROR_NOT_ENOUGH_MEMORY;
+      data.resize(static_cast<std::size_t>(size.QuadPart) + 1);
+    } else {
+      data.resize(65536);
+    }
+    for (;;) {
+      if (used == data.size()) {
+        if (data.size() >= limit) return ERROR_NOT_ENOUGH_MEMORY;
+        data.resize(data.size() * 2);
+      }
+      const std::size_t room = data.size() - used;
+      DWORD got = 0;
+      if (!::ReadFile(file, data.data() + used, static_cast<DWORD>(room < chunk ? room : chunk), &got, nullptr)) {
+        const DWORD code = ::GetLastError();
+        if (code == ERROR_HANDLE_EOF || code == ERROR_BROKEN_PIPE) break;
+        return code;
+      }
+      if (got == 0) break;
+      used += got;
+    }
+  } catch (const std::bad_alloc&) {
+    return ERROR_NOT_ENOUGH_MEMORY;
+  } catch (const std::length_error&) {
+    return ERROR_NOT_ENOUGH_MEMORY;
+  }
+  data.resize(used);
+  out.swap(data);
+  return ERROR_SUCCESS;
+}
 
 }  // namespace winfile
