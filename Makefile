@@ -1,11 +1,17 @@
 # Convenience wrapper around CMake. `make run` builds and starts the editor,
-# `make check` builds everything and runs every test.
+# `make check` builds everything and runs every test, `make bench` runs the
+# benchmarks (never part of the tests).
 BUILD   ?= build
 JOBS    ?= $(shell nproc)
 CONFIG  ?= RelWithDebInfo
 DEPS    ?= gui
+# The fuzz targets are built with clang in their own folder and each runs for
+# FUZZ_TIME seconds, starting from its seed corpus in tests/fuzz/corpus/.
+FUZZ_BUILD   ?= build-fuzz
+FUZZ_TIME    ?= 20
+FUZZ_TARGETS := registry_fuzz pathsplit_fuzz dfmparse_fuzz
 
-.PHONY: all deps configure build run check clean
+.PHONY: all deps configure build run check fuzz bench clean
 
 all: build
 
@@ -21,8 +27,26 @@ build: configure
 run: build
 	@./$(BUILD)/shell/saveedit
 
+# The fuzz runs go first so that the test summary is the last thing printed.
 check: build
+	@$(MAKE) --no-print-directory fuzz
 	@cd $(BUILD) && ctest --output-on-failure -j$(JOBS)
 
+fuzz: deps
+	@CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSAVEEDIT_FUZZ=ON \
+	  -DSAVEEDIT_TESTS=OFF -DSAVEEDIT_BENCH=OFF >/dev/null
+	@cmake --build $(FUZZ_BUILD) -j$(JOBS) --target $(FUZZ_TARGETS)
+	@for t in $(FUZZ_TARGETS); do \
+	  mkdir -p $(FUZZ_BUILD)/corpus/$$t $(FUZZ_BUILD)/crashes && \
+	  echo "fuzz: $$t for $(FUZZ_TIME) s" && \
+	  ./$(FUZZ_BUILD)/tests/fuzz/$$t -max_total_time=$(FUZZ_TIME) -timeout=10 \
+	    -print_final_stats=1 -artifact_prefix=$(FUZZ_BUILD)/crashes/$$t- \
+	    $(FUZZ_BUILD)/corpus/$$t tests/fuzz/corpus/$$t 2>$(FUZZ_BUILD)/$$t.log \
+	  || { tail -n 40 $(FUZZ_BUILD)/$$t.log; exit 1; }; \
+	  grep -E '^stat::number_of_executed_units' $(FUZZ_BUILD)/$$t.log; \
+	done
+bench: build
+	@bash bench/filedump_vs_cp.sh $(BUILD)
+
 clean:
-	@rm -rf $(BUILD)
+	@rm -rf $(BUILD) $(FUZZ_BUILD)

@@ -1,25 +1,7 @@
 #include "components/qorbkup.h"
 
-#include <cstdio>
-#include <string>
-
-#include "classes/fileutil.h"
-
-namespace {
-
-// Copies a whole file; the destination is replaced safely, so a failed copy
-// leaves it as it was.
-bool CopyWholeFile(const AnsiString& from, const AnsiString& to) {
-  try {
-    const auto data = ReadWholeFile(from);
-    SafeWriteFile(to, data.data(), data.size());
-    return true;
-  } catch (const Exception&) {
-    return false;
-  }
-}
-
-}  // namespace
+#include "rtl/pathsplit.h"
+#include "sys/sys.h"
 
 TQorBackUpFile::TQorBackUpFile(TComponent* AOwner) : TComponent(AOwner) {}
 
@@ -33,7 +15,7 @@ bool TQorBackUpFile::BackUp() {
     FBackUpFileName = MakeBackUpName(org);
     if (FBackUpFileName.IsEmpty()) return false;
   }
-  if (!CopyWholeFile(org, Trim(FBackUpFileName))) {
+  if (!sys::CopyFileA(org.c_str(), Trim(FBackUpFileName).c_str(), false)) {
     FErrMsg = "バックアップ処理でエラーが発生しました。";
     return false;
   }
@@ -51,7 +33,7 @@ bool TQorBackUpFile::Restore() {
     FErrMsg = "復元もとのファイル名が指定されていません。";
     return false;
   }
-  if (!CopyWholeFile(bak, org)) {
+  if (!sys::CopyFileA(bak.c_str(), org.c_str(), false)) {
     FErrMsg = "復元処理でエラーが発生しました。";
     return false;
   }
@@ -64,34 +46,24 @@ bool TQorBackUpFile::DeleteBackUp() {
     FErrMsg = "削除するファイル名が指定されていません。";
     return false;
   }
-  std::remove(bak.c_str());  // a backup that is already gone is fine
+  sys::DeleteFileA(bak.c_str());  // a backup that is already gone is fine
   return true;
 }
 
 AnsiString TQorBackUpFile::MakeBackUpName(const AnsiString& path) {
-  std::string p = Trim(path).str().substr(0, 260);
-  std::string drive;
-  if (p.size() >= 2 && p[1] == ':') {
-    drive = p.substr(0, 2);
-    p.erase(0, 2);
-  }
-  const auto slash = p.find_last_of("\\/");
-  std::string dir = slash == std::string::npos ? std::string() : p.substr(0, slash + 1);
-  std::string last = slash == std::string::npos ? p : p.substr(slash + 1);
-  if (last == "." || last == "..") {
-    dir += last;
-    last.clear();
-  }
-  const auto dot = last.find_last_of('.');
-  const std::string name = dot == std::string::npos ? last : last.substr(0, dot);
-  const std::string ext = dot == std::string::npos ? std::string() : last.substr(dot);
-  if ((name + ext).find_first_of("*?") != std::string::npos) {
+  // Split without the classic length cuts: a cut path would name a backup
+  // somewhere other than beside the original, possibly an unrelated file.
+  const TPathParts parts = SplitPath(Trim(path), TPathLimits::None);
+  if (parts.Has(pfWildcards)) {
     FErrMsg = "ファイル名にワイルドカードが含まれています。";
-    return "";
+    return AnsiString();
   }
-  std::string joined = drive + dir.substr(0, 255) + name.substr(0, 255);
-  if (joined.empty()) joined = "~QORBKUP";
-  return AnsiString(joined + ".BAK");
+  AnsiString name;
+  if (parts.Has(pfDrive)) name += parts.Drive;
+  if (parts.Has(pfDirectory)) name += parts.Dir;
+  if (parts.Has(pfFileName)) name += parts.Name;
+  if (name.IsEmpty()) name = "~QORBKUP";
+  return name + ".BAK";
 }
 
 void RegisterQorBkup() { RegisterComponents("QOR", "TQorBackUpFile"); }

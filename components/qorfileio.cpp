@@ -34,7 +34,8 @@ bool TQorFileDump::SaveFile() {
 
 std::optional<int64_t> TQorFileDump::Locate(int32_t pos, int width) {
   const int64_t abs = int64_t{FOffset} + pos;
-  if (abs < 0 || abs + width - 1 > std::numeric_limits<int32_t>::max()) {
+  // The image can hold at most 2^31-1 bytes, so that its size fits ImageSize().
+  if (abs < 0 || abs + width > std::numeric_limits<int32_t>::max()) {
     FErrMsg = "位置 " + IntToStr(abs) + " はファイルの範囲外です（オフセット " + IntToStr(FOffset) +
               "、位置 " + IntToStr(pos) + "）。";
     return std::nullopt;

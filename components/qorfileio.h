@@ -61,7 +61,7 @@ public:
 
 private:
   // Absolute position of Pos for an access Width bytes wide, or nothing (with
-  // ErrMsg set) when it falls outside 0 .. 2^31-1.
+  // ErrMsg set) when its bytes fall outside 0 .. 2^31-2.
   std::optional<int64_t> Locate(int32_t pos, int width);
   uint32_t ReadBytes(int32_t pos, int width);
   void WriteBytes(uint32_t value, int32_t pos, int width);

@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake pkg-config git
+  build-essential cmake pkg-config git python3
   googletest libgtest-dev libbenchmark-dev
   clang libclang-rt-14-dev
 )

@@ -51,8 +51,11 @@ const std::vector<TPaletteEntry>& RegisteredComponents() { return Palette(); }
 
 void TMemoryStream::SetSize(int64_t newSize) {
   if (newSize < 0) throw EStreamError("ストリームのサイズが無効です。");
+  if (static_cast<uint64_t>(newSize) > FData.max_size()) throw EOutOfMemory("メモリが不足しています。");
+  const std::size_t oldSize = FData.size();
   try {
     FData.resize(static_cast<std::size_t>(newSize));
+    if (FData.size() > oldSize) std::memset(FData.data() + oldSize, 0, FData.size() - oldSize);
   } catch (const std::bad_alloc&) {
     throw EOutOfMemory("メモリが不足しています。");
   } catch (const std::length_error&) {
@@ -102,7 +105,8 @@ void TMemoryStream::Clear() noexcept {
 }
 
 void TMemoryStream::LoadFromFile(const AnsiString& fileName) {
-  std::vector<uint8_t> data = ReadWholeFile(fileName);
+  TByteBuffer data;
+  ReadWholeFile(fileName, data);
   FData.swap(data);
   FPosition = 0;
 }

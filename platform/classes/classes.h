@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "classes/fileutil.h"
 #include "rtl/ansistring.h"
 #include "rtl/sysutils.h"
 
@@ -84,6 +85,6 @@ public:
   void SaveToFile(const AnsiString& fileName) const;
 
 private:
-  std::vector<uint8_t> FData;
+  TByteBuffer FData;
   int64_t FPosition = 0;
 };

@@ -35,7 +35,8 @@ void TImage::SetAutoSize(bool v) {
 
 TPaintBox::TPaintBox(TComponent* AOwner) : TControl(AOwner) { SetBounds(0, 0, 105, 105); }
 
-TTimer::TTimer(TComponent* AOwner) : TComponent(AOwner) {}
+// A timer is enabled from the start, as a timer placed on a form is.
+TTimer::TTimer(TComponent* AOwner) : TComponent(AOwner) { Update(); }
 
 TTimer::~TTimer() {
   if (HasWidgetSet()) WidgetSet().RemoveTimer(*this);

@@ -14,6 +14,7 @@ AnsiString AnsiString::SubString(int start, int count) const {
 }
 
 int AnsiString::Pos(const AnsiString& sub) const noexcept {
+  if (sub.FData.empty()) return 0;
   const auto at = FData.find(sub.FData);
   return at == std::string::npos ? 0 : static_cast<int>(at) + 1;
 }

@@ -14,7 +14,16 @@ using BOOL = int;
 
 constexpr DWORD ERROR_SUCCESS = 0;
 constexpr DWORD ERROR_FILE_NOT_FOUND = 2;
+constexpr DWORD ERROR_PATH_NOT_FOUND = 3;
 constexpr DWORD ERROR_ACCESS_DENIED = 5;
+constexpr DWORD ERROR_NOT_ENOUGH_MEMORY = 8;
+constexpr DWORD ERROR_WRITE_FAULT = 29;
+constexpr DWORD ERROR_READ_FAULT = 30;
+constexpr DWORD ERROR_GEN_FAILURE = 31;
+constexpr DWORD ERROR_SHARING_VIOLATION = 32;
+constexpr DWORD ERROR_FILE_EXISTS = 80;
+constexpr DWORD ERROR_DISK_FULL = 112;
+constexpr DWORD ERROR_FILENAME_EXCED_RANGE = 206;
 constexpr DWORD ERROR_ALREADY_EXISTS = 183;
 constexpr DWORD MUTEX_ALL_ACCESS = 0x1F0001;
 
@@ -30,7 +39,8 @@ BOOL CloseHandle(HANDLE handle);
 
 // Copies a file, replacing an existing destination unless FailIfExists.
 // The copy is made safely: a copy that fails part-way leaves the destination
-// as it was. The destination gets the source's mode.
+// as it was. The destination gets the source's mode. A copy of a file onto
+// itself, or of something that is not a regular file, fails.
 BOOL CopyFileA(const char* existingFileName, const char* newFileName, BOOL failIfExists);
 BOOL DeleteFileA(const char* fileName);
 

@@ -116,6 +116,7 @@ TEST_F(FileDump, PositionsOutsideThe32BitRangeAreRefused) {
   Load("p.dat", Bytes{1, 2, 3});
   const struct { int32_t offset, pos; } cases[] = {
       {0, -1}, {-5, 2}, {std::numeric_limits<int32_t>::max(), 1}, {std::numeric_limits<int32_t>::min(), 0},
+      {std::numeric_limits<int32_t>::max(), 0},  // would make the image 2^31 bytes long
   };
   for (const auto& c : cases) {
     dump->SetOffset(c.offset);

@@ -42,6 +42,7 @@ TEST(AnsiString, BasicsCountFromOne) {
   EXPECT_EQ(s.SubString(10, 99), "dat");
   EXPECT_EQ(s.Pos("."), 9);
   EXPECT_EQ(s.Pos("x"), 0);
+  EXPECT_EQ(s.Pos(""), 0);
   EXPECT_EQ(IntToStr(-56) + "/" + IntToStr(3), "-56/3");
 }
 

@@ -1,0 +1,75 @@
+#!/usr/bin/env bash
+# CPU used by the whole editor while its about box is open, under Xvfb.
+#
+#   bench/about_cpu.sh [path/to/saveedit] [seconds]
+#
+# Starts its own X server, opens the about box from the editor's about button,
+# lets the credits scroll for a second, then measures the program's user and
+# system time over SECONDS (10 by default) from /proc. The box draws ten
+# frames a second; the limit is 2 % of one core on average. Exit status 0 when
+# within the limit, 1 when over it, 2 when the measurement could not be made.
+set -euo pipefail
+
+program=${1:-build/shell/saveedit}
+seconds=${2:-10}
+limit_percent=2
+
+for tool in Xvfb xdotool; do
+  command -v "$tool" >/dev/null || { echo "about_cpu: $tool is missing (scripts/setup-deps.sh gui)" >&2; exit 2; }
+done
+[ -x "$program" ] || { echo "about_cpu: no program at $program" >&2; exit 2; }
+
+work=$(mktemp -d)
+xvfb_pid=""
+app_pid=""
+cleanup() {
+  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# Xvfb picks a free display and writes its number once it is ready.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 100); do
+  [ -s "$work/display" ] && break
+  sleep 0.1
+done
+[ -s "$work/display" ] || { echo "about_cpu: Xvfb did not start" >&2; exit 2; }
+export DISPLAY=":$(head -n 1 "$work/display")"
+
+# A private state and runtime folder: no remembered placement, no lock held
+# by another copy.
+mkdir -m 700 "$work/runtime" "$work/state"
+XDG_RUNTIME_DIR="$work/runtime" XDG_STATE_HOME="$work/state" "$program" >"$work/app.log" 2>&1 &
+app_pid=$!
+
+editor=$(timeout 10 xdotool search --sync --name 'ヴェルノア' | head -n 1) ||
+  { echo "about_cpu: the editor window did not appear" >&2; exit 2; }
+# The about button: 137 x 25 at (384, 176) in the editor's client area.
+xdotool mousemove --window "$editor" $((384 + 68)) $((176 + 12)) click 1
+timeout 10 xdotool search --sync --name '^About\.\.\.$' >/dev/null ||
+  { echo "about_cpu: the about box did not open" >&2; exit 2; }
+sleep 1
+
+ticks() {  # user + system time of the program, in clock ticks
+  local stat
+  stat=$(cat "/proc/$app_pid/stat")
+  stat=${stat##*) }  # the fields after the command name
+  read -r -a f <<<"$stat"
+  echo $((f[11] + f[12]))
+}
+hz=$(getconf CLK_TCK)
+start_ticks=$(ticks)
+start_ns=$(date +%s%N)
+sleep "$seconds"
+end_ticks=$(ticks)
+end_ns=$(date +%s%N)
+
+kill -0 "$app_pid" 2>/dev/null || { echo "about_cpu: the program ended during the measurement" >&2; exit 2; }
+percent=$(awk -v t=$((end_ticks - start_ticks)) -v hz="$hz" -v ns=$((end_ns - start_ns)) \
+  'BEGIN { printf "%.2f", 100 * (t / hz) / (ns / 1e9) }')
+echo "about box open: ${percent} % of one core over ${seconds} s (limit ${limit_percent} %)"
+awk -v p="$percent" -v l="$limit_percent" 'BEGIN { exit !(p <= l) }'

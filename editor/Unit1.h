@@ -1,0 +1,70 @@
+#pragma once
+// TForm1: the editor window. The user loads the save file, picks a save slot
+// and a character tab, edits seven statistics and writes the file back, with
+// a backup copy made before the write.
+//
+// The window keeps one shown record: the slot and tab whose values the edit
+// boxes hold. Switching slot or tab first stores the boxes into the shown
+// record of the in-memory image, then fills them from the chosen record.
+// Nothing reaches the disk until the write button.
+
+#include <array>
+#include <cstdint>
+
+#include "components/qorbkup.h"
+#include "components/qorfileio.h"
+#include "editor/savelayout.h"
+#include "forms/forms.h"
+
+class TForm1 : public TForm {
+public:
+  explicit TForm1(TComponent* Owner);
+  const char* ClassName() const override { return "TForm1"; }
+
+  // The controls and components of the layout (Unit1.dfm).
+  TRadioGroup* RadioGroup1;
+  TPanel* Panel1;
+  TTabControl* TabControl1;
+  TLabel *Label1, *Label2, *Label3, *Label4, *Label5, *Label6, *Label7;
+  TEdit *Edit1, *Edit2, *Edit3, *Edit4, *Edit5, *Edit6, *Edit7;
+  TButton *Button1, *Button2, *Button3, *Button4, *Button5, *Button6;
+  TStatusBar* StatusBar1;
+  TOpenDialog* OpenDialog1;
+  TQorBackUpFile* QorBackUpFile1;
+  TQorFileDump* QorFileDump1;
+
+  // Event handlers, bound by name in the layout.
+  void FormCreate(TObject* Sender);
+  void Button1Click(TObject* Sender);
+  void Button2Click(TObject* Sender);
+  void Button3Click(TObject* Sender);
+  void Button4Click(TObject* Sender);
+  void Button5Click(TObject* Sender);
+  void Button6Click(TObject* Sender);
+  void RadioGroup1Click(TObject* Sender);
+  void TabControl1Change(TObject* Sender);
+  void Edit1Exit(TObject* Sender);
+  void Edit2Exit(TObject* Sender);
+  void FormClose(TObject* Sender, TCloseAction& Action);
+
+private:
+  // Fills the edit boxes from the record of (Slot, Tab) and makes it the
+  // shown record; does nothing when there is no such record.
+  void ShowRecord(int32_t slot, int32_t tab);
+  // Writes the edit boxes into the record of (Slot, Tab), field by field;
+  // a text that is not an integer raises EConvertError at its field.
+  void StoreRecord(int32_t slot, int32_t tab);
+  // The range check of an edit box that lost the focus.
+  void CheckRange(TEdit& edit);
+  void StartEditing();
+
+  // The edit box of each entry of savelayout::Fields.
+  std::array<TEdit*, savelayout::Fields.size()> FFieldEdits{};
+  int32_t FShownTab = 0;
+  int32_t FShownSlot = -1;
+  // The file whose backup is the good one because a save to it failed after
+  // the backup was made; empty when the last save succeeded.
+  AnsiString FBackUpKeptFor;
+};
+
+extern TForm1* Form1;

@@ -1,0 +1,225 @@
+// The registry as one per-user text file:
+// $XDG_STATE_HOME/saveedit/registry.reg, or ~/.local/state/saveedit/ when
+// the variable is unset, empty or not an absolute path. Mode 0600, in a
+// 0700 folder.
+//
+// Every write takes an exclusive flock on registry.reg.lock beside the file,
+// reads the file afresh, changes it and replaces it safely (TSafeFileWriter),
+// so writers in several processes lose none of each other's values. Reads
+// take a shared lock when the lock file exists. A file that cannot be parsed
+// reads as missing values; one larger than kMaxFileSize counts as damaged
+// and is replaced by the next write.
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+#include "classes/fileutil.h"
+#include "classes/regfile.h"
+#include "classes/registry_store.h"
+
+namespace regstore {
+
+struct TKeyHandle {
+  TRootKey Root;
+  std::string Path;
+  uint32_t Access;
+};
+
+void TKeyHandleDeleter::operator()(TKeyHandle* key) const noexcept { delete key; }
+
+namespace {
+
+constexpr std::size_t kMaxFileSize = 1 << 20;
+constexpr auto kLockTimeout = std::chrono::seconds(5);
+
+struct Fd {
+  int fd = -1;
+  Fd() = default;
+  explicit Fd(int f) : fd(f) {}
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  ~Fd() { if (fd >= 0) ::close(fd); }
+};
+
+// The store's folder, or "" when there is no home to put it in.
+std::string StoreDir() {
+  const char* state = std::getenv("XDG_STATE_HOME");
+  if (state && state[0] == '/') return std::string(state) + "/saveedit";
+  std::string home;
+  if (const char* h = std::getenv("HOME"); h && h[0] == '/') {
+    home = h;
+  } else {
+    struct passwd pw, *found = nullptr;
+    char buf[4096];
+    if (::getpwuid_r(::getuid(), &pw, buf, sizeof buf, &found) == 0 && found && found->pw_dir &&
+        found->pw_dir[0] == '/')
+      home = found->pw_dir;
+  }
+  return home.empty() ? std::string() : home + "/.local/state/saveedit";
+}
+
+[[noreturn]] void Refuse(const std::string& name, const AnsiString& reason) {
+  throw ERegistryException("レジストリの値 \"" + AnsiString(name) + "\" を書き込めません。" + reason);
+}
+
+// Creates the folder and any missing parents (mode 0700); errno on failure.
+bool MakeDirs(const std::string& dir) {
+  for (std::size_t slash = dir.find('/', 1);; slash = dir.find('/', slash + 1)) {
+    const std::string part = dir.substr(0, slash);
+    if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return false;
+    if (slash == std::string::npos) break;
+  }
+  struct stat st;
+  if (::stat(dir.c_str(), &st) != 0) return false;
+  if (!S_ISDIR(st.st_mode)) {
+    errno = ENOTDIR;
+    return false;
+  }
+  return true;
+}
+
+bool Lock(int fd, int operation) {
+  const auto deadline = std::chrono::steady_clock::now() + kLockTimeout;
+  for (;;) {
+    if (::flock(fd, operation | LOCK_NB) == 0) return true;
+    if (errno != EWOULDBLOCK && errno != EINTR) return false;
+    if (std::chrono::steady_clock::now() >= deadline) {
+      errno = EBUSY;
+      return false;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+}
+
+enum class TLoad { Missing, Loaded, Damaged, Unreadable };
+
+// The file's text. Something that is not a regular file, or cannot be read,
+// is Unreadable; an oversized file is Damaged; either gives no text.
+TLoad LoadText(const std::string& path, std::string& text, int& error) {
+  text.clear();
+  Fd f(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  if (f.fd < 0) {
+    error = errno;
+    return errno == ENOENT ? TLoad::Missing : TLoad::Unreadable;
+  }
+  struct stat st;
+  if (::fstat(f.fd, &st) != 0) {
+    error = errno;
+    return TLoad::Unreadable;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    error = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+    return TLoad::Unreadable;
+  }
+  if (static_cast<std::size_t>(st.st_size) > kMaxFileSize) return TLoad::Damaged;
+  text.resize(kMaxFileSize + 1);
+  std::size_t used = 0;
+  while (used < text.size()) {
+    const ssize_t n = ::read(f.fd, text.data() + used, text.size() - used);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      error = errno;
+      text.clear();
+      return TLoad::Unreadable;
+    }
+    if (n == 0) break;
+    used += static_cast<std::size_t>(n);
+  }
+  if (used > kMaxFileSize) {  // grew while being read
+    text.clear();
+    return TLoad::Damaged;
+  }
+  text.resize(used);
+  return TLoad::Loaded;
+}
+
+regfile::TFile ReadStore() {
+  const std::string dir = StoreDir();
+  if (dir.empty()) return {};
+  Fd lock(::open((dir + "/registry.reg.lock").c_str(), O_RDONLY | O_CLOEXEC));
+  // Without the lock file nobody has written yet; a read without the lock
+  // still sees a whole file, as writers replace it by renaming.
+  if (lock.fd >= 0) Lock(lock.fd, LOCK_SH);
+  std::string text;
+  int error = 0;
+  LoadText(dir + "/registry.reg", text, error);
+  return regfile::Parse(text);
+}
+
+// Applies Change to the file under the exclusive lock. Raises
+// ERegistryException (for the value Name) when the file cannot be written.
+template <class Change>
+void ModifyStore(const std::string& name, Change change) {
+  const std::string dir = StoreDir();
+  if (dir.empty()) Refuse(name, "ホームフォルダが見つかりません。");
+  if (!MakeDirs(dir)) Refuse(name, FileCreateErrorText(AnsiString(dir), errno));
+  const std::string lockPath = dir + "/registry.reg.lock";
+  Fd lock(::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
+  if (lock.fd < 0) Refuse(name, FileCreateErrorText(AnsiString(lockPath), errno));
+  if (!Lock(lock.fd, LOCK_EX)) Refuse(name, FileOpenErrorText(AnsiString(lockPath), errno));
+
+  const std::string path = dir + "/registry.reg";
+  std::string text;
+  int error = 0;
+  // What cannot be read is not overwritten (it may hold values we would lose).
+  if (LoadText(path, text, error) == TLoad::Unreadable) Refuse(name, FileOpenErrorText(AnsiString(path), error));
+  regfile::TFile file = regfile::Parse(text);
+  change(file);
+  text = regfile::Format(file);
+  if (text.size() > kMaxFileSize) Refuse(name, "レジストリ ファイルが大きくなりすぎます。");
+  try {
+    TSafeFileWriter writer(AnsiString(path), 0600u);
+    writer.Write(text.data(), text.size());
+    writer.Commit();
+  } catch (const Exception& e) {
+    Refuse(name, e.Message());
+  }
+}
+
+}  // namespace
+
+TKeyPtr Open(TRootKey root, const std::string& path, uint32_t access, bool canCreate) {
+  TKeyPtr key(new TKeyHandle{root, path, access});
+  if (ReadStore().KeyExists(root, path)) return key;
+  if (!canCreate) return nullptr;
+  try {
+    ModifyStore(std::string(), [&](regfile::TFile& file) {
+      if (!file.KeyExists(root, path)) file.AddKey(root, path);
+    });
+  } catch (const ERegistryException&) {
+    return nullptr;
+  }
+  return key;
+}
+
+std::optional<TValue> Read(TKeyHandle& key, const std::string& name) {
+  if (!(key.Access & KEY_QUERY_VALUE)) return std::nullopt;
+  const regfile::TFile file = ReadStore();
+  const regfile::TKey* k = file.FindKey(key.Root, key.Path);
+  if (!k) return std::nullopt;
+  const TValue* v = regfile::FindValue(*k, name);
+  if (!v) return std::nullopt;
+  return *v;
+}
+
+void Write(TKeyHandle& key, const std::string& name, const TValue& value) {
+  if (!(key.Access & KEY_SET_VALUE)) Refuse(name, "アクセスが拒否されました。");
+  if (value.Type == TDataType::Unknown) Refuse(name, "データ型が正しくありません。");
+  if (!regfile::FitsOnALine(name) || (value.Type == TDataType::String && !regfile::FitsOnALine(value.Text)))
+    Refuse(name, "改行を含む名前や文字列は保存できません。");
+  ModifyStore(name, [&](regfile::TFile& file) {
+    regfile::TKey* k = file.FindKey(key.Root, key.Path);
+    if (!k) k = &file.AddKey(key.Root, key.Path);
+    regfile::SetValue(*k, name, value);
+  });
+}
+
+}  // namespace regstore

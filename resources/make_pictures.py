@@ -1,0 +1,431 @@
+#!/usr/bin/env python3
+"""Draws the about box's pictures and the program icon.
+
+    aboutback.bmp  300 x 200, 8 bits, 256-colour palette: an old parchment map
+                   (the credits scroll over it)
+    emblem.bmp     32 x 32, 4 bits, 16 colours: a shield with a sword
+    saveedit.png   48 x 48 RGBA: the program icon
+    saveedit.ico   16, 32 and 48 pixels, 32-bit BMP entries: the icon for Windows
+
+Only the standard library is used and every file is written byte by byte, so
+the output is the same on every machine. Run it from anywhere:
+
+    python3 resources/make_pictures.py           # writes the files
+    python3 resources/make_pictures.py --check   # fails if a file differs
+"""
+
+import math
+import os
+import struct
+import sys
+import zlib
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+
+# --- small helpers ---------------------------------------------------------
+
+def clamp(v, lo, hi):
+    return lo if v < lo else hi if v > hi else v
+
+
+def lerp(a, b, t):
+    return a + (b - a) * t
+
+
+def mix(c1, c2, t):
+    return tuple(int(round(lerp(a, b, t))) for a, b in zip(c1, c2))
+
+
+def luminance(c):
+    r, g, b = c
+    return 0.299 * r + 0.587 * g + 0.114 * b
+
+
+def hash2(x, y, seed):
+    """A repeatable pseudo-random value in [0, 1) for an integer lattice point."""
+    h = (x * 374761393 + y * 668265263 + seed * 2147483647) & 0xFFFFFFFF
+    h = ((h ^ (h >> 13)) * 1274126177) & 0xFFFFFFFF
+    h ^= h >> 16
+    return h / 4294967296.0
+
+
+def value_noise(x, y, seed):
+    """Smooth noise in [0, 1): bilinear between lattice values, eased."""
+    xi, yi = math.floor(x), math.floor(y)
+    fx, fy = x - xi, y - yi
+    fx = fx * fx * (3 - 2 * fx)
+    fy = fy * fy * (3 - 2 * fy)
+    a = hash2(xi, yi, seed)
+    b = hash2(xi + 1, yi, seed)
+    c = hash2(xi, yi + 1, seed)
+    d = hash2(xi + 1, yi + 1, seed)
+    return lerp(lerp(a, b, fx), lerp(c, d, fx), fy)
+
+
+def fractal(x, y, seed, octaves):
+    total, amp, norm = 0.0, 1.0, 0.0
+    for o in range(octaves):
+        total += amp * value_noise(x, y, seed + o * 101)
+        norm += amp
+        amp *= 0.5
+        x *= 2.0
+        y *= 2.0
+    return total / norm
+
+
+# --- file formats ----------------------------------------------------------
+
+PIXELS_PER_METRE = 3780  # 96 dots per inch
+
+
+def bmp_indexed(width, height, bits, palette, rows):
+    """An uncompressed BMP with a palette; rows[y][x] are indices, top row first."""
+    stride = ((width * bits + 31) // 32) * 4
+    data = bytearray()
+    for y in range(height - 1, -1, -1):
+        line = bytearray(stride)
+        for x, index in enumerate(rows[y]):
+            if bits == 8:
+                line[x] = index
+            else:  # 4 bits: the high nibble is the left pixel
+                line[x // 2] |= index << (4 if x % 2 == 0 else 0)
+        data += line
+    pal = b"".join(struct.pack("<BBBB", b, g, r, 0) for (r, g, b) in palette)
+    offset = 14 + 40 + len(pal)
+    info = struct.pack("<IiiHHIIiiII", 40, width, height, 1, bits, 0, len(data),
+                       PIXELS_PER_METRE, PIXELS_PER_METRE, len(palette), 0)
+    head = struct.pack("<2sIHHI", b"BM", offset + len(data), 0, 0, offset)
+    return head + info + pal + bytes(data)
+
+
+def png_rgba(width, height, pixels):
+    """A PNG of RGBA pixels (pixels[y][x] = (r, g, b, a))."""
+    raw = bytearray()
+    for row in pixels:
+        raw.append(0)
+        for p in row:
+            raw += bytes(p)
+
+    def chunk(kind, body):
+        return (struct.pack(">I", len(body)) + kind + body +
+                struct.pack(">I", zlib.crc32(kind + body) & 0xFFFFFFFF))
+
+    ihdr = struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", ihdr) +
+            chunk(b"IDAT", zlib.compress(bytes(raw), 9)) + chunk(b"IEND", b""))
+
+
+def ico(images):
+    """An icon file of 32-bit BMP entries; images is a list of (size, pixels)."""
+    entries, bodies = [], []
+    offset = 6 + 16 * len(images)
+    for size, pixels in images:
+        xor = bytearray()
+        for y in range(size - 1, -1, -1):
+            for (r, g, b, a) in pixels[y]:
+                xor += bytes((b, g, r, a))
+        mask_stride = ((size + 31) // 32) * 4
+        mask = bytearray()
+        for y in range(size - 1, -1, -1):
+            line = bytearray(mask_stride)
+            for x, p in enumerate(pixels[y]):
+                if p[3] == 0:
+                    line[x // 8] |= 0x80 >> (x % 8)
+            mask += line
+        header = struct.pack("<IiiHHIIiiII", 40, size, size * 2, 1, 32, 0,
+                             len(xor) + len(mask), 0, 0, 0, 0)
+        body = header + bytes(xor) + bytes(mask)
+        entries.append(struct.pack("<BBBBHHII", size % 256, size % 256, 0, 0, 1, 32,
+                                   len(body), offset))
+        bodies.append(body)
+        offset += len(body)
+    return struct.pack("<HHH", 0, 1, len(images)) + b"".join(entries) + b"".join(bodies)
+
+
+# --- the scroll background -------------------------------------------------
+
+# A sepia ramp from ink to cream: index 255 is the lightest parchment.
+RAMP = [(0.00, (52, 34, 22)), (0.50, (148, 110, 70)), (0.80, (214, 190, 150)),
+        (1.00, (251, 244, 226))]
+
+
+def ramp_colour(t):
+    for (t0, c0), (t1, c1) in zip(RAMP, RAMP[1:]):
+        if t <= t1:
+            return mix(c0, c1, (t - t0) / (t1 - t0))
+    return RAMP[-1][1]
+
+
+BACK_PALETTE = [ramp_colour(i / 255.0) for i in range(256)]
+BACK_W, BACK_H = 300, 200
+# Where the credits are drawn: the text's left edge is at 20, its shadow
+# lies 3 pixels further right and down.
+TEXT_AREA = (16, 14, 284, 186)
+
+
+def ridge(x, base, height, seed, scale):
+    """Height of a mountain ridge at column x (pixels from the top)."""
+    n = fractal(x / scale, 0.5, seed, 4)
+    peaks = abs(math.sin(x / scale * 1.7 + seed)) * 0.6 + n * 0.8
+    return base - height * peaks
+
+
+def castle_mask(x, y):
+    """A small castle on the right-hand hill: keep, two towers, crenels."""
+    ground = 168
+    parts = [
+        (226, 238, 140, ground),   # left tower
+        (262, 274, 136, ground),   # right tower
+        (236, 264, 150, ground),   # curtain wall
+        (244, 256, 128, ground),   # keep
+    ]
+    for (x0, x1, top, bottom) in parts:
+        if x0 <= x < x1 and top <= y < bottom:
+            # Crenels: notches along the top edge.
+            if y < top + 3 and (x - x0) % 4 >= 2:
+                return False
+            # Window slits in the keep and the towers.
+            if x in (249, 250) and top + 6 <= y < top + 11:
+                return False
+            return True
+    # Pointed roofs on the towers.
+    for (x0, x1, top) in ((226, 238, 140), (262, 274, 136)):
+        cx = (x0 + x1) / 2.0
+        if top - 10 <= y < top and abs(x + 0.5 - cx) <= (y - (top - 10)) * 0.6:
+            return True
+    return False
+
+
+def compass(x, y):
+    """Darkening of a faint compass rose in the upper right, 0 to 1."""
+    cx, cy, r = 248, 48, 30
+    dx, dy = x + 0.5 - cx, y + 0.5 - cy
+    d = math.hypot(dx, dy)
+    if d > r + 1:
+        return 0.0
+    shade = 0.0
+    # Two rings.
+    for ring in (r, r * 0.72):
+        shade = max(shade, clamp(1.0 - abs(d - ring) / 0.8, 0, 1) * 0.7)
+    # An eight-pointed star: long points on the axes, short ones between,
+    # each a kite with a light and a dark half.
+    for k in range(8):
+        ang = k * math.pi / 4
+        length = r * (0.98 if k % 2 == 0 else 0.62)
+        widest = 4.0 if k % 2 == 0 else 2.6
+        along = dx * math.cos(ang) + dy * math.sin(ang)
+        across = -dx * math.sin(ang) + dy * math.cos(ang)
+        if 0 <= along <= length and abs(across) <= widest * (1 - along / length):
+            shade = max(shade, 0.5 if across > 0 else 0.9)
+    return shade
+
+
+def background():
+    far = [ridge(x, 160, 26, 3, 55) for x in range(BACK_W)]
+    near = [ridge(x, 176, 14, 11, 30) for x in range(BACK_W)]
+    rows = []
+    for y in range(BACK_H):
+        row = []
+        for x in range(BACK_W):
+            # Parchment: a warm light tone with fibres and blotches.
+            fibre = fractal(x / 3.0, y / 14.0, 7, 3)
+            blotch = fractal(x / 40.0, y / 40.0, 19, 3)
+            v = 236 + (fibre - 0.5) * 10 + (blotch - 0.5) * 16
+            # Age towards the edges.
+            ex = min(x, BACK_W - 1 - x) / 40.0
+            ey = min(y, BACK_H - 1 - y) / 36.0
+            edge = clamp(min(ex, ey), 0, 1)
+            v -= (1 - edge) ** 2 * 34
+            # Distant hills, a nearer ridge and the castle, all pale.
+            if y > far[x]:
+                v -= 9
+            if y > near[x]:
+                v -= 8
+            if abs(x - 250) < 40 and y > 164 + ((x - 250) / 40.0) ** 2 * 16:
+                v -= 7  # the castle's mound
+            if castle_mask(x, y):
+                v -= 16
+            v -= compass(x, y) * 26
+            # A double rule inside the edge, with diamonds at the corners.
+            inset = min(x, y, BACK_W - 1 - x, BACK_H - 1 - y)
+            if inset in (3, 6):
+                v = min(v, 150 if inset == 3 else 172)
+            for (cx, cy) in ((10, 10), (BACK_W - 11, 10), (10, BACK_H - 11),
+                             (BACK_W - 11, BACK_H - 11)):
+                if abs(x - cx) + abs(y - cy) <= 3:
+                    v = min(v, 150)
+            row.append(int(clamp(round(v), 0, 255)))
+        rows.append(row)
+    return rows
+
+
+def check_background(rows):
+    """Black text and its gray shadow must stay readable everywhere they run."""
+    x0, y0, x1, y1 = TEXT_AREA
+    darkest = min(luminance(BACK_PALETTE[rows[y][x]])
+                  for y in range(y0, y1) for x in range(x0, x1))
+    if darkest < 170:
+        raise SystemExit("aboutback.bmp: the background is too dark for the credits "
+                         "(luminance %.0f)" % darkest)
+
+
+# --- the emblem and the icon -----------------------------------------------
+
+EMBLEM_PALETTE = [
+    (251, 244, 226),  # 0 cream
+    (226, 208, 172),  # 1 parchment shade
+    (150, 112, 72),   # 2 sepia
+    (88, 60, 36),     # 3 dark sepia
+    (20, 28, 70),     # 4 navy dark
+    (40, 60, 130),    # 5 navy
+    (80, 110, 190),   # 6 navy light
+    (120, 90, 20),    # 7 dark gold
+    (200, 156, 48),   # 8 gold
+    (246, 214, 110),  # 9 light gold
+    (110, 116, 130),  # 10 steel dark
+    (176, 184, 198),  # 11 steel
+    (236, 240, 248),  # 12 steel light
+    (150, 30, 36),    # 13 crimson
+    (72, 44, 28),     # 14 grip brown
+    (0, 0, 0),        # 15 black
+]
+
+
+def shield_half_width(y, inset):
+    """Half width of the shield at height y (0..1 units), or -1 outside it."""
+    top, shoulder, tip = 0.10 + inset, 0.52, 0.93 - inset * 1.4
+    w = 0.36 - inset
+    if y < top or y > tip:
+        return -1.0
+    if y <= shoulder:
+        return w
+    t = (y - shoulder) / (tip - shoulder)
+    return w * math.sqrt(max(0.0, 1 - t * t)) ** 0.9
+
+
+def inside_shield(x, y, inset=0.0):
+    hw = shield_half_width(y, inset)
+    return hw >= 0 and abs(x - 0.5) <= hw
+
+
+def sword(x, y):
+    """The part of the sword at (x, y) (0..1 units), or None."""
+    dx = x - 0.5
+    if 0.16 <= y < 0.62:  # the blade, pointed at the top
+        half = 0.045 * min(1.0, (y - 0.16) / 0.08)
+        if abs(dx) <= half:
+            if abs(dx) > half - 0.018:
+                return "edge"
+            return "blade_light" if dx < 0 else "blade"
+    if 0.62 <= y < 0.67 and abs(dx) <= 0.20:
+        return "guard_end" if abs(dx) > 0.16 else "guard"
+    if 0.67 <= y < 0.79 and abs(dx) <= 0.032:
+        return "grip"
+    if math.hypot(dx, y - 0.82) <= 0.045:
+        return "pommel"
+    return None
+
+
+def emblem_index(x, y):
+    """Palette index of the emblem at (x, y) in 0..1 units."""
+    part = sword(x, y)
+    if part:
+        return {"edge": 10, "blade_light": 12, "blade": 11, "guard": 8, "guard_end": 7,
+                "grip": 14, "pommel": 13}[part]
+    if inside_shield(x, y):
+        if not inside_shield(x, y, 0.035):
+            return 4  # outline
+        if not inside_shield(x, y, 0.085):
+            return 9 if x < 0.5 and y < 0.45 else 8  # gold rim, lit from the top left
+        # The field, lighter in its upper left quarter.
+        return 6 if (x < 0.5 and y < 0.40) else 5
+    return 0
+
+
+def emblem():
+    size = 32
+    rows = []
+    for py in range(size):
+        row = []
+        for px in range(size):
+            if px in (0, size - 1) or py in (0, size - 1):
+                row.append(2)  # a sepia frame around the tile
+                continue
+            row.append(emblem_index((px + 0.5) / size, (py + 0.5) / size))
+        rows.append(row)
+    return rows
+
+
+def icon(size):
+    """The icon: the shield and sword on a transparent ground, smoothed."""
+    sub = 4
+    pixels = []
+    for py in range(size):
+        row = []
+        for px in range(size):
+            acc = [0.0, 0.0, 0.0]
+            cover = 0
+            for sy in range(sub):
+                for sx in range(sub):
+                    x = (px + (sx + 0.5) / sub) / size
+                    y = (py + (sy + 0.5) / sub) / size
+                    # Shift the drawing up a little so the shield fills the square.
+                    y = 0.04 + y * 0.94
+                    index = emblem_index(x, y)
+                    if index == 0:
+                        continue
+                    r, g, b = EMBLEM_PALETTE[index]
+                    acc[0] += r
+                    acc[1] += g
+                    acc[2] += b
+                    cover += 1
+            if cover == 0:
+                row.append((0, 0, 0, 0))
+            else:
+                row.append(tuple(int(round(c / cover)) for c in acc) +
+                           (int(round(255 * cover / (sub * sub))),))
+        pixels.append(row)
+    return pixels
+
+
+# --- output ------------------------------------------------------------------
+
+def build():
+    back = background()
+    check_background(back)
+    icons = [(s, icon(s)) for s in (16, 32, 48)]
+    return {
+        "aboutback.bmp": bmp_indexed(BACK_W, BACK_H, 8, BACK_PALETTE, back),
+        "emblem.bmp": bmp_indexed(32, 32, 4, EMBLEM_PALETTE, emblem()),
+        "saveedit.png": png_rgba(48, 48, icons[2][1]),
+        "saveedit.ico": ico(icons),
+    }
+
+
+def main(argv):
+    check = "--check" in argv[1:]
+    out_dir = HERE
+    stale = []
+    for name, data in build().items():
+        path = os.path.join(out_dir, name)
+        if check:
+            try:
+                with open(path, "rb") as f:
+                    same = f.read() == data
+            except OSError:
+                same = False
+            if not same:
+                stale.append(name)
+        else:
+            with open(path, "wb") as f:
+                f.write(data)
+    if stale:
+        print("out of date (run resources/make_pictures.py): " + ", ".join(stale),
+              file=sys.stderr)
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))

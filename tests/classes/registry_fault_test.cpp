@@ -1,0 +1,161 @@
+// The registry file store under damage, contention and a full disk.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "classes/regfile.h"
+#include "classes/registry.h"
+#include "registry_fixture.h"
+
+namespace {
+
+constexpr const char* kKey = "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Test]\n";
+
+std::string Header() { return "Windows Registry Editor Version 5.00\n\n"; }
+
+// Runs Body in a child process and gives its exit code.
+template <class Body>
+int InChild(Body body) {
+  const pid_t pid = ::fork();
+  if (pid == 0) ::_exit(body());
+  int status = 0;
+  if (pid < 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
+
+TEST(RegistryDamage, DamagedFilesReadAsMissingValuesAndAreRewrittenCleanly) {
+  const std::string binary = [] {
+    const auto b = testsupport::PatternBytes(5000, 11);
+    return std::string(b.begin(), b.end());
+  }();
+  const struct { const char* what; std::string text; bool topReadable; } cases[] = {
+      {"binary garbage", binary, false},
+      {"garbage around a good value", binary + "\n" + kKey + "\"Top\"=dword:00000007\n" + binary, true},
+      {"a huge line", Header() + kKey + std::string(600000, 'x') + "\n\"Top\"=dword:00000007\n", true},
+      {"larger than a registry file can be", Header() + kKey + "\"Top\"=dword:00000007\n" + std::string(1100000, ';'), false},
+      {"CRLF line ends and a byte-order mark", "\xEF\xBB\xBF" + Header() + "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Test]\r\n\"Top\"=dword:7\r\n", true},
+      {"unclosed name", Header() + kKey + "\"Top=dword:00000007\n", false},
+      {"unclosed text", Header() + kKey + "\"Top\"=\"7\n", false},
+      {"bad escape", Header() + kKey + "\"T\\op\"=dword:00000007\n", false},
+      {"text after the value", Header() + kKey + "\"Top\"=dword:00000007 x\n", false},
+      {"nine digits", Header() + kKey + "\"Top\"=dword:000000007\n", false},
+      {"not hex", Header() + kKey + "\"Top\"=dword:0000000g\n", false},
+      {"no digits", Header() + kKey + "\"Top\"=dword:\n", false},
+      {"another type", Header() + kKey + "\"Top\"=hex:07,00,00,00\n", false},
+      {"value before any key", Header() + "\"Top\"=dword:00000007\n" + kKey, false},
+      {"unknown root", Header() + "[HKEY_USERS\\SOFTWARE\\Test]\n\"Top\"=dword:00000007\n", false},
+      {"unclosed key", Header() + "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Test\n\"Top\"=dword:00000007\n", false},
+      {"empty key part", Header() + "[HKEY_LOCAL_MACHINE\\SOFTWARE\\\\Test]\n\"Top\"=dword:00000007\n", false},
+      {"NUL bytes", Header() + kKey + std::string("\"Top\"=dword:0000\0" "007\n", 22), false},
+      {"duplicates: the last wins", Header() + kKey + "\"Top\"=\"x\"\n" + kKey + "\"Top\"=dword:00000007\n", true},
+  };
+  for (const auto& c : cases) {
+    RegistryFolder store;
+    store.SetText(c.text);
+    TRegistry reg;
+    reg.SetRootKey(HKEY_LOCAL_MACHINE);
+    if (c.topReadable) {
+      ASSERT_TRUE(reg.OpenKey("SOFTWARE\\Test", false)) << c.what;
+      EXPECT_EQ(reg.ReadInteger("Top"), 7) << c.what;
+    } else {
+      reg.OpenKey("SOFTWARE\\Test", false);
+      EXPECT_THROW(reg.ReadInteger("Top"), ERegistryException) << c.what;
+    }
+
+    // The next store writes clean text with the values it could read.
+    ASSERT_TRUE(reg.OpenKey("\\SOFTWARE\\Test", true)) << c.what;
+    reg.WriteInteger("Left", 5);
+    const std::string text = store.Text();
+    EXPECT_EQ(regfile::Format(regfile::Parse(text)), text) << c.what;
+    EXPECT_EQ(text.rfind(Header(), 0), 0u) << c.what;
+    EXPECT_LT(text.size(), 1000u) << c.what;
+    EXPECT_EQ(reg.ReadInteger("Left"), 5) << c.what;
+    if (c.topReadable) {
+      EXPECT_EQ(reg.ReadInteger("Top"), 7) << c.what;
+    }
+  }
+}
+
+TEST(RegistryDamage, SomethingElseInThePlaceOfTheFileIsNotOverwritten) {
+  RegistryFolder store;
+  std::filesystem::create_directories(store.file);  // a folder where the file belongs
+  TRegistry reg;
+  EXPECT_FALSE(reg.OpenKey("Key", false));
+  EXPECT_FALSE(reg.OpenKey("Key", true));
+  EXPECT_TRUE(std::filesystem::is_directory(store.file));
+
+  RegistryFolder fifo;
+  std::filesystem::create_directories(fifo.dir.file("state/saveedit"));
+  ASSERT_EQ(::mkfifo(fifo.file.c_str(), 0600), 0);
+  EXPECT_FALSE(reg.OpenKey("Key", false));  // does not hang
+  EXPECT_FALSE(reg.OpenKey("Key", true));
+}
+
+TEST(RegistryContention, WritersInSeveralProcessesLoseNothing) {
+  RegistryFolder store;
+  constexpr int kWriters = 6, kValues = 15;
+  std::vector<pid_t> children;
+  for (int w = 0; w < kWriters; ++w) {
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      int failures = 0;
+      for (int v = 0; v < kValues; ++v) {
+        try {
+          TRegistry reg;
+          reg.SetRootKey(HKEY_LOCAL_MACHINE);
+          if (!reg.OpenKey("SOFTWARE\\Writer" + std::to_string(w), true)) ++failures;
+          reg.WriteInteger("V" + std::to_string(v), w * 100 + v);
+        } catch (const Exception&) {
+          ++failures;
+        }
+      }
+      ::_exit(failures);
+    }
+    children.push_back(pid);
+  }
+  for (const pid_t pid : children) {
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  TRegistry reg;
+  reg.SetRootKey(HKEY_LOCAL_MACHINE);
+  for (int w = 0; w < kWriters; ++w) {
+    ASSERT_TRUE(reg.OpenKey("\\SOFTWARE\\Writer" + std::to_string(w), false)) << w;
+    for (int v = 0; v < kValues; ++v) EXPECT_EQ(reg.ReadInteger("V" + std::to_string(v)), w * 100 + v);
+  }
+}
+
+TEST(RegistryFullDisk, AFailedWriteKeepsTheOldFileAndRaises) {
+  RegistryFolder store;
+  {
+    TRegistry reg;
+    ASSERT_TRUE(reg.OpenKey("Key", true));
+    reg.WriteInteger("Old", 1);
+  }
+  const std::string before = store.Text();
+  const int code = InChild([] {
+    ::signal(SIGXFSZ, SIG_IGN);
+    const rlimit none{0, 0};
+    ::setrlimit(RLIMIT_FSIZE, &none);
+    TRegistry reg;
+    if (!reg.OpenKey("Key", false)) return 2;
+    try {
+      reg.WriteInteger("New", 2);
+    } catch (const ERegistryException& e) {
+      return e.Message().Pos("registry.reg") != 0 ? 0 : 3;  // the message names the file
+    }
+    return 1;
+  });
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(store.Text(), before);
+}
+
+}  // namespace

@@ -1,0 +1,24 @@
+#pragma once
+// A registry file store in a fresh folder: XDG_STATE_HOME and HOME point
+// into it, so no test touches the real home.
+
+#include <string>
+
+#include "support/env.h"
+#include "support/tempdir.h"
+
+struct RegistryFolder {
+  testsupport::TempDir dir;
+  testsupport::ScopedEnv state{"XDG_STATE_HOME", dir.file("state").c_str()};
+  testsupport::ScopedEnv home{"HOME", dir.file("home").c_str()};
+  std::string file = dir.file("state/saveedit/registry.reg");
+
+  std::string Text() const {
+    const auto bytes = testsupport::ReadFile(file);
+    return std::string(bytes.begin(), bytes.end());
+  }
+  void SetText(const std::string& text) const {
+    std::filesystem::create_directories(dir.file("state/saveedit"));
+    testsupport::WriteFile(file, testsupport::Bytes(text.begin(), text.end()));
+  }
+};

@@ -1,0 +1,697 @@
+// The editor window on the headless backend, driven as a user would, with
+// real save files in a fresh folder per test. Handler calls are put into the
+// backend's event log beside the dialogs and message boxes, so each test
+// reads one list of what happened, in order.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
+
+#if defined(_WIN32)
+// The registry of the Wine prefix belongs to the build folder.
+struct RegistryFolder {};
+#else
+#include "../classes/registry_fixture.h"
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
+#include "about/Aboutman.h"
+#include "backends/headless/headless.h"
+#include "editor/Unit1.h"
+#include "editor/savelayout.h"
+#include "support/tempdir.h"
+
+namespace {
+
+using testsupport::Bytes;
+using Texts = std::vector<std::string>;
+
+int32_t At(int slot, int tab, int position) { return *RecordOffset(slot, tab) + position; }
+
+// The seven texts the boxes show for a record of these file bytes.
+Texts Shown(const Bytes& bytes, int slot, int tab) {
+  Texts texts;
+  for (const auto& f : savelayout::Fields) {
+    const auto at = static_cast<std::size_t>(At(slot, tab, f.Position));
+    texts.push_back(std::to_string(at < bytes.size() ? static_cast<int8_t>(bytes[at]) : 0));
+  }
+  return texts;
+}
+
+// Wraps every handler bound on the window so that its call is logged first.
+void LogHandlerCalls(TForm& form) {
+  auto& ws = headless::Instance();
+  const auto wrap = [&ws](TNotifyEvent& event, const std::string& name) {
+    if (!event) return;
+    event = [&ws, inner = event, name](TObject* sender) {
+      ws.AddEvent("call", name);
+      inner(sender);
+    };
+  };
+  for (int i = 0; i < form.ComponentCount(); ++i) {
+    auto* control = dynamic_cast<TControl*>(form.Components(i));
+    if (!control) continue;
+    const std::string name = control->Name().str();
+    wrap(control->OnClick, name + ".OnClick");
+    if (auto* w = dynamic_cast<TWinControl*>(control)) wrap(w->OnExit, name + ".OnExit");
+    if (auto* t = dynamic_cast<TTabControl*>(control)) wrap(t->OnChange, name + ".OnChange");
+  }
+}
+
+class EditorWindow : public ::testing::Test {
+protected:
+  RegistryFolder registry;  // the placement store, away from the real home
+  testsupport::TempDir dir;
+  headless::THeadlessWidgetSet& ws = headless::Install();
+  TApplication app;
+  TForm1* form = nullptr;
+  std::string save;
+  Bytes original;
+
+  void SetUp() override {
+    app.SetExeName(dir.file("saveedit"));
+    save = dir.file("savedata.dat");
+    original = testsupport::SaveFixture();
+    // Bytes of 128 and more are shown as negative numbers.
+    original[static_cast<std::size_t>(At(2, 0, 8))] = 0xFF;
+    original[static_cast<std::size_t>(At(2, 0, 4))] = 0x80;
+    testsupport::WriteFile(save, original);
+    app.CreateForm(Form1);
+    form = Form1;
+    LogHandlerCalls(*form);
+    form->Show();
+    Mark();
+  }
+  void TearDown() override { Form1 = nullptr; }
+
+  headless::THeadlessDriver Driver() { return headless::THeadlessDriver(*form); }
+  // The load button, with the dialog answering Path (nullopt: cancel).
+  void Load(std::optional<std::string> path) {
+    ws.AnswerOpenDialog(std::move(path));
+    Driver().Click("Button1");
+  }
+  void Write() { Driver().Click("Button3"); }
+  TEdit& Edit(const char* name) { return *form->Find<TEdit>(name); }
+  Texts Boxes() {
+    Texts texts;
+    for (const auto& f : savelayout::Fields) texts.push_back(Edit(f.EditName).Text().str());
+    return texts;
+  }
+  std::string StatusText() { return form->StatusBar1->Panels()->Items(0)->Text().str(); }
+  // The tab control lies over the panel, covering it.
+  bool Editing() {
+    return form->TabControl1->Showing() && form->Button2->Enabled() && form->Button3->Enabled();
+  }
+
+  // What happened since the last Mark(): handler calls, dialogs, messages.
+  void Mark() { FMark = ws.Events().size(); }
+  Texts Log() {
+    Texts log;
+    for (std::size_t i = FMark; i < ws.Events().size(); ++i) {
+      const auto& e = ws.Events()[i];
+      if (e.What != "show") log.push_back(e.What + " " + e.Detail);
+    }
+    return log;
+  }
+  std::string LoadFailure(const std::string& path) {
+    TQorFileDump probe(nullptr);
+    probe.SetFileName(AnsiString(path));
+    EXPECT_FALSE(probe.LoadFile());
+    return probe.ErrMsg().str();
+  }
+  std::size_t FMark = 0;
+};
+
+// ---- the layout ----------------------------------------------------------
+
+TEST_F(EditorWindow, LayoutPlacesEveryControl) {
+  EXPECT_EQ(form->Caption(), "ヴェルノア");
+  EXPECT_EQ(form->Width(), 547);
+  EXPECT_EQ(form->Height(), 377);
+  EXPECT_EQ(form->ClientWidth(), 539);
+  EXPECT_EQ(form->ClientHeight(), 350);
+  EXPECT_EQ(form->BorderStyle(), TFormBorderStyle::bsSizeable);
+  EXPECT_EQ(form->Position(), TPosition::poScreenCenter);
+  EXPECT_EQ(form->Left(), (1024 - 547) / 2);
+  EXPECT_EQ(form->Top(), (768 - 377) / 2);
+  EXPECT_EQ(form->Font()->Name(), "ＭＳ Ｐゴシック");
+  EXPECT_EQ(form->Font()->Height(), -12);
+  EXPECT_EQ(form->Font()->Charset(), SHIFTJIS_CHARSET);
+
+  const struct {
+    const char* name;
+    const char* parent;
+    int left, top, width, height;
+    const char* text;
+    int fontHeight;
+    bool bold;
+  } controls[] = {
+      {"RadioGroup1", "Form1", 16, 8, 353, 41, "セーブデータ番号", -15, true},
+      {"Panel1", "Form1", 16, 64, 353, 257, "ファイルを読み込んで下さい", -15, true},
+      {"TabControl1", "Form1", 16, 64, 353, 257, "", -15, true},
+      {"Label1", "TabControl1", 56, 56, -1, -1, "Ｌｅｖｅｌ", -15, true},
+      {"Label2", "TabControl1", 56, 88, -1, -1, "Ｖｉｔａｌｉｔｙ", -15, true},
+      {"Label3", "TabControl1", 56, 120, -1, -1, "Ａｔｔ", -15, true},
+      {"Label4", "TabControl1", 56, 152, -1, -1, "Ｄｅｆ", -15, true},
+      {"Label5", "TabControl1", 56, 184, -1, -1, "Ｄｅｘ", -15, true},
+      {"Label6", "TabControl1", 56, 216, -1, -1, "Ｍｏｖ", -15, true},
+      {"Label7", "TabControl1", 208, 88, -1, -1, "／", -21, true},
+      {"Edit1", "TabControl1", 136, 56, 57, 23, "0", -15, true},
+      {"Edit2", "TabControl1", 136, 88, 57, 23, "0", -15, true},
+      {"Edit3", "TabControl1", 240, 88, 57, 23, "0", -15, true},
+      {"Edit4", "TabControl1", 136, 120, 57, 23, "0", -15, true},
+      {"Edit5", "TabControl1", 136, 152, 57, 23, "0", -15, true},
+      {"Edit6", "TabControl1", 136, 184, 57, 23, "0", -15, true},
+      {"Edit7", "TabControl1", 136, 216, 57, 23, "0", -15, true},
+      {"Button1", "Form1", 384, 16, 137, 25, "ファイル読み込み", -15, true},
+      {"Button2", "Form1", 384, 56, 137, 25, "クリアー", -15, true},
+      {"Button3", "Form1", 384, 96, 137, 25, "ファイル書き込み", -15, true},
+      {"Button4", "Form1", 384, 136, 137, 25, "Ｈｅｌｐ", -15, true},
+      {"Button5", "Form1", 384, 176, 137, 25, "Ａｂｏｕｔ．．．", -15, true},
+      {"Button6", "Form1", 384, 216, 137, 25, "終了", -15, true},
+      {"StatusBar1", "Form1", 0, 331, 539, 19, "", -12, false},
+  };
+  for (const auto& c : controls) {
+    SCOPED_TRACE(c.name);
+    const TControl& control = *form->Find<TControl>(c.name);
+    EXPECT_EQ(control.Parent()->Name(), c.parent);
+    EXPECT_EQ(control.Left(), c.left);
+    EXPECT_EQ(control.Top(), c.top);
+    if (c.width >= 0) {
+      EXPECT_EQ(control.Width(), c.width);
+      EXPECT_EQ(control.Height(), c.height);
+    }
+    EXPECT_EQ(control.Text(), c.text);
+    EXPECT_EQ(control.Font().Name(), "ＭＳ Ｐゴシック");
+    EXPECT_EQ(control.Font().Height(), c.fontHeight);
+    EXPECT_EQ(control.Font().Style(), c.bold ? TFontStyles{fsBold} : TFontStyles{0});
+    EXPECT_EQ(control.Font().Color(), c.bold ? clBlack : clWindowText);
+    EXPECT_EQ(control.Font().Charset(), SHIFTJIS_CHARSET);
+  }
+
+  const auto& items = form->RadioGroup1->Items()->Items();
+  EXPECT_EQ(items, (std::vector<AnsiString>{"１", "２", "３", "４", "５", "６", "７", "８"}));
+  EXPECT_EQ(form->RadioGroup1->Columns(), 8);
+  std::vector<AnsiString> tabs(savelayout::TabCaptions.begin(), savelayout::TabCaptions.end());
+  EXPECT_EQ(form->TabControl1->Tabs()->Items(), tabs);
+  EXPECT_TRUE(form->TabControl1->MultiLine());
+  ASSERT_EQ(form->StatusBar1->Panels()->Count(), 1);
+  EXPECT_EQ(form->StatusBar1->Panels()->Items(0)->Width(), 500);
+  EXPECT_TRUE(form->StatusBar1->SizeGrip());
+  const auto filters = form->OpenDialog1->Filters();
+  ASSERT_EQ(filters.size(), 1u);
+  EXPECT_EQ(filters[0].Description, "セーブデータ（SAVEDATA.DAT）");
+  EXPECT_EQ(filters[0].Patterns, (std::vector<AnsiString>{"savedata.dat"}));
+}
+
+TEST_F(EditorWindow, KeyboardOrderWhileEditing) {
+  auto d = Driver();
+  d.SelectRadio("RadioGroup1", 0);
+  Load(save);
+  form->FocusControl(nullptr);
+  Texts order;
+  for (int i = 0; i < 16; ++i) {
+    d.Tab();
+    order.push_back(form->ActiveControl()->Name().str());
+  }
+  EXPECT_EQ(order, (Texts{"RadioGroup1", "TabControl1", "Edit1", "Edit2", "Edit3", "Edit4", "Edit5", "Edit6",
+                          "Edit7", "Button1", "Button2", "Button3", "Button4", "Button5", "Button6", "RadioGroup1"}));
+  d.Tab(false);
+  EXPECT_EQ(form->ActiveControl()->Name(), "Button6");
+}
+
+// ---- the three states ----------------------------------------------------
+
+TEST_F(EditorWindow, StartsWithNoFile) {
+  for (const char* name : {"RadioGroup1", "Panel1", "Button1", "Button2", "Button3", "Button4", "Button5", "Button6",
+                           "StatusBar1"})
+    EXPECT_TRUE(form->Find<TControl>(name)->Showing()) << name;
+  EXPECT_FALSE(form->TabControl1->Showing());
+  EXPECT_FALSE(form->Edit1->Showing());
+  EXPECT_FALSE(form->Button2->Enabled());
+  EXPECT_FALSE(form->Button3->Enabled());
+  EXPECT_TRUE(form->Button1->Enabled());
+  EXPECT_EQ(form->RadioGroup1->ItemIndex(), -1);
+  EXPECT_EQ(form->TabControl1->TabIndex(), 0);
+  EXPECT_EQ(StatusText(), "");
+  EXPECT_TRUE(ws.Messages().empty());
+}
+
+TEST_F(EditorWindow, ASlotChosenBeforeAnyLoadOpensWithTheLoad) {
+  auto d = Driver();
+  d.SelectRadio("RadioGroup1", 2);
+  EXPECT_EQ(Log(), (Texts{"call RadioGroup1.OnClick"}));
+  EXPECT_TRUE(form->Panel1->Showing());
+  EXPECT_EQ(form->Panel1->Caption(), "ファイルを読み込んで下さい");
+  EXPECT_FALSE(form->Button3->Enabled());
+
+  Load(save);
+  EXPECT_TRUE(Editing());
+  EXPECT_EQ(StatusText(), save);
+  EXPECT_EQ(Boxes(), Shown(original, 2, 0));
+  EXPECT_EQ(form->Edit1->Text(), "-1");
+  EXPECT_EQ(form->Edit4->Text(), "-128");
+}
+
+TEST_F(EditorWindow, ALoadWithoutASlotAsksForOne) {
+  auto d = Driver();
+  Load(save);
+  EXPECT_FALSE(Editing());
+  EXPECT_EQ(form->Panel1->Caption(), "セーブ番号を選択して下さい。");
+  EXPECT_EQ(form->ActiveControl(), form->RadioGroup1);
+  EXPECT_TRUE(ws.Messages().empty());
+
+  d.SelectRadio("RadioGroup1", 4);
+  EXPECT_TRUE(Editing());
+  EXPECT_EQ(Boxes(), Shown(original, 4, 0));
+}
+
+TEST_F(EditorWindow, ACancelledLoadAtStartShowsTheLoadFailure) {
+  auto d = Driver();
+  Load(std::nullopt);
+  EXPECT_EQ(Log(), (Texts{"call Button1.OnClick", "opendialog (cancel)", "message " + LoadFailure("")}));
+  EXPECT_EQ(ws.Messages().back().Caption, "Saveedit");
+  EXPECT_EQ(StatusText(), "");
+  d.SelectRadio("RadioGroup1", 1);  // no file name: only the selection moves
+  EXPECT_FALSE(Editing());
+  EXPECT_EQ(form->Panel1->Caption(), "ファイルを読み込んで下さい");
+}
+
+TEST_F(EditorWindow, LoadingAnotherFileShowsItWithoutStoringFirst) {
+  auto d = Driver();
+  const std::string other = dir.file("other/savedata.dat");
+  std::filesystem::create_directory(dir.file("other"));
+  const Bytes otherBytes = testsupport::PatternBytes(original.size(), 99);
+  testsupport::WriteFile(other, otherBytes);
+
+  d.SelectRadio("RadioGroup1", 1);
+  Load(save);
+  d.Type("Edit4", "42");
+  d.SelectTab("TabControl1", 1);
+  d.Type("Edit5", "43");
+  Load(other);
+  EXPECT_EQ(Boxes(), Shown(otherBytes, 1, 1));
+  EXPECT_EQ(StatusText(), other);
+  Write();
+  EXPECT_EQ(testsupport::ReadFile(other), otherBytes);
+  EXPECT_EQ(testsupport::ReadFile(save), original);
+}
+
+// ---- the road of a typical edit -----------------------------------------
+
+TEST_F(EditorWindow, TypicalEdit) {
+  auto d = Driver();
+  d.SelectRadio("RadioGroup1", 2);
+  Load(save);
+  d.Type("Edit4", "42");
+  d.SelectTab("TabControl1", 3);  // stores slot 3 tab 0 into the image
+  EXPECT_EQ(Boxes(), Shown(original, 2, 3));
+  d.Type("Edit7", "9");
+  d.SelectTab("TabControl1", 0);
+  EXPECT_EQ(form->Edit4->Text(), "42");  // shown again from the image
+  d.Type("Edit4", "50");
+  d.Click("Button2");
+  EXPECT_EQ(form->Edit4->Text(), "42");  // clear throws the typing away
+
+  Mark();
+  Write();
+  EXPECT_EQ(Log(), (Texts{"call Button3.OnClick", "message データを書き換えました。"}));
+  EXPECT_EQ(ws.Messages().back().Caption, "Saveedit");
+  EXPECT_EQ(ws.Messages().back().Buttons, MB_OK);
+  Bytes expected = original;
+  expected[static_cast<std::size_t>(At(2, 0, 4))] = 42;
+  expected[static_cast<std::size_t>(At(2, 3, 11))] = 9;
+  EXPECT_EQ(testsupport::ReadFile(save), expected);  // Level -1 and the other bytes kept exactly
+  EXPECT_EQ(testsupport::ReadFile(dir.file("savedata.BAK")), original);
+}
+
+// ---- range checks and conversion errors ---------------------------------
+
+TEST_F(EditorWindow, RangeChecksOnLeavingABox) {
+  enum Outcome { Accepted, Rejected, NotANumber };
+  const struct {
+    const char* edit;
+    const char* typed;
+    Outcome outcome;
+    const char* stored;  // what the record holds after a switch away and back
+  } cases[] = {
+      {"Edit1", "4", Rejected, "0"},     {"Edit1", "3", Accepted, "3"},    {"Edit1", "0", Accepted, "0"},
+      {"Edit1", "7", Rejected, "0"},     {"Edit1", "-1", Rejected, "0"},   {"Edit4", " 7 ", Accepted, "7"},
+      {"Edit4", "\t99\r\n", Accepted, "99"}, {"Edit4", "+5", Accepted, "5"}, {"Edit2", "-1", Rejected, "0"},
+      {"Edit2", "100", Rejected, "0"},   {"Edit3", "100", Rejected, "0"},  {"Edit5", "-1", Rejected, "0"},
+      {"Edit6", "100", Rejected, "0"},   {"Edit7", "-1", Rejected, "0"},   {"Edit7", "99", Accepted, "99"},
+      {"Edit4", "abc", NotANumber, ""},  {"Edit1", "７", NotANumber, ""},  {"Edit2", "99999999999", NotANumber, ""},
+      {"Edit7", "", NotANumber, ""},     {"Edit5", "　7", NotANumber, ""}, {"Edit6", "1 2", NotANumber, ""},
+  };
+  // Every other box holds a valid value, so only the box typed into speaks.
+  Bytes file = original;
+  for (int tab : {0, 1})
+    for (const auto& f : savelayout::Fields) file[static_cast<std::size_t>(At(0, tab, f.Position))] = 1;
+  testsupport::WriteFile(save, file);
+  auto d = Driver();
+  d.SelectRadio("RadioGroup1", 0);
+  Load(save);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.edit) + " '" + c.typed + "'");
+    TEdit& edit = Edit(c.edit);
+    ws.ClearMessages();
+    d.Type(c.edit, c.typed);
+    d.Tab();
+    switch (c.outcome) {
+      case Accepted:
+        EXPECT_TRUE(ws.Messages().empty());
+        EXPECT_EQ(edit.Text(), c.typed);
+        break;
+      case Rejected: {
+        ASSERT_EQ(ws.Messages().size(), 1u);
+        const auto& m = ws.Messages()[0];
+        EXPECT_EQ(m.Text, std::string(c.edit) == "Edit1" ? "値が無効です。有効値は（0～3）です。"
+                                                           : "値が無効です。有効値は（0～99）です。");
+        EXPECT_EQ(m.Caption, "入力確認");
+        EXPECT_EQ(m.Icon, MB_ICONINFORMATION);
+        EXPECT_EQ(m.Buttons, MB_OK);
+        EXPECT_EQ(edit.Text(), "0");
+        break;
+      }
+      case NotANumber: {
+        ASSERT_EQ(ws.Messages().size(), 1u);
+        const auto& m = ws.Messages()[0];
+        EXPECT_EQ(m.Text, "'" + Trim(AnsiString(c.typed)).str() + "' は有効な整数値ではありません.");
+        EXPECT_EQ(m.Caption, "Saveedit");
+        EXPECT_EQ(m.Icon, MB_ICONERROR);
+        EXPECT_EQ(edit.Text(), c.typed);  // kept as typed
+        edit.SetText("0");
+        continue;
+      }
+    }
+    d.SelectTab("TabControl1", 1);
+    d.SelectTab("TabControl1", 0);
+    EXPECT_EQ(edit.Text(), c.stored);
+  }
+}
+
+TEST_F(EditorWindow, LeavingABoxChecksItBeforeTheClickRuns) {
+  auto d = Driver();
+  d.SelectRadio("RadioGroup1", 0);
+  Load(save);
+  Mark();
+  d.Type("Edit1", "4");
+  Write();
+  EXPECT_EQ(Log(), (Texts{"call Edit1.OnExit", "message 値が無効です。有効値は（0～3）です。", "call Button3.OnClick",
+                          "message データを書き換えました。"}));
+  EXPECT_EQ(testsupport::ReadFile(save)[static_cast<std::size_t>(At(0, 0, 8))], 0);  // the reset value was written
+
+  Mark();
+  d.Type("Edit5", "100");
+  d.SelectRadio("RadioGroup1", 1);
+  EXPECT_EQ(Log(), (Texts{"call Edit5.OnExit", "message 値が無効です。有効値は（0～99）です。",
+                          "call RadioGroup1.OnClick"}));
+  EXPECT_EQ(Boxes(), Shown(original, 1, 0));
+  d.SelectRadio("RadioGroup1", 0);
+  EXPECT_EQ(form->Edit5->Text(), "0");
+}
+
+TEST_F(EditorWindow, TextThatIsNoNumberStopsTheSwitchOrTheWrite) {
+  auto d = Driver();
+  d.SelectRadio("RadioGroup1", 1);
+  Load(save);
+
+  // A switch: the strip shows the new tab, the boxes still hold the shown
+  // record, and the next switch stores the corrected boxes into it.
+  d.Type("Edit6", "abc");
+  Mark();
+  d.SelectTab("TabControl1", 2);
+  const std::string error = "message 'abc' は有効な整数値ではありません.";
+  EXPECT_EQ(Log(), (Texts{"call Edit6.OnExit", error, "call TabControl1.OnChange", error}));
+  EXPECT_EQ(form->TabControl1->TabIndex(), 2);
+  d.Type("Edit6", "5");
+  d.SelectTab("TabControl1", 3);
+  EXPECT_EQ(Boxes(), Shown(original, 1, 3));
+
+  // A write: the backup is made, the fields before the bad one are stored,
+  // nothing is saved.
+  d.Type("Edit1", "2");
+  d.Type("Edit2", "xyz");
+  d.Type("Edit3", "50");
+  Mark();
+  Write();
+  EXPECT_EQ(Log(), (Texts{"call Edit3.OnExit", "call Button3.OnClick", "message 'xyz' は有効な整数値ではありません."}));
+  EXPECT_EQ(testsupport::ReadFile(save), original);
+  EXPECT_EQ(testsupport::ReadFile(dir.file("savedata.BAK")), original);
+  d.Click("Button2");
+  Texts shown = Shown(original, 1, 3);
+  shown[0] = "2";
+  EXPECT_EQ(Boxes(), shown);
+}
+
+// ---- mended faults --------------------------------------------------------
+
+TEST_F(EditorWindow, AFailedBackupStopsTheWriteAndKeepsTheEdits) {
+  std::filesystem::create_directory(dir.file("savedata.BAK"));  // fails for root too
+  auto d = Driver();
+  d.SelectRadio("RadioGroup1", 0);
+  Load(save);
+  d.Type("Edit4", "42");
+  d.SelectTab("TabControl1", 1);
+  d.Type("Edit4", "43");
+  Mark();
+  Write();
+  EXPECT_EQ(Log(), (Texts{"call Edit4.OnExit", "call Button3.OnClick", "message バックアップ処理でエラーが発生しました。"}));
+  EXPECT_EQ(ws.Messages().back().Caption, "Saveedit");
+  EXPECT_EQ(testsupport::ReadFile(save), original);
+
+  std::filesystem::remove(dir.file("savedata.BAK"));
+  Write();
+  EXPECT_EQ(ws.Messages().back().Text, "データを書き換えました。");
+  Bytes expected = original;
+  expected[static_cast<std::size_t>(At(0, 0, 4))] = 42;
+  expected[static_cast<std::size_t>(At(0, 1, 4))] = 43;
+  EXPECT_EQ(testsupport::ReadFile(save), expected);
+  EXPECT_EQ(testsupport::ReadFile(dir.file("savedata.BAK")), original);
+}
+
+TEST_F(EditorWindow, AFailedLoadLeavesTheImageWithItsFile) {
+  auto d = Driver();
+  const std::string missing = dir.file("elsewhere/savedata.dat");
+  d.SelectRadio("RadioGroup1", 0);
+  Load(save);
+  d.Type("Edit4", "42");
+  Mark();
+  Load(missing);
+  EXPECT_EQ(Log(), (Texts{"call Edit4.OnExit", "call Button1.OnClick", "opendialog " + missing,
+                          "message " + LoadFailure(missing)}));
+  EXPECT_TRUE(Editing());
+  EXPECT_EQ(StatusText(), missing);
+  EXPECT_EQ(form->Edit4->Text(), "42");
+
+  Write();
+  EXPECT_EQ(ws.Messages().back().Text, "データを書き換えました。");
+  Bytes expected = original;
+  expected[static_cast<std::size_t>(At(0, 0, 4))] = 42;
+  EXPECT_EQ(testsupport::ReadFile(save), expected);
+  EXPECT_EQ(testsupport::ReadFile(dir.file("savedata.BAK")), original);
+  EXPECT_FALSE(testsupport::FileExists(missing));
+
+  // After a cancel the selection moves alone; the write still goes to the
+  // file the image came from.
+  Load(std::nullopt);
+  EXPECT_EQ(StatusText(), "");
+  d.SelectRadio("RadioGroup1", 3);
+  EXPECT_EQ(form->Edit4->Text(), "42");
+  d.Type("Edit4", "44");
+  Write();
+  expected[static_cast<std::size_t>(At(0, 0, 4))] = 44;
+  EXPECT_EQ(testsupport::ReadFile(save), expected);
+}
+
+TEST_F(EditorWindow, WithoutASuccessfulLoadAWriteSavesNothing) {
+  auto d = Driver();
+  const std::string missing = dir.file("missing.dat");
+  Load(missing);
+  d.SelectRadio("RadioGroup1", 5);  // a file name is set: editing an empty image
+  EXPECT_TRUE(Editing());
+  EXPECT_EQ(Boxes(), Texts(7, "0"));
+  d.Type("Edit4", "12");
+  Mark();
+  Write();
+  EXPECT_EQ(Log(), (Texts{"call Edit4.OnExit", "call Button3.OnClick", "message ファイルを読み込んで下さい"}));
+  EXPECT_FALSE(testsupport::FileExists(missing));
+  EXPECT_FALSE(testsupport::FileExists(dir.file("missing.BAK")));
+  EXPECT_EQ(testsupport::ReadFile(save), original);
+}
+
+#if !defined(_WIN32)
+// Runs Body in a child process, so that a lowered file size limit never
+// reaches the test runner; returns the child's exit status.
+int InChild(const std::function<int()>& body) {
+  const pid_t pid = fork();
+  if (pid == 0) _exit(body());
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// A save that fails leaves the backup made before it as the good one: the
+// next write does not copy whatever the failed save left on disk over it.
+TEST_F(EditorWindow, AFailedSaveKeepsTheBackupMadeBeforeIt) {
+  const Bytes shortFile = testsupport::PatternBytes(1000, 3);
+  testsupport::WriteFile(save, shortFile);
+  auto d = Driver();
+  d.SelectRadio("RadioGroup1", 1);  // records beyond the end: the image grows
+  Load(save);
+  d.Type("Edit4", "42");
+
+  const int status = InChild([&] {
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit keep{};
+    getrlimit(RLIMIT_FSIZE, &keep);
+    rlimit limit = keep;
+    limit.rlim_cur = 1200;
+    setrlimit(RLIMIT_FSIZE, &limit);
+    Write();
+    setrlimit(RLIMIT_FSIZE, &keep);
+    if (testsupport::ReadFile(save) != shortFile) return 2;
+    // Our save leaves the file whole; one interrupted elsewhere might not.
+    std::filesystem::resize_file(save, 10);
+    Write();
+    std::ofstream out(dir.file("messages.txt"));
+    for (const auto& m : ws.Messages()) out << m.Text << '\n';
+    return out ? 0 : 1;
+  });
+  ASSERT_EQ(status, 0) << "2: the failed save changed the file";
+
+  std::ifstream in(dir.file("messages.txt"));
+  Texts messages;
+  for (std::string line; std::getline(in, line);) messages.push_back(line);
+  ASSERT_EQ(messages.size(), 2u);
+  EXPECT_NE(messages[0].find(save), std::string::npos) << messages[0];
+  EXPECT_EQ(messages[1], "データを書き換えました。");
+
+  Bytes expected = shortFile;
+  expected.resize(static_cast<std::size_t>(At(1, 0, 12)), 0);
+  expected[static_cast<std::size_t>(At(1, 0, 4))] = 42;
+  EXPECT_EQ(testsupport::ReadFile(save), expected);
+  EXPECT_EQ(testsupport::ReadFile(dir.file("savedata.BAK")), shortFile);
+}
+#endif
+
+// ---- help, about, exit ----------------------------------------------------
+
+TEST_F(EditorWindow, HelpAsksForContextOneOfTheFileBesideTheProgram) {
+  EXPECT_EQ(app.HelpFile(), dir.file("saveedit") + ".HLP");
+  Driver().Click("Button4");
+  EXPECT_EQ(Log(), (Texts{"call Button4.OnClick", "help " + dir.file("saveedit") + ".HLP#1"}));
+}
+
+TEST(EditorHelpFile, IsTheProgramsPathWithItsExtensionReplaced) {
+  const struct { const char* exe; const char* help; } cases[] = {
+      {"D:\\TOOLS\\EDIT.EXE", "D:\\TOOLS\\EDIT.HLP"},
+      {"/usr/bin/saveedit", "/usr/bin/saveedit.HLP"},
+      {"/opt/v1.2/saveedit", "/opt/v1.2/saveedit.HLP"},
+      {"/home/プレイヤー/ツール/saveedit.bin", "/home/プレイヤー/ツール/saveedit.HLP"},
+      {"C:saveedit.tar.exe", "C:saveedit.tar.HLP"},
+  };
+  RegistryFolder registry;
+  headless::Install();
+  for (const auto& c : cases) {
+    TApplication app;
+    app.SetExeName(c.exe);
+    app.CreateForm(Form1);
+    EXPECT_EQ(app.HelpFile(), c.help) << c.exe;
+  }
+  Form1 = nullptr;
+}
+
+TEST_F(EditorWindow, AboutOpensAModalBoxOwnedByTheWindowAndDestroysIt) {
+  const int owned = form->ComponentCount();
+  bool sawBox = false;
+  ws.WhileModal([&](TForm& box) {
+    sawBox = true;
+    EXPECT_EQ(&box, frmAboutMan);
+    EXPECT_EQ(box.Owner(), form);
+    EXPECT_EQ(box.Caption(), "About...");
+    EXPECT_TRUE(box.Modal());
+    box.Close();
+  });
+  Driver().Click("Button5");
+  EXPECT_TRUE(sawBox);
+  EXPECT_EQ(Log(), (Texts{"call Button5.OnClick", "modal frmAboutMan"}));
+  EXPECT_EQ(frmAboutMan, nullptr);
+  EXPECT_EQ(form->ComponentCount(), owned);
+}
+
+TEST_F(EditorWindow, ExitAsksFirstButTheCloseBoxDoesNot) {
+  auto d = Driver();
+  ws.AnswerMessage(IDNO);
+  d.Click("Button6");
+  ASSERT_EQ(ws.Messages().size(), 1u);
+  const auto& m = ws.Messages()[0];
+  EXPECT_EQ(m.Text, "作業を終了しますか？");
+  EXPECT_EQ(m.Caption, "終了");
+  EXPECT_EQ(m.Icon, MB_ICONQUESTION);
+  EXPECT_EQ(m.Buttons, MB_YESNO);
+  EXPECT_FALSE(app.Terminated());
+  EXPECT_TRUE(form->Visible());
+
+  ws.AnswerMessage(IDYES);
+  d.Click("Button6");
+  EXPECT_TRUE(app.Terminated());
+  EXPECT_FALSE(form->Visible());
+}
+
+TEST_F(EditorWindow, TheCloseBoxClosesWithoutAsking) {
+  auto d = Driver();
+  d.SelectRadio("RadioGroup1", 0);
+  Load(save);
+  d.Type("Edit4", "42");
+  d.SelectTab("TabControl1", 1);  // an unsaved change
+  d.CloseBox();
+  EXPECT_TRUE(ws.Messages().empty());
+  EXPECT_TRUE(app.Terminated());
+  EXPECT_EQ(testsupport::ReadFile(save), original);
+}
+
+// ---- placement ------------------------------------------------------------
+
+#if !defined(_WIN32)
+
+std::string PlacementText(int top, int left, int width, int height) {
+  std::string text = "[HKEY_LOCAL_MACHINE\\SOFTWARE\\QOR\\TARVOSEL\\UNIT1]\n";
+  for (const auto& [name, value] : {std::pair{"Top", top}, {"Left", left}, {"Width", width}, {"Height", height}}) {
+    char line[64];
+    std::snprintf(line, sizeof line, "\"%s\"=dword:%08x\n", name, static_cast<unsigned>(value));
+    text += line;
+  }
+  return text;
+}
+
+TEST_F(EditorWindow, FirstStartIsCentredAndClosingStoresThePlacement) {
+  EXPECT_EQ(form->Position(), TPosition::poScreenCenter);
+  EXPECT_EQ(form->Left(), (1024 - 547) / 2);
+  form->SetBounds(30, 40, 600, 400);
+  Driver().CloseBox();
+  EXPECT_NE(registry.Text().find(PlacementText(40, 30, 600, 400)), std::string::npos) << registry.Text();
+}
+
+TEST(EditorPlacement, AStoredPlacementIsWhereTheWindowShowsUp) {
+  RegistryFolder registry;
+  registry.SetText("Windows Registry Editor Version 5.00\n\n" + PlacementText(50, 60, 700, 500));
+  headless::Install();
+  TApplication app;
+  app.SetExeName("/usr/bin/saveedit");
+  app.CreateForm(Form1);
+  Form1->Show();
+  EXPECT_EQ(Form1->Position(), TPosition::poDesigned);
+  EXPECT_EQ(Form1->BoundsRect(), (TRect{60, 50, 760, 550}));
+  Form1 = nullptr;
+}
+#endif
+
+}  // namespace

@@ -1,0 +1,150 @@
+// Saves that fail for real: against a file-size limit, and killed at random
+// moments. The file on disk must always hold its old or its new content.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <random>
+#include <set>
+#include <thread>
+
+#include "components/qorfileio.h"
+#include "faults/child.h"
+#include "support/tempdir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testsupport::Bytes;
+
+bool ImageIs(TQorFileDump& dump, const Bytes& content) {
+  return dump.ImageSize() == static_cast<int32_t>(content.size()) &&
+         std::memcmp(dump.ImageData(), content.data(), content.size()) == 0;
+}
+
+struct SizeLimitCase {
+  const char* what;
+  std::size_t oldSize, newSize;
+  bool hardLinked;  // makes the save write in place
+};
+
+TEST(SafeSave, FileSizeLimitFailsTheSaveAndKeepsTheOldFile) {
+  constexpr rlim_t Limit = 64 * 1024;
+  const SizeLimitCase cases[] = {
+      {"replacing, new content over the limit", 4096, 256 * 1024, false},
+      {"replacing, old and new content over the limit", 256 * 1024, 200 * 1024, false},
+      {"in place, new content over the limit", 4096, 256 * 1024, true},
+      {"in place, old and new content over the limit", 256 * 1024, 200 * 1024, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    testsupport::TempDir dir;
+    const std::string target = dir.file("savedata.dat"), source = dir.file("new.src");
+    const Bytes old = testsupport::PatternBytes(c.oldSize, 1);
+    testsupport::WriteFile(target, old);
+    testsupport::WriteFile(source, testsupport::PatternBytes(c.newSize, 2));
+    if (c.hardLinked) fs::create_hard_link(target, dir.file("link.dat"));
+    struct stat before;
+    ASSERT_EQ(::stat(target.c_str(), &before), 0);
+
+    const auto r = faults::RunInChild([&] {
+      ::signal(SIGXFSZ, SIG_IGN);
+      const struct rlimit limit = {Limit, Limit};
+      if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return std::string("setrlimit failed");
+      TQorFileDump dump(nullptr);
+      dump.SetFileName(source.c_str());
+      if (!dump.LoadFile()) return "source: " + dump.ErrMsg().str();
+      dump.SetFileName(target.c_str());
+      return std::string(dump.SaveFile() ? "saved|" : "failed|") + dump.ErrMsg().str();
+    });
+    ASSERT_TRUE(WIFEXITED(r.status)) << "child ended by signal " << WTERMSIG(r.status);
+    EXPECT_EQ(r.output.substr(0, 7), "failed|") << r.output;
+    EXPECT_NE(r.output.find("\"" + target + "\""), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("ファイルが大きすぎます"), std::string::npos) << r.output;
+
+    EXPECT_EQ(testsupport::ReadFile(target), old);
+    struct stat after;
+    ASSERT_EQ(::stat(target.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_nlink, before.st_nlink);
+    EXPECT_EQ(faults::TempFilesIn(dir.path().string()), std::vector<std::string>{});
+  }
+}
+
+// A child saves two large images over the same file by turns until it is
+// killed; after each kill the file must be one of them, whole.
+TEST(SafeSave, KilledAtRandomMomentsLeavesOldOrNewContent) {
+  constexpr int Rounds = 12;
+  const Bytes a = testsupport::PatternBytes(32u << 20, 1);
+  const Bytes b = testsupport::PatternBytes(24u << 20, 2);
+  testsupport::TempDir dir;
+  const std::string target = dir.file("savedata.dat");
+  testsupport::WriteFile(dir.file("a.src"), a);
+  testsupport::WriteFile(dir.file("b.src"), b);
+  testsupport::WriteFile(target, a);
+
+  const unsigned seed = std::random_device{}();
+  std::mt19937 random(seed);
+  std::uniform_int_distribution<int> delayMs(0, 300);
+  SCOPED_TRACE("seed " + std::to_string(seed));
+  int killedMidSave = 0;
+  std::set<std::string> leftovers;
+
+  // Loaded once; each child saves the copies it inherits.
+  TQorFileDump first(nullptr), second(nullptr);
+  first.SetFileName(dir.file("a.src").c_str());
+  second.SetFileName(dir.file("b.src").c_str());
+  ASSERT_TRUE(first.LoadFile() && second.LoadFile());
+  first.SetFileName(target.c_str());
+  second.SetFileName(target.c_str());
+
+  for (int round = 0; round < Rounds; ++round) {
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      for (;;) {
+        if (!second.SaveFile() || !first.SaveFile()) ::_exit(1);
+      }
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(delayMs(random)));
+    ::kill(pid, SIGKILL);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the saving child failed on its own";
+
+    TQorFileDump check(nullptr);
+    check.SetFileName(target.c_str());
+    ASSERT_TRUE(check.LoadFile()) << check.ErrMsg();
+    ASSERT_TRUE(ImageIs(check, a) || ImageIs(check, b))
+        << "round " << round << ": " << check.ImageSize() << " bytes, neither old nor new";
+
+    const auto temps = faults::TempFilesIn(dir.path().string());
+    if (temps.size() > leftovers.size()) ++killedMidSave;
+    leftovers.insert(temps.begin(), temps.end());
+  }
+
+  // Nothing but the two sources, the save and hidden temporary files.
+  for (const auto& entry : fs::directory_iterator(dir.path())) {
+    const std::string name = entry.path().filename().string();
+    if (name == "a.src" || name == "b.src" || name == "savedata.dat") continue;
+    EXPECT_EQ(name.rfind(".savedata.dat.saveedit-tmp-", 0), 0u) << name;
+  }
+  // A later save is not disturbed by the leftovers, nor does it touch them.
+  ASSERT_TRUE(second.SaveFile()) << second.ErrMsg();
+  TQorFileDump reread(nullptr);
+  reread.SetFileName(target.c_str());
+  ASSERT_TRUE(reread.LoadFile());
+  EXPECT_TRUE(ImageIs(reread, b));
+  const auto temps = faults::TempFilesIn(dir.path().string());
+  EXPECT_EQ(std::set<std::string>(temps.begin(), temps.end()), leftovers);
+  std::cout << "killed " << Rounds << " times, " << killedMidSave << " of them while a temporary file was open\n";
+}
+
+}  // namespace
