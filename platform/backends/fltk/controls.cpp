@@ -172,6 +172,15 @@ class TEditPeer : public TPeer {
 public:
   explicit TEditPeer(TEdit& edit) : TPeer(edit), FEdit(edit) { Adopt(FWidget = new TEditWidget(*this)); }
 
+  // An edit box that gets the focus by the keyboard or from the program has
+  // its text selected, so that typing replaces it; a click then places the
+  // caret where it falls.
+  void SetFocus() override {
+    const bool had = Fl::focus() == FWidget;
+    TPeer::SetFocus();
+    if (!had && Fl::focus() == FWidget) FWidget->position(FWidget->size(), 0);
+  }
+
 protected:
   void ApplyText() override {
     // The user's own typing comes back here through EditText: leave the

@@ -2,6 +2,7 @@
 
 #include "backends/fltk/fonts.h"
 #include "backends/fltk/peers.h"
+#include "backends/fltk/x11props.h"
 #include "forms/userinput.h"
 
 // FLTK's headers come after ours: through them X11 declares a global "Font".
@@ -128,9 +129,13 @@ protected:
       else FWindow->clear_modal_states();
     }
     FWindow->show();
+    FixTitleEncoding(*FWindow);
   }
 
-  void ApplyText() override { FWindow->copy_label(FForm.Caption().c_str()); }
+  void ApplyText() override {
+    FWindow->copy_label(FForm.Caption().c_str());
+    FixTitleEncoding(*FWindow);
+  }
 
   void ApplyColor() override {
     FWindow->color(ColorOf(FForm.Color()));

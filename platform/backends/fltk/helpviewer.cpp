@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "backends/fltk/messagebox.h"
+#include "backends/fltk/x11props.h"
 #include "forms/dialogs.h"
 
 // FLTK's headers come after ours: through them X11 declares a global "Font".
@@ -56,6 +57,7 @@ bool THelpViewer::Show(Fl_Window* owner, const std::string& file, unsigned conte
   FWindow->copy_label(title && *title ? title : "ヘルプ");
   if (context != 0) FWindow->View()->topline(std::to_string(context).c_str());
   FWindow->show();
+  FixTitleEncoding(*FWindow);
   return true;
 }
 

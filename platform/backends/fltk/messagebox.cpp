@@ -11,6 +11,7 @@
 #include "backends/fltk/backend.h"
 #include "backends/fltk/messagebox.h"
 #include "backends/fltk/peers.h"
+#include "backends/fltk/x11props.h"
 
 // FLTK's headers come after ours: through them X11 declares a global "Font".
 #include <FL/Fl.H>
@@ -197,12 +198,6 @@ void WindowClosed(Fl_Widget* window, void*) {
   self->Answer(self->FCancelResult);
 }
 
-void SetTextProperty(Fl_Window& window, const char* name, const std::string& value) {
-  const Atom property = XInternAtom(fl_display, name, False);
-  const Atom utf8 = XInternAtom(fl_display, "UTF8_STRING", False);
-  XChangeProperty(fl_display, fl_xid(&window), property, utf8, 8, PropModeReplace,
-                  reinterpret_cast<const unsigned char*>(value.data()), static_cast<int>(value.size()));
-}
 
 }  // namespace
 
@@ -269,6 +264,7 @@ int RunMessageBox(Fl_Window* owner, const std::string& text, const std::string& 
   }
   window.position(x < 0 ? 0 : x, y < 0 ? 0 : y);
   window.show();
+  FixTitleEncoding(window);
   SetTextProperty(window, "_SAVEEDIT_MESSAGE", text);
   if (owner && owner->shown()) XSetTransientForHint(fl_display, fl_xid(&window), fl_xid(owner));
   window.FChoices.front().button->take_focus();
