@@ -32,7 +32,14 @@ void TControl::SetParent(TWinControl* parent) {
   if (FParent) {
     FParent->FControls.push_back(this);
     ParentFontChanged();
+    if (FAlign != TAlign::alNone) FParent->AlignControls();
   }
+}
+
+void TControl::SetAlign(TAlign v) {
+  FAlign = v;
+  Changed(TChange::Bounds);
+  if (FParent && v != TAlign::alNone) FParent->AlignControls();
 }
 
 TForm* TControl::ParentForm() const {
@@ -43,11 +50,17 @@ TForm* TControl::ParentForm() const {
 
 void TControl::SetBounds(int left, int top, int width, int height) {
   if (left == FLeft && top == FTop && width == FWidth && height == FHeight) return;
+  const bool resized = width != FWidth || height != FHeight;
   FLeft = left;
   FTop = top;
   FWidth = width;
   FHeight = height;
   Changed(TChange::Bounds);
+  // An aligned control keeps to its edge; a container that changed size
+  // moves its aligned children along.
+  if (FParent && FAlign != TAlign::alNone) FParent->AlignControls();
+  if (resized)
+    if (auto* self = dynamic_cast<TWinControl*>(this)) self->AlignControls();
 }
 
 void TControl::SetVisible(bool v) {
@@ -122,6 +135,39 @@ bool TWinControl::Focused() const {
 
 void TWinControl::SetFocus() {
   if (TForm* form = ParentForm()) form->FocusControl(this);
+}
+
+void TWinControl::AlignControls() {
+  if (FAligning) return;
+  FAligning = true;
+  TRect area = ClientRect();
+  for (TAlign pass : {TAlign::alTop, TAlign::alBottom, TAlign::alLeft, TAlign::alRight, TAlign::alClient}) {
+    for (TControl* c : FControls) {
+      if (c->FAlign != pass || !c->FVisible) continue;
+      switch (pass) {
+        case TAlign::alTop:
+          c->SetBounds(area.Left, area.Top, area.Width(), c->FHeight);
+          area.Top += c->FHeight;
+          break;
+        case TAlign::alBottom:
+          c->SetBounds(area.Left, area.Bottom - c->FHeight, area.Width(), c->FHeight);
+          area.Bottom -= c->FHeight;
+          break;
+        case TAlign::alLeft:
+          c->SetBounds(area.Left, area.Top, c->FWidth, area.Height());
+          area.Left += c->FWidth;
+          break;
+        case TAlign::alRight:
+          c->SetBounds(area.Right - c->FWidth, area.Top, c->FWidth, area.Height());
+          area.Right -= c->FWidth;
+          break;
+        default:
+          c->SetBounds(area.Left, area.Top, area.Width(), area.Height());
+          break;
+      }
+    }
+  }
+  FAligning = false;
 }
 
 std::vector<TWinControl*> TWinControl::TabList() const {

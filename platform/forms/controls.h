@@ -61,7 +61,7 @@ public:
   virtual void SetBounds(int left, int top, int width, int height);
   TRect BoundsRect() const { return TRect{FLeft, FTop, FLeft + FWidth, FTop + FHeight}; }
   TAlign Align() const noexcept { return FAlign; }
-  void SetAlign(TAlign v) { FAlign = v; Changed(TChange::Bounds); }
+  void SetAlign(TAlign v);
 
   bool Visible() const noexcept { return FVisible; }
   void SetVisible(bool v);
@@ -150,8 +150,15 @@ public:
   // The children in keyboard order (by TabOrder, then by creation).
   std::vector<TWinControl*> TabList() const;
 
+  // The area the children lie in, in the control's own coordinates.
+  virtual TRect ClientRect() const { return TRect{0, 0, Width(), Height()}; }
+  // Places the children whose Align is not alNone along the client area's
+  // edges, in the classic order: top, bottom, left, right, then client.
+  void AlignControls();
+
 private:
   friend class TControl;
+  bool FAligning = false;
   std::vector<TControl*> FControls;
   int FTabOrder = 0;
   bool FTabStop = false;

@@ -34,6 +34,7 @@ public:
   int ClientHeight() const;
   void SetClientWidth(int v);
   void SetClientHeight(int v);
+  TRect ClientRect() const override { return TRect{0, 0, ClientWidth(), ClientHeight()}; }
 
   TPosition Position() const noexcept { return FPosition; }
   void SetPosition(TPosition v) { FPosition = v; }

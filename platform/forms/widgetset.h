@@ -38,6 +38,9 @@ public:
 };
 
 void InstallWidgetSet(std::unique_ptr<TWidgetSet> widgetSet);
+// The backend linked into the program (fltk on Linux, win32 on Windows):
+// connects to the display, or raises Exception saying why it cannot.
+std::unique_ptr<TWidgetSet> NewPlatformWidgetSet();
 // The installed backend; raises Exception when none is.
 TWidgetSet& WidgetSet();
 bool HasWidgetSet();

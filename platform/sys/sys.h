@@ -105,6 +105,10 @@ using HDC = DeviceContext*;
 // or 0 for a null context.
 int SetBkMode(HDC dc, int mode);
 
+// The full path of the running executable (Module must be nullptr), cut to
+// fit Size bytes with its terminating zero. Returns the length copied, or 0.
+DWORD GetModuleFileNameA(HANDLE module, char* fileName, DWORD size);
+
 // The help viewer. HELP_CONTEXT shows the topic Data of HelpFile.
 constexpr DWORD HELP_CONTEXT = 1;
 constexpr DWORD HELP_QUIT = 2;

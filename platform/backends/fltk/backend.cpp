@@ -1,0 +1,147 @@
+#include "backends/fltk/backend.h"
+
+#include <cstdlib>
+
+#include "backends/fltk/fonts.h"
+#include "backends/fltk/helpviewer.h"
+#include "backends/fltk/messagebox.h"
+#include "backends/fltk/opendialog.h"
+#include "backends/fltk/peers.h"
+#include "forms/userinput.h"
+#include "sys/sys.h"
+
+// FLTK's headers come after ours: through them X11 declares a global "Font".
+#include <FL/Fl.H>
+#include <FL/Fl_Window.H>
+#include <FL/x.H>
+
+namespace fltkbackend {
+
+namespace {
+
+TFltkWidgetSet* installed = nullptr;
+
+void TimerFired(void* data) {
+  auto* timer = static_cast<TTimer*>(data);
+  // Rescheduled first: the handler may stop, change or destroy the timer,
+  // and each of those removes this timeout again.
+  Fl::repeat_timeout(timer->Interval() / 1000.0, &TimerFired, data);
+  userinput::TimerTick(*timer);
+}
+
+sys::BOOL ShowHelpFile(sys::HWND owner, const char* helpFile, sys::DWORD context) {
+  (void)owner;
+  return installed && installed->ShowHelp(helpFile ? helpFile : "", context) ? 1 : 0;
+}
+
+}  // namespace
+
+TFltkWidgetSet& Backend() { return *installed; }
+
+TFltkWidgetSet::TFltkWidgetSet() {
+  Display* display = XOpenDisplay(nullptr);
+  if (!display) {
+    const char* name = std::getenv("DISPLAY");
+    throw EOSError(AnsiString("ディスプレイに接続できません（DISPLAY=") + (name && *name ? name : "未設定") + "）");
+  }
+  fl_open_display(display);
+  Fl_Window::default_xclass("saveedit");
+  SetUpDefaults();
+  installed = this;
+  sys::SetHelpViewer(&ShowHelpFile);
+}
+
+TFltkWidgetSet::~TFltkWidgetSet() {
+  if (installed == this) {
+    sys::SetHelpViewer(nullptr);
+    installed = nullptr;
+  }
+}
+
+void TFltkWidgetSet::CreatePeers(TControl& control) {
+  if (!control.Peer()) {
+    if (auto peer = NewPeer(control)) {
+      TPeer* raw = peer.get();
+      control.SetPeer(std::move(peer));
+      raw->ReplayAll();
+    }
+  }
+  if (auto* w = dynamic_cast<TWinControl*>(&control))
+    for (int i = 0; i < w->ControlCount(); ++i) CreatePeers(*w->Controls(i));
+}
+
+void TFltkWidgetSet::ShowForm(TForm& form) {
+  const bool created = form.Peer() != nullptr;
+  // The window's peer replays Visible last, so it appears only once its
+  // children exist: create them before the form's own replay.
+  if (!created) {
+    auto peer = NewPeer(form);
+    TPeer* raw = peer.get();
+    form.SetPeer(std::move(peer));
+    for (int i = 0; i < form.ControlCount(); ++i) CreatePeers(*form.Controls(i));
+    raw->ReplayAll();
+  } else {
+    CreatePeers(form);
+    form.Peer()->Changed(TChange::Visible);
+  }
+}
+
+void TFltkWidgetSet::FormDestroyed(TForm& form) {
+  // Children first, so that no widget outlives the peer that owns it.
+  std::function<void(TControl&)> drop = [&](TControl& c) {
+    if (auto* w = dynamic_cast<TWinControl*>(&c))
+      for (int i = 0; i < w->ControlCount(); ++i) drop(*w->Controls(i));
+    c.SetPeer(nullptr);
+  };
+  drop(form);
+}
+
+void TFltkWidgetSet::RunLoop() {
+  while (!Application || !Application->Terminated()) {
+    if (!Fl::first_window() && Application && !Application->MainForm()) break;
+    Fl::wait(1e20);
+  }
+}
+
+void TFltkWidgetSet::RunModal(TForm& form) {
+  DialogShown();
+  while (form.ModalResult() == mrNone && !(Application && Application->Terminated()) && form.Visible())
+    Fl::wait(1e20);
+  if (form.ModalResult() == mrNone) form.SetModalResult(mrCancel);
+}
+
+Fl_Window* TFltkWidgetSet::OwnerWindow(TForm* owner) const {
+  TForm* form = owner ? owner : (Application ? Application->MainForm() : nullptr);
+  if (!form) return nullptr;
+  TPeer* peer = PeerOf(*form);
+  auto* window = peer ? dynamic_cast<Fl_Window*>(peer->Widget()) : nullptr;
+  return window && window->shown() ? window : nullptr;
+}
+
+int TFltkWidgetSet::MessageBox(TForm* owner, const AnsiString& text, const AnsiString& caption, unsigned flags) {
+  // A modal form open over the main window owns the box instead.
+  Fl_Window* window = OwnerWindow(owner);
+  if (Fl_Window* modal = Fl::modal()) window = modal;
+  return RunMessageBox(window, text.str(), caption.str(), flags);
+}
+
+bool TFltkWidgetSet::ExecuteOpenDialog(TOpenDialog& dialog, TForm*) { return RunOpenDialog(dialog, FLastDirectory); }
+
+void TFltkWidgetSet::UpdateTimer(TTimer& timer) {
+  Fl::remove_timeout(&TimerFired, &timer);
+  if (timer.Enabled() && timer.Interval() > 0) Fl::add_timeout(timer.Interval() / 1000.0, &TimerFired, &timer);
+}
+
+void TFltkWidgetSet::RemoveTimer(TTimer& timer) { Fl::remove_timeout(&TimerFired, &timer); }
+
+int TFltkWidgetSet::ScreenWidth() const { return Fl::w(); }
+int TFltkWidgetSet::ScreenHeight() const { return Fl::h(); }
+
+bool TFltkWidgetSet::ShowHelp(const std::string& helpFile, unsigned context) {
+  if (!FHelp) FHelp = std::make_unique<THelpViewer>();
+  return FHelp->Show(OwnerWindow(nullptr), helpFile, context);
+}
+
+}  // namespace fltkbackend
+
+std::unique_ptr<TWidgetSet> NewPlatformWidgetSet() { return std::make_unique<fltkbackend::TFltkWidgetSet>(); }

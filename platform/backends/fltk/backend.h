@@ -1,0 +1,58 @@
+#pragma once
+// The FLTK backend: real X11 windows. Forms become double-buffered FLTK
+// windows with one widget per control; user actions reach the neutral layer
+// through userinput.h.
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include "forms/widgetset.h"
+
+class Fl_Window;
+
+namespace fltkbackend {
+
+class THelpViewer;
+
+class TFltkWidgetSet : public TWidgetSet {
+public:
+  // Connects to the X display named by $DISPLAY; raises EOSError when that
+  // fails.
+  TFltkWidgetSet();
+  ~TFltkWidgetSet() override;
+
+  void ShowForm(TForm& form) override;
+  void FormDestroyed(TForm& form) override;
+  void RunLoop() override;
+  void RunModal(TForm& form) override;
+  int MessageBox(TForm* owner, const AnsiString& text, const AnsiString& caption, unsigned flags) override;
+  bool ExecuteOpenDialog(TOpenDialog& dialog, TForm* owner) override;
+  void UpdateTimer(TTimer& timer) override;
+  void RemoveTimer(TTimer& timer) override;
+  int ScreenWidth() const override;
+  int ScreenHeight() const override;
+
+  // How many dialogs and modal forms have been run so far: a press that
+  // brought one up (an exit handler's message) is not also a click.
+  unsigned DialogsShown() const noexcept { return FDialogsShown; }
+  void DialogShown() noexcept { ++FDialogsShown; }
+
+  // The window a dialog for Owner belongs to: Owner's, else the main form's.
+  Fl_Window* OwnerWindow(TForm* owner) const;
+
+  // Shows topic Context of HelpFile in the program's own viewer.
+  bool ShowHelp(const std::string& helpFile, unsigned context);
+
+private:
+  void CreatePeers(TControl& control);
+
+  unsigned FDialogsShown = 0;
+  std::string FLastDirectory;
+  std::unique_ptr<THelpViewer> FHelp;
+};
+
+// The installed FLTK backend.
+TFltkWidgetSet& Backend();
+
+}  // namespace fltkbackend

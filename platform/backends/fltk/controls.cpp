@@ -1,0 +1,479 @@
+// The peers of the simple controls: button, edit box, label, panel, memo and
+// picture; the factory; the classic frame drawing.
+
+#include <vector>
+
+#include "backends/fltk/fonts.h"
+#include "backends/fltk/peers.h"
+#include "forms/userinput.h"
+
+// FLTK's headers come after ours: through them X11 declares a global "Font".
+#include <FL/Fl.H>
+#include <FL/Fl_Button.H>
+#include <FL/Fl_Input.H>
+#include <FL/Fl_Multiline_Input.H>
+#include <FL/Fl_RGB_Image.H>
+#include <FL/Fl_Window.H>
+#include <FL/fl_draw.H>
+
+namespace fltkbackend {
+
+void DrawRaised(int x, int y, int w, int h) {
+  fl_color(FL_WHITE);
+  fl_xyline(x, y, x + w - 2);
+  fl_yxline(x, y, y + h - 2);
+  fl_color(fl_rgb_color(128, 128, 128));
+  fl_xyline(x, y + h - 1, x + w - 1);
+  fl_yxline(x + w - 1, y, y + h - 1);
+}
+
+void DrawSunken(int x, int y, int w, int h) {
+  fl_color(fl_rgb_color(128, 128, 128));
+  fl_xyline(x, y, x + w - 2);
+  fl_yxline(x, y, y + h - 2);
+  fl_color(FL_WHITE);
+  fl_xyline(x, y + h - 1, x + w - 1);
+  fl_yxline(x + w - 1, y, y + h - 1);
+}
+
+void DrawFocusFrame(int x, int y, int w, int h) {
+  fl_color(FL_BLACK);
+  fl_line_style(FL_DOT);
+  fl_rect(x, y, w, h);
+  fl_line_style(FL_SOLID);
+}
+
+namespace {
+
+// ---- button ----
+
+class TButtonWidget : public Fl_Button, public TRouting {
+public:
+  TButtonWidget(TPeer& peer) : Fl_Button(0, 0, 1, 1), TRouting(&peer) {
+    box(FL_UP_BOX);
+    down_box(FL_DOWN_BOX);
+  }
+
+  void draw() override {
+    draw_box(value() ? down_box() : box(), color());
+    fl_font(labelfont(), labelsize());
+    fl_color(active_r() ? labelcolor() : fl_inactive(labelcolor()));
+    const int shift = value() ? 1 : 0;
+    // Captions are plain text: no '@' symbols.
+    fl_draw(label(), x() + shift, y() + shift, w(), h(), FL_ALIGN_CENTER | FL_ALIGN_CLIP, nullptr, 0);
+    if (Fl::focus() == this) DrawFocusFrame(x() + 4, y() + 4, w() - 8, h() - 8);
+  }
+
+  int handle(int event) override {
+    switch (event) {
+      case FL_FOCUS:
+        if (!AcceptFocus()) return 0;
+        redraw();
+        return 1;
+      case FL_UNFOCUS: redraw(); return 1;
+      case FL_ENTER:
+      case FL_LEAVE: return 1;
+      case FL_PUSH:
+        if (Fl::event_button() != FL_LEFT_MOUSE) return 0;
+        FPressed = true;
+        value(1);
+        return 1;
+      case FL_DRAG:
+        if (FPressed) value(Fl::event_inside(this) ? 1 : 0);
+        return 1;
+      case FL_RELEASE: {
+        if (!FPressed) return 0;
+        FPressed = false;
+        const bool inside = value();
+        value(0);
+        // The whole click, focus first: an edit box being left runs its exit
+        // handler before the button's click handler.
+        if (inside)
+          if (TControl* control = Control()) userinput::Click(*control);
+        return 1;
+      }
+      case FL_KEYBOARD: {
+        if (IsTabKey()) return TabKey();
+        const int key = Fl::event_key();
+        if ((key == ' ' || key == FL_Enter || key == FL_KP_Enter) &&
+            !(Fl::event_state() & (FL_CTRL | FL_ALT | FL_META))) {
+          if (TControl* control = Control()) userinput::Click(*control);
+          return 1;
+        }
+        return 0;
+      }
+      default: return Fl_Widget::handle(event);
+    }
+  }
+
+private:
+  bool FPressed = false;
+};
+
+class TButtonPeer : public TPeer {
+public:
+  explicit TButtonPeer(TButton& button) : TPeer(button) { Adopt(FWidget = new TButtonWidget(*this)); }
+
+protected:
+  void ApplyText() override {
+    FWidget->copy_label(Control().Caption().c_str());
+    FWidget->redraw();
+  }
+  void ApplyFont() override {
+    FWidget->labelfont(FontOf(Control()));
+    FWidget->labelsize(SizeOf(Control()));
+    FWidget->labelcolor(TextColorOf(Control()));
+    FWidget->redraw();
+  }
+  void ApplyColor() override {
+    FWidget->color(ColorOf(Control().Color()));
+    FWidget->redraw();
+  }
+
+private:
+  TButtonWidget* FWidget;
+};
+
+// ---- edit box ----
+
+class TEditWidget : public Fl_Input, public TRouting {
+public:
+  TEditWidget(TPeer& peer) : Fl_Input(0, 0, 1, 1), TRouting(&peer) {
+    box(FL_DOWN_BOX);
+    when(FL_WHEN_CHANGED);
+    callback(&TEditWidget::TextChanged);
+  }
+
+  int handle(int event) override {
+    switch (event) {
+      case FL_FOCUS:
+        if (!AcceptFocus()) return 0;
+        break;
+      case FL_PUSH:
+        if (!FocusForPress()) return 1;
+        break;
+      case FL_KEYBOARD:
+        if (IsTabKey()) return TabKey();
+        if (Fl::event_key() == FL_Tab) return 0;  // Ctrl+Tab goes to the tab control
+        break;
+      default: break;
+    }
+    return Fl_Input::handle(event);
+  }
+
+private:
+  static void TextChanged(Fl_Widget* widget, void*) {
+    auto* self = static_cast<TEditWidget*>(widget);
+    if (auto* edit = dynamic_cast<TEdit*>(self->Control())) userinput::EditText(*edit, AnsiString(self->value()));
+  }
+};
+
+class TEditPeer : public TPeer {
+public:
+  explicit TEditPeer(TEdit& edit) : TPeer(edit), FEdit(edit) { Adopt(FWidget = new TEditWidget(*this)); }
+
+  // An edit box that gets the focus by the keyboard or from the program has
+  // its text selected, so that typing replaces it; a click then places the
+  // caret where it falls.
+  void SetFocus() override {
+    const bool had = Fl::focus() == FWidget;
+    TPeer::SetFocus();
+    if (!had && Fl::focus() == FWidget) FWidget->position(FWidget->size(), 0);
+  }
+
+protected:
+  void ApplyText() override {
+    // The user's own typing comes back here through EditText: leave the
+    // caret where it is then.
+    if (FEdit.Text() == FWidget->value()) return;
+    FWidget->value(FEdit.Text().c_str());
+  }
+  void ApplyFont() override {
+    FWidget->textfont(FontOf(FEdit));
+    FWidget->textsize(SizeOf(FEdit));
+    FWidget->textcolor(TextColorOf(FEdit));
+    FWidget->redraw();
+  }
+  void ApplyColor() override {
+    FWidget->color(ColorOf(FEdit.Color()));
+    FWidget->redraw();
+  }
+  void ApplyOther(TChange what) override {
+    if (what != TChange::Appearance) return;
+    FWidget->readonly(FEdit.ReadOnly() ? 1 : 0);
+    FWidget->maximum_size(FEdit.MaxLength() > 0 ? FEdit.MaxLength() : 32767);
+  }
+
+private:
+  TEdit& FEdit;
+  TEditWidget* FWidget;
+};
+
+// ---- label ----
+
+class TLabelWidget : public Fl_Widget {
+public:
+  TLabelWidget(TLabel& label) : Fl_Widget(0, 0, 1, 1), FLabel(label) { clear_visible_focus(); }
+
+  void draw() override {
+    if (!FLabel.Transparent()) {
+      fl_color(color());
+      fl_rectf(x(), y(), w(), h());
+    }
+    fl_font(FontOf(FLabel), SizeOf(FLabel));
+    fl_color(active_r() ? TextColorOf(FLabel) : fl_inactive(FL_BLACK));
+    Fl_Align align = FL_ALIGN_TOP | FL_ALIGN_INSIDE | FL_ALIGN_CLIP;
+    switch (FLabel.Alignment()) {
+      case TAlignment::taLeftJustify: align |= FL_ALIGN_LEFT; break;
+      case TAlignment::taRightJustify: align |= FL_ALIGN_RIGHT; break;
+      case TAlignment::taCenter: break;
+    }
+    fl_draw(FLabel.Caption().c_str(), x(), y(), w(), h(), align, nullptr, 0);
+  }
+
+  int handle(int event) override {
+    // A click on a label is a click on the label (its OnClick, if any).
+    if (event == FL_PUSH) return FLabel.OnClick ? 1 : 0;
+    if (event == FL_RELEASE && Fl::event_inside(this) && FLabel.OnClick) {
+      userinput::Click(FLabel);
+      return 1;
+    }
+    return 0;
+  }
+
+private:
+  TLabel& FLabel;
+};
+
+class TLabelPeer : public TPeer {
+public:
+  explicit TLabelPeer(TLabel& label) : TPeer(label), FLabel(label) { Adopt(FWidget = new TLabelWidget(label)); }
+
+protected:
+  void ApplyBounds() override {
+    int x, y;
+    WindowOrigin(x, y);
+    int w = FLabel.Width(), h = FLabel.Height();
+    if (FLabel.AutoSize()) {
+      // Sized to the text in the face actually drawn, which is not quite
+      // the one the layout was designed with.
+      fl_font(FontOf(FLabel), SizeOf(FLabel));
+      w = 0;
+      fl_measure(FLabel.Caption().c_str(), w, h, 0);
+      w += 1;
+    }
+    RepaintBehind();
+    FWidget->resize(x, y, w, h);
+    RepaintBehind();
+  }
+  void ApplyText() override {
+    ApplyBounds();
+    RepaintBehind();
+  }
+  void ApplyFont() override { ApplyText(); }
+  void ApplyColor() override {
+    FWidget->color(ColorOf(FLabel.Color()));
+    RepaintBehind();
+  }
+  void ApplyOther(TChange) override { RepaintBehind(); }
+
+private:
+  // A label may let its parent show through: what lies behind is drawn again.
+  void RepaintBehind() {
+    if (Fl_Window* window = FWidget->window())
+      window->damage(FL_DAMAGE_EXPOSE, FWidget->x(), FWidget->y(), FWidget->w(), FWidget->h());
+    FWidget->redraw();
+  }
+
+  TLabel& FLabel;
+  TLabelWidget* FWidget;
+};
+
+// ---- panel ----
+
+class TPanelWidget : public Fl_Group {
+public:
+  TPanelWidget(TPanel& panel) : Fl_Group(0, 0, 1, 1), FPanel(panel) {
+    end();
+    clear_visible_focus();
+  }
+
+  void draw() override {
+    if (damage() & ~FL_DAMAGE_CHILD) {
+      fl_color(color());
+      fl_rectf(x(), y(), w(), h());
+      int inset = 0;
+      for (TBevelCut bevel : {FPanel.BevelOuter(), FPanel.BevelInner()}) {
+        for (int i = 0; i < FPanel.BevelWidth() && bevel != TBevelCut::bvNone; ++i, ++inset) {
+          if (bevel == TBevelCut::bvRaised) DrawRaised(x() + inset, y() + inset, w() - 2 * inset, h() - 2 * inset);
+          else if (bevel == TBevelCut::bvLowered) DrawSunken(x() + inset, y() + inset, w() - 2 * inset, h() - 2 * inset);
+        }
+      }
+      fl_font(FontOf(FPanel), SizeOf(FPanel));
+      fl_color(active_r() ? TextColorOf(FPanel) : fl_inactive(FL_BLACK));
+      Fl_Align align = FL_ALIGN_INSIDE | FL_ALIGN_CLIP;
+      if (FPanel.Alignment() == TAlignment::taLeftJustify) align |= FL_ALIGN_LEFT;
+      if (FPanel.Alignment() == TAlignment::taRightJustify) align |= FL_ALIGN_RIGHT;
+      fl_draw(FPanel.Caption().c_str(), x() + inset + 2, y() + inset, w() - 2 * inset - 4, h() - 2 * inset, align,
+              nullptr, 0);
+    }
+    draw_children();
+  }
+
+private:
+  TPanel& FPanel;
+};
+
+class TPanelPeer : public TPeer {
+public:
+  explicit TPanelPeer(TPanel& panel) : TPeer(panel) { Adopt(FWidget = new TPanelWidget(panel)); }
+  Fl_Group* ChildGroup() override { return FWidget; }
+
+private:
+  TPanelWidget* FWidget;
+};
+
+// ---- memo ----
+
+class TMemoWidget : public Fl_Multiline_Input, public TRouting {
+public:
+  TMemoWidget(TPeer& peer) : Fl_Multiline_Input(0, 0, 1, 1), TRouting(&peer) {
+    box(FL_DOWN_BOX);
+    when(FL_WHEN_CHANGED);
+    callback(&TMemoWidget::TextChanged);
+  }
+
+  int handle(int event) override {
+    switch (event) {
+      case FL_FOCUS:
+        if (!AcceptFocus()) return 0;
+        break;
+      case FL_PUSH:
+        if (!FocusForPress()) return 1;
+        break;
+      case FL_KEYBOARD:
+        if (IsTabKey()) return TabKey();
+        break;
+      default: break;
+    }
+    return Fl_Multiline_Input::handle(event);
+  }
+
+  bool FTyping = false;
+
+private:
+  static void TextChanged(Fl_Widget* widget, void*) {
+    auto* self = static_cast<TMemoWidget*>(widget);
+    auto* memo = dynamic_cast<TMemo*>(self->Control());
+    if (!memo || memo->ReadOnly()) return;
+    self->FTyping = true;
+    memo->Lines()->SetText(AnsiString(self->value()));
+    self->FTyping = false;
+  }
+};
+
+class TMemoPeer : public TPeer {
+public:
+  explicit TMemoPeer(TMemo& memo) : TPeer(memo), FMemo(memo) { Adopt(FWidget = new TMemoWidget(*this)); }
+
+protected:
+  void ApplyOther(TChange what) override {
+    if (what == TChange::Lines && !FWidget->FTyping) {
+      std::string text = FMemo.Lines()->Text().str();
+      if (!text.empty()) text.pop_back();  // no line feed after the last line
+      FWidget->value(text.c_str());
+    }
+    if (what == TChange::Appearance) FWidget->readonly(FMemo.ReadOnly() ? 1 : 0);
+  }
+  void ApplyFont() override {
+    FWidget->textfont(FontOf(FMemo));
+    FWidget->textsize(SizeOf(FMemo));
+    FWidget->textcolor(TextColorOf(FMemo));
+    FWidget->redraw();
+  }
+  void ApplyColor() override {
+    FWidget->color(ColorOf(FMemo.Color()));
+    FWidget->redraw();
+  }
+
+private:
+  TMemo& FMemo;
+  TMemoWidget* FWidget;
+};
+
+// ---- picture ----
+
+class TImageWidget : public Fl_Widget {
+public:
+  TImageWidget(TImage& image) : Fl_Widget(0, 0, 1, 1), FImage(image) { clear_visible_focus(); }
+  ~TImageWidget() override { delete FPicture; }
+
+  void PictureChanged() {
+    delete FPicture;
+    FPicture = nullptr;
+    FPixels.clear();
+    const TBitmap& bmp = *FImage.Picture();
+    if (bmp.Empty()) return;
+    // A transparent picture leaves out the colour of its bottom-left pixel.
+    const bool transparent = FImage.Transparent();
+    const TColor key = bmp.Pixel(0, bmp.Height() - 1);
+    const int depth = transparent ? 4 : 3;
+    FPixels.reserve(static_cast<std::size_t>(bmp.Width()) * static_cast<std::size_t>(bmp.Height()) *
+                    static_cast<std::size_t>(depth));
+    for (TColor c : bmp.Pixels()) {
+      FPixels.push_back(GetRValue(c));
+      FPixels.push_back(GetGValue(c));
+      FPixels.push_back(GetBValue(c));
+      if (transparent) FPixels.push_back(c == key ? 0 : 255);
+    }
+    FPicture = new Fl_RGB_Image(FPixels.data(), bmp.Width(), bmp.Height(), depth);
+  }
+
+  void draw() override {
+    if (FPicture) FPicture->draw(x(), y(), w(), h(), 0, 0);
+  }
+
+private:
+  TImage& FImage;
+  std::vector<unsigned char> FPixels;
+  Fl_RGB_Image* FPicture = nullptr;
+};
+
+class TImagePeer : public TPeer {
+public:
+  explicit TImagePeer(TImage& image) : TPeer(image) { Adopt(FWidget = new TImageWidget(image)); }
+
+protected:
+  void ApplyOther(TChange what) override {
+    if (what != TChange::Picture) return;
+    FWidget->PictureChanged();
+    if (Fl_Window* window = FWidget->window())
+      window->damage(FL_DAMAGE_EXPOSE, FWidget->x(), FWidget->y(), FWidget->w(), FWidget->h());
+    FWidget->redraw();
+  }
+
+private:
+  TImageWidget* FWidget;
+};
+
+}  // namespace
+
+std::unique_ptr<TPeer> NewPeer(TControl& control) {
+  // New widgets must not add themselves to whatever group FLTK last began.
+  Fl_Group::current(nullptr);
+  std::unique_ptr<TPeer> peer;
+  if (auto* c = dynamic_cast<TForm*>(&control)) peer = NewFormPeer(*c);
+  else if (auto* b = dynamic_cast<TButton*>(&control)) peer = std::make_unique<TButtonPeer>(*b);
+  else if (auto* e = dynamic_cast<TEdit*>(&control)) peer = std::make_unique<TEditPeer>(*e);
+  else if (auto* l = dynamic_cast<TLabel*>(&control)) peer = std::make_unique<TLabelPeer>(*l);
+  else if (auto* m = dynamic_cast<TMemo*>(&control)) peer = std::make_unique<TMemoPeer>(*m);
+  else if (auto* p = dynamic_cast<TPanel*>(&control)) peer = std::make_unique<TPanelPeer>(*p);
+  else if (auto* r = dynamic_cast<TRadioGroup*>(&control)) peer = NewRadioGroupPeer(*r);
+  else if (auto* t = dynamic_cast<TTabControl*>(&control)) peer = NewTabControlPeer(*t);
+  else if (auto* s = dynamic_cast<TStatusBar*>(&control)) peer = NewStatusBarPeer(*s);
+  else if (auto* i = dynamic_cast<TImage*>(&control)) peer = std::make_unique<TImagePeer>(*i);
+  else if (auto* pb = dynamic_cast<TPaintBox*>(&control)) peer = NewPaintBoxPeer(*pb);
+  return peer;
+}
+
+}  // namespace fltkbackend

@@ -1,0 +1,168 @@
+// The form's window.
+
+#include "backends/fltk/fonts.h"
+#include "backends/fltk/peers.h"
+#include "backends/fltk/x11props.h"
+#include "forms/userinput.h"
+
+// FLTK's headers come after ours: through them X11 declares a global "Font".
+#include <FL/Fl.H>
+#include <FL/Fl_Double_Window.H>
+
+namespace fltkbackend {
+
+namespace {
+
+TButton* FindButton(const TWinControl& parent, bool (TButton::*flag)() const) {
+  for (int i = 0; i < parent.ControlCount(); ++i) {
+    TControl* c = parent.Controls(i);
+    if (auto* b = dynamic_cast<TButton*>(c); b && (b->*flag)() && b->Showing() && b->EffectivelyEnabled()) return b;
+    if (auto* w = dynamic_cast<TWinControl*>(c))
+      if (TButton* found = FindButton(*w, flag)) return found;
+  }
+  return nullptr;
+}
+
+TButton* DefaultButton(const TForm& form) { return FindButton(form, &TButton::Default); }
+TButton* CancelButton(const TForm& form) { return FindButton(form, &TButton::Cancel); }
+
+class TFormWindow : public Fl_Double_Window, public TRouting {
+public:
+  TFormWindow(TPeer& peer, int x, int y, int w, int h) : Fl_Double_Window(x, y, w, h), TRouting(&peer) {
+    end();
+    callback(&TFormWindow::CloseRequested);
+  }
+
+  TForm* Form() const { return dynamic_cast<TForm*>(Control()); }
+  bool FPushing = false;
+
+  int handle(int event) override {
+    TForm* form = Form();
+    if (!form) return Fl_Double_Window::handle(event);
+    switch (event) {
+      case FL_FOCUS: {
+        // The window got the keyboard focus (shown, or back from a dialog):
+        // the focus returns to the form's active control, or goes to the
+        // first one in keyboard order.
+        if (TWinControl* active = form->ActiveControl()) {
+          if (TPeer* p = PeerOf(*active); p && p->Widget() && p->Widget()->visible_r() && p->Widget()->take_focus())
+            return 1;
+        } else if (TWinControl* first = form->FindNextControl(nullptr, true)) {
+          userinput::Focus(*first);
+        }
+        return 1;
+      }
+      case FL_UNFOCUS: return 1;
+      case FL_KEYBOARD:
+        if (IsTabKey()) return TabKey();
+        return 0;  // no arrow-key navigation of FLTK's
+      case FL_SHORTCUT: {
+        const int key = Fl::event_key();
+        if (key == FL_Enter || key == FL_KP_Enter) {
+          // Enter anywhere but on a button presses the default button.
+          if (TButton* b = DefaultButton(*form)) {
+            userinput::Click(*b);
+            return 1;
+          }
+        }
+        return Fl_Double_Window::handle(event);
+      }
+      default: return Fl_Double_Window::handle(event);
+    }
+  }
+
+  void resize(int x, int y, int w, int h) override {
+    Fl_Double_Window::resize(x, y, w, h);
+    TForm* form = Form();
+    if (FPushing || !form) return;
+    // Moved or resized by the user or the window manager.
+    const TFrameExtents f = FrameExtents(form->BorderStyle());
+    form->SetBounds(x - f.Left, y - f.Top, w + f.Left + f.Right, h + f.Top + f.Bottom);
+  }
+
+private:
+  static void CloseRequested(Fl_Widget* widget, void*) {
+    auto* self = static_cast<TFormWindow*>(widget);
+    TForm* form = self->Form();
+    if (!form) return;
+    const int event = Fl::event();
+    if ((event == FL_SHORTCUT || event == FL_KEYBOARD) && Fl::event_key() == FL_Escape) {
+      // Escape presses the cancel button, if the form has one; it never
+      // closes a form by itself.
+      if (TButton* b = CancelButton(*form)) userinput::Click(*b);
+      return;
+    }
+    userinput::CloseBox(*form);
+  }
+};
+
+class TFormPeer : public TPeer {
+public:
+  explicit TFormPeer(TForm& form) : TPeer(form), FForm(form) {
+    Fl_Group::current(nullptr);
+    FWindow = new TFormWindow(*this, 0, 0, form.ClientWidth() > 0 ? form.ClientWidth() : 1,
+                              form.ClientHeight() > 0 ? form.ClientHeight() : 1);
+    FWindow->xclass("saveedit");
+    Adopt(FWindow);
+  }
+
+  Fl_Group* ChildGroup() override { return FWindow; }
+
+protected:
+  void ApplyBounds() override {
+    const TFrameExtents f = FrameExtents(FForm.BorderStyle());
+    const int w = FForm.ClientWidth() > 0 ? FForm.ClientWidth() : 1;
+    const int h = FForm.ClientHeight() > 0 ? FForm.ClientHeight() : 1;
+    FWindow->FPushing = true;
+    FWindow->resize(FForm.Left() + f.Left, FForm.Top() + f.Top, w, h);
+    FWindow->FPushing = false;
+    ApplySizeRange();
+  }
+
+  void ApplyVisible() override {
+    if (!FForm.Visible()) {
+      FWindow->hide();
+      return;
+    }
+    if (!FWindow->shown()) {
+      if (FForm.Modal()) FWindow->set_modal();
+      else FWindow->clear_modal_states();
+    }
+    FWindow->show();
+    FixTitleEncoding(*FWindow);
+  }
+
+  void ApplyText() override {
+    FWindow->copy_label(FForm.Caption().c_str());
+    FixTitleEncoding(*FWindow);
+  }
+
+  void ApplyColor() override {
+    FWindow->color(ColorOf(FForm.Color()));
+    FWindow->redraw();
+  }
+
+  void ApplyOther(TChange what) override {
+    if (what != TChange::Appearance) return;
+    if (FForm.BorderStyle() == TFormBorderStyle::bsNone) FWindow->clear_border();
+    ApplySizeRange();
+  }
+
+private:
+  void ApplySizeRange() {
+    switch (FForm.BorderStyle()) {
+      case TFormBorderStyle::bsSizeable:
+      case TFormBorderStyle::bsSizeToolWin: FWindow->size_range(120, 60); break;
+      default: FWindow->size_range(FWindow->w(), FWindow->h(), FWindow->w(), FWindow->h()); break;
+    }
+  }
+
+  TForm& FForm;
+  TFormWindow* FWindow;
+};
+
+}  // namespace
+
+std::unique_ptr<TPeer> NewFormPeer(TForm& form) { return std::make_unique<TFormPeer>(form); }
+
+}  // namespace fltkbackend

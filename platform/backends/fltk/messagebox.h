@@ -1,0 +1,19 @@
+#pragma once
+// The message box and the text wrapping it uses.
+
+#include <string>
+#include <vector>
+
+class Fl_Window;
+
+namespace fltkbackend {
+
+// Shows a modal message box over Owner (centred on the screen without one)
+// and returns the button pressed (IDOK, IDYES, IDNO, IDCANCEL).
+int RunMessageBox(Fl_Window* owner, const std::string& text, const std::string& caption, unsigned flags);
+
+// Text broken into lines no wider than MaxWidth in the current font, at its
+// line feeds and wherever a line grows too long.
+std::vector<std::string> WrapText(const std::string& text, int maxWidth);
+
+}  // namespace fltkbackend

@@ -1,0 +1,265 @@
+// The open-file dialog: FLTK's own file chooser (never a desktop's native
+// one, whose behaviour differs between machines), with Japanese labels and
+// only the dialog's own filter entries.
+//
+// FLTK matches file name patterns with regard to case, while save files
+// copied from Windows are often called SAVEDATA.DAT: each letter of the
+// dialog's patterns becomes a bracket of both cases ("[sS][aA]...").
+
+#include <string>
+#include <vector>
+
+#include "backends/fltk/backend.h"
+#include "backends/fltk/opendialog.h"
+#include "backends/fltk/x11props.h"
+
+// FLTK's headers come after ours: through them X11 declares a global "Font".
+#include <FL/Fl.H>
+#include <FL/Fl_Check_Button.H>
+#include <FL/Fl_Choice.H>
+#include <FL/Fl_File_Browser.H>
+#include <FL/Fl_File_Chooser.H>
+#include <FL/Fl_File_Input.H>
+#include <FL/Fl_Input.H>
+#include <FL/Fl_Return_Button.H>
+#include <FL/fl_ask.H>
+#include <FL/filename.H>
+
+namespace fltkbackend {
+
+std::string CaseFreePattern(const std::string& pattern) {
+  std::string out;
+  for (char c : pattern) {
+    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) {
+      const char lower = static_cast<char>(c | 0x20), upper = static_cast<char>(c & ~0x20);
+      out += '[';
+      out += lower;
+      out += upper;
+      out += ']';
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+namespace {
+
+void SetJapaneseLabels() {
+  Fl_File_Chooser::add_favorites_label = "お気に入りに追加";
+  Fl_File_Chooser::all_files_label = "すべてのファイル (*)";
+  Fl_File_Chooser::custom_filter_label = "パターンを指定...";
+  Fl_File_Chooser::existing_file_label = "あるファイルを選んで下さい。";
+  Fl_File_Chooser::favorites_label = "お気に入り";
+  Fl_File_Chooser::filename_label = "ファイル名:";
+  Fl_File_Chooser::filesystems_label = "ファイルシステム";
+  Fl_File_Chooser::manage_favorites_label = "お気に入りの整理";
+  Fl_File_Chooser::new_directory_label = "新しいフォルダの名前:";
+  Fl_File_Chooser::new_directory_tooltip = "新しいフォルダを作ります";
+  Fl_File_Chooser::preview_label = "プレビュー";
+  Fl_File_Chooser::save_label = "保存";
+  Fl_File_Chooser::show_label = "種類:";
+  Fl_File_Chooser::hidden_label = "隠しファイル";
+  fl_ok = "OK";
+  fl_cancel = "キャンセル";
+  fl_yes = "はい";
+  fl_no = "いいえ";
+  fl_close = "閉じる";
+}
+
+template <class W>
+W* FindWidget(Fl_Group* group) {
+  for (int i = 0; i < group->children(); ++i) {
+    Fl_Widget* child = group->child(i);
+    if (auto* found = dynamic_cast<W*>(child)) return found;
+    if (Fl_Group* inner = child->as_group())
+      if (W* found = FindWidget<W>(inner)) return found;
+  }
+  return nullptr;
+}
+
+struct TFilterState {
+  Fl_File_Chooser* chooser;
+  Fl_File_Browser* list;
+  std::vector<std::string> patterns;  // per choice entry, in FLTK's pattern syntax
+};
+
+void FilterChosen(Fl_Widget* widget, void* data) {
+  auto* state = static_cast<TFilterState*>(data);
+  const int entry = static_cast<Fl_Choice*>(widget)->value();
+  if (entry < 0 || entry >= static_cast<int>(state->patterns.size())) return;
+  state->list->filter(state->patterns[static_cast<std::size_t>(entry)].c_str());
+  state->chooser->rescan_keep_filename();
+}
+
+// The chooser's own name box completes names and changes folders while the
+// user types, which garbles a path typed over its selected text. A plain
+// edit box takes its place: it holds the name the dialog returns, a click in
+// the list fills it, and Enter on a folder's name opens that folder.
+struct TNameBox {
+  Fl_File_Chooser* chooser;
+  Fl_File_Input* chooserName;
+  Fl_Input* input;
+  Fl_Widget* ok;
+  bool accepted = false;
+
+  // The typed name as a full path, relative names taken in the folder shown.
+  std::string Path() const {
+    std::string name = input->value();
+    if (name.empty() || name[0] == '/') return name;
+    if (name[0] == '~') {
+      char expanded[FL_PATH_MAX];
+      fl_filename_expand(expanded, sizeof expanded, name.c_str());
+      return expanded;
+    }
+    std::string dir = chooser->directory() ? chooser->directory() : "";
+    if (!dir.empty() && dir.back() != '/') dir += '/';
+    return dir + name;
+  }
+};
+
+void NameTyped(Fl_Widget*, void* data) {
+  auto* box = static_cast<TNameBox*>(data);
+  const std::string path = box->Path();
+  if (box->ok) {
+    if (path.empty()) box->ok->deactivate();
+    else box->ok->activate();
+  }
+  if (Fl::event() != FL_KEYBOARD || (Fl::event_key() != FL_Enter && Fl::event_key() != FL_KP_Enter)) return;
+  if (path.empty()) return;
+  if (fl_filename_isdir(path.c_str())) {
+    box->chooser->directory(path.c_str());
+    box->input->value("");
+    if (box->ok) box->ok->deactivate();
+    return;
+  }
+  box->accepted = true;
+  box->chooser->hide();
+}
+
+// A click in the list: the chosen file's name goes into the box.
+void ListClicked(Fl_File_Chooser* chooser, void* data) {
+  auto* box = static_cast<TNameBox*>(data);
+  const char* chosen = box->chooserName->value();
+  if (!chosen || !*chosen || fl_filename_isdir(chosen)) return;
+  box->input->value(fl_filename_name(chosen));
+  if (box->ok) box->ok->activate();
+  // A double click picks the file and closes the chooser.
+  if (!chooser->shown()) box->accepted = true;
+}
+
+void OkPressed(Fl_Widget*, void* data) {
+  auto* box = static_cast<TNameBox*>(data);
+  NameTyped(box->input, data);
+  const std::string path = box->Path();
+  if (path.empty() || fl_filename_isdir(path.c_str())) return;
+  box->accepted = true;
+  box->chooser->hide();
+}
+
+// "a;b" in the dialog's syntax: FLTK's {a,b}.
+std::string ChooserPattern(const TFileFilter& filter) {
+  if (filter.Patterns.empty()) return "*";
+  if (filter.Patterns.size() == 1) return CaseFreePattern(filter.Patterns.front().str());
+  std::string joined = "{";
+  for (std::size_t i = 0; i < filter.Patterns.size(); ++i) {
+    if (i) joined += ',';
+    joined += CaseFreePattern(filter.Patterns[i].str());
+  }
+  return joined + "}";
+}
+
+// Fl_Menu_ gives '/', '\\', '&' and '_' meanings of their own.
+std::string MenuText(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    if (c == '/' || c == '\\' || c == '&' || c == '_') out += '\\';
+    out += c;
+  }
+  return out;
+}
+
+}  // namespace
+
+bool RunOpenDialog(TOpenDialog& dialog, std::string& lastDirectory) {
+  Backend().DialogShown();
+  SetJapaneseLabels();
+  const std::vector<TFileFilter> filters = dialog.Filters();
+  const std::string title = dialog.Title().IsEmpty() ? std::string("ファイルを開く") : dialog.Title().str();
+
+  const std::string directory = !dialog.InitialDir().IsEmpty() ? dialog.InitialDir().str()
+                                : !lastDirectory.empty()        ? lastDirectory
+                                                                : std::string(".");
+
+  Fl_Group::current(nullptr);
+  Fl_File_Chooser chooser(directory.c_str(), "*", Fl_File_Chooser::SINGLE, title.c_str());
+  chooser.ok_label("開く");
+  chooser.preview(0);
+  chooser.previewButton->hide();
+  chooser.newButton->hide();
+
+  // The chooser adds "all files" and "custom pattern" entries of its own;
+  // only the dialog's entries are offered.
+  Fl_Group* window = chooser.previewButton->window();
+  Fl_Choice* choice = window ? FindWidget<Fl_Choice>(window) : nullptr;
+  Fl_File_Browser* list = window ? FindWidget<Fl_File_Browser>(window) : nullptr;
+  TFilterState state{&chooser, list, {}};
+  if (choice && list && !filters.empty()) {
+    choice->clear();
+    for (const auto& f : filters) {
+      choice->add(MenuText(f.Description.str()).c_str());
+      state.patterns.push_back(ChooserPattern(f));
+    }
+    int index = dialog.FilterIndex() - 1;
+    if (index < 0 || index >= static_cast<int>(filters.size())) index = 0;
+    choice->value(index);
+    choice->callback(&FilterChosen, &state);
+    choice->textsize(12);
+    list->filter(state.patterns[static_cast<std::size_t>(index)].c_str());
+  }
+  if (!dialog.FileName().IsEmpty()) chooser.value(dialog.FileName().c_str());
+
+  TNameBox box{&chooser, window ? FindWidget<Fl_File_Input>(window) : nullptr, nullptr,
+               window ? FindWidget<Fl_Return_Button>(window) : nullptr};
+  if (box.chooserName && box.chooserName->parent()) {
+    Fl_File_Input* old = box.chooserName;
+    Fl_Group::current(nullptr);
+    box.input = new Fl_Input(old->x(), old->y(), old->w(), old->h());
+    box.input->labelfont(old->labelfont());
+    box.input->labelsize(old->labelsize());
+    box.input->textfont(FL_HELVETICA);
+    box.input->textsize(old->textsize());
+    box.input->when(FL_WHEN_CHANGED | FL_WHEN_ENTER_KEY_ALWAYS);
+    box.input->callback(&NameTyped, &box);
+    if (!dialog.FileName().IsEmpty()) box.input->value(fl_filename_name(dialog.FileName().c_str()));
+    old->parent()->insert(*box.input, old);
+    old->hide();
+    chooser.callback(&ListClicked, &box);
+    if (box.ok) {
+      box.ok->callback(&OkPressed, &box);
+      if (!*box.input->value()) box.ok->deactivate();
+    }
+  }
+
+  chooser.show();
+  if (auto* shown = chooser.previewButton->window()) FixTitleEncoding(*shown);
+  if (box.input) box.input->take_focus();
+  while (chooser.shown()) Fl::wait();
+
+  std::string path;
+  if (box.input) {
+    if (!box.accepted) return false;
+    path = box.Path();
+  } else {
+    const char* chosen = chooser.value();
+    if (!chosen || !*chosen) return false;
+    path = chosen;
+  }
+  if (path.empty() || fl_filename_isdir(path.c_str())) return false;
+  dialog.SetFileName(AnsiString(path));
+  const auto slash = path.find_last_of('/');
+  if (slash != std::string::npos) lastDirectory = path.substr(0, slash == 0 ? 1 : slash);
+  return true;
+}
+
+}  // namespace fltkbackend

@@ -1,0 +1,160 @@
+// The paint box: the program draws through its canvas into an off-screen
+// picture of the box's size, which the widget copies to the window. A
+// redraw of the window never shows a half-drawn picture, and drawing between
+// paint events (a timer moving something) needs no OnPaint.
+
+#include <vector>
+
+#include "backends/fltk/fonts.h"
+#include "backends/fltk/peers.h"
+
+// FLTK's headers come after ours: through them X11 declares a global "Font".
+#include <FL/Fl.H>
+#include <FL/Fl_Widget.H>
+#include <FL/Fl_Window.H>
+#include <FL/fl_draw.H>
+#include <FL/x.H>
+
+namespace fltkbackend {
+
+namespace {
+
+class TPaintWidget : public Fl_Widget {
+public:
+  explicit TPaintWidget(TPaintBox& box) : Fl_Widget(0, 0, 1, 1), FBox(box) { clear_visible_focus(); }
+  ~TPaintWidget() override { DropSurface(); }
+
+  void DropSurface() {
+    if (FSurface) fl_delete_offscreen(FSurface);
+    FSurface = 0;
+  }
+
+  // Runs Draw with the off-screen picture as the drawing target; false when
+  // there is nowhere to draw yet (the window is not on the screen).
+  template <class F>
+  bool OnSurface(F&& draw) {
+    Fl_Window* window = this->window();
+    if (!window || !window->shown() || w() <= 0 || h() <= 0) return false;
+    if (!FInDraw) window->make_current();
+    if (!FSurface || FSurfaceW != w() || FSurfaceH != h()) {
+      DropSurface();
+      FSurface = fl_create_offscreen(w(), h());
+      FSurfaceW = w();
+      FSurfaceH = h();
+      fl_begin_offscreen(FSurface);
+      fl_color(FBox.Parent() ? ColorOf(FBox.Parent()->Color()) : FL_BACKGROUND_COLOR);
+      fl_rectf(0, 0, w(), h());
+      fl_end_offscreen();
+      FNeedsPaint = true;
+    }
+    fl_begin_offscreen(FSurface);
+    draw();
+    fl_end_offscreen();
+    if (!FInDraw) redraw();
+    return true;
+  }
+
+  void draw() override {
+    FInDraw = true;
+    // A new or resized surface is drawn from scratch by the program.
+    OnSurface([] {});
+    if (FNeedsPaint && FBox.OnPaint) {
+      FNeedsPaint = false;
+      if (Application) Application->Guard([&] { FBox.OnPaint(&FBox); });
+      else FBox.OnPaint(&FBox);
+    }
+    if (FSurface) fl_copy_offscreen(x(), y(), w(), h(), FSurface, 0, 0);
+    FInDraw = false;
+  }
+
+  void Invalidate() {
+    FNeedsPaint = true;
+    redraw();
+  }
+
+private:
+  TPaintBox& FBox;
+  Fl_Offscreen FSurface = 0;
+  int FSurfaceW = 0, FSurfaceH = 0;
+  bool FNeedsPaint = true;
+  bool FInDraw = false;
+};
+
+class TOffscreenCanvas : public TCanvasPeer {
+public:
+  explicit TOffscreenCanvas(TPaintWidget& widget) : FWidget(widget) {}
+
+  void CopyRect(const TRect& dest, const TBitmap& source, const TRect& sourceRect) override {
+    const int dw = dest.Width(), dh = dest.Height();
+    const int sw = sourceRect.Width(), sh = sourceRect.Height();
+    if (dw <= 0 || dh <= 0 || sw <= 0 || sh <= 0) return;
+    // Stretched when the sizes differ, as CopyRect does.
+    FBuffer.resize(static_cast<std::size_t>(dw) * static_cast<std::size_t>(dh) * 3);
+    unsigned char* out = FBuffer.data();
+    for (int y = 0; y < dh; ++y) {
+      const int sy = sourceRect.Top + static_cast<int>(static_cast<long long>(y) * sh / dh);
+      for (int x = 0; x < dw; ++x) {
+        const int sx = sourceRect.Left + static_cast<int>(static_cast<long long>(x) * sw / dw);
+        const TColor c = source.Pixel(sx, sy);
+        *out++ = GetRValue(c);
+        *out++ = GetGValue(c);
+        *out++ = GetBValue(c);
+      }
+    }
+    FWidget.OnSurface([&] { fl_draw_image(FBuffer.data(), dest.Left, dest.Top, dw, dh, 3); });
+  }
+
+  void TextOut(int x, int y, const AnsiString& text, const TFont& font, const TBrush& brush, int bkMode) override {
+    FWidget.OnSurface([&] {
+      fl_font(FontOf(font), SizeOf(font));
+      // The text cell starts at (x, y); FLTK draws from the baseline.
+      const int height = fl_height();
+      if (bkMode == sys::OPAQUE && brush.Style() == TBrushStyle::bsSolid) {
+        fl_color(ColorOf(brush.Color()));
+        fl_rectf(x, y, static_cast<int>(fl_width(text.c_str())), height);
+      }
+      fl_color(ColorOf(font.Color()));
+      fl_draw(text.c_str(), x, y + height - fl_descent());
+    });
+  }
+
+  void FillRect(const TRect& rect, const TBrush& brush) override {
+    if (brush.Style() != TBrushStyle::bsSolid) return;
+    FWidget.OnSurface([&] {
+      fl_color(ColorOf(brush.Color()));
+      fl_rectf(rect.Left, rect.Top, rect.Width(), rect.Height());
+    });
+  }
+
+private:
+  TPaintWidget& FWidget;
+  std::vector<unsigned char> FBuffer;
+};
+
+class TPaintBoxPeer : public TPeer {
+public:
+  explicit TPaintBoxPeer(TPaintBox& box) : TPeer(box), FBox(box) {
+    Adopt(FWidget = new TPaintWidget(box));
+    box.Canvas()->SetPeer(std::make_unique<TOffscreenCanvas>(*FWidget));
+  }
+  ~TPaintBoxPeer() override {
+    FBox.Canvas()->SetPeer(nullptr);
+    FWidget->DropSurface();
+  }
+
+protected:
+  void ApplyBounds() override {
+    TPeer::ApplyBounds();
+    FWidget->Invalidate();
+  }
+
+private:
+  TPaintBox& FBox;
+  TPaintWidget* FWidget;
+};
+
+}  // namespace
+
+std::unique_ptr<TPeer> NewPaintBoxPeer(TPaintBox& box) { return std::make_unique<TPaintBoxPeer>(box); }
+
+}  // namespace fltkbackend

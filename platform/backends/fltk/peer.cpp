@@ -1,0 +1,146 @@
+#include "backends/fltk/peer.h"
+
+#include "backends/fltk/backend.h"
+#include "backends/fltk/fonts.h"
+#include "forms/userinput.h"
+
+// FLTK's headers come after ours: through them X11 declares a global "Font".
+#include <FL/Fl.H>
+#include <FL/Fl_Window.H>
+
+namespace fltkbackend {
+
+TPeer* PeerOf(const TControl& control) { return dynamic_cast<TPeer*>(control.Peer()); }
+
+TPeer::~TPeer() {
+  if (!FWidget) return;
+  if (auto* group = dynamic_cast<Fl_Group*>(FWidget)) {
+    // Children's widgets belong to their own peers: take them out first so
+    // the group does not delete them.
+    while (group->children() > 0) group->remove(group->child(group->children() - 1));
+  }
+  if (Fl_Group* parent = FWidget->parent()) parent->remove(FWidget);
+  // The widget may be handling the event that led here: delete it once the
+  // event is over.
+  FWidget->hide();
+  Fl::delete_widget(FWidget);
+  FWidget = nullptr;
+}
+
+void TPeer::Adopt(Fl_Widget* widget) {
+  FWidget = widget;
+  for (TWinControl* p = FControl.Parent(); p; p = p->Parent()) {
+    if (TPeer* parent = PeerOf(*p); parent && parent->ChildGroup()) {
+      parent->ChildGroup()->add(widget);
+      return;
+    }
+  }
+}
+
+void TPeer::WindowOrigin(int& x, int& y) const {
+  x = 0;
+  y = 0;
+  if (dynamic_cast<const TForm*>(&FControl)) return;
+  for (const TControl* c = &FControl; c && !dynamic_cast<const TForm*>(c); c = c->Parent()) {
+    x += c->Left();
+    y += c->Top();
+  }
+}
+
+void TPeer::Changed(TChange what) {
+  if (!FWidget) return;
+  switch (what) {
+    case TChange::Bounds: ApplyBounds(); break;
+    case TChange::Visible: ApplyVisible(); break;
+    case TChange::Enabled: ApplyEnabled(); break;
+    case TChange::Text: ApplyText(); break;
+    case TChange::Font: ApplyFont(); break;
+    case TChange::Color: ApplyColor(); break;
+    default: ApplyOther(what); break;
+  }
+}
+
+void TPeer::ReplayAll() {
+  for (TChange what : {TChange::Font, TChange::Color, TChange::Text, TChange::Bounds, TChange::Enabled, TChange::Items,
+                       TChange::ItemIndex, TChange::Tabs, TChange::TabIndex, TChange::Panels, TChange::Lines,
+                       TChange::Picture, TChange::Appearance, TChange::Visible})
+    Changed(what);
+}
+
+void TPeer::SetFocus() {
+  if (!FWidget) return;
+  if (Fl::focus() == FWidget) return;
+  Fl_Window* window = FWidget->window();
+  if (window && window->shown() && FWidget->visible_r()) FWidget->take_focus();
+}
+
+void TPeer::ApplyBounds() {
+  int x, y;
+  WindowOrigin(x, y);
+  // Fl_Widget::resize moves only this widget; the children follow below
+  // from their own stored places.
+  FWidget->Fl_Widget::resize(x, y, FControl.Width(), FControl.Height());
+  MoveChildren();
+  if (Fl_Window* window = FWidget->window()) window->redraw();
+}
+
+void TPeer::MoveChildren() {
+  auto* self = dynamic_cast<TWinControl*>(&FControl);
+  if (!self) return;
+  for (int i = 0; i < self->ControlCount(); ++i)
+    if (TPeer* child = PeerOf(*self->Controls(i))) child->ApplyBounds();
+}
+
+void TPeer::ApplyVisible() {
+  if (FControl.Visible()) FWidget->show();
+  else FWidget->hide();
+  if (Fl_Window* window = FWidget->window()) window->redraw();
+}
+
+void TPeer::ApplyEnabled() {
+  if (FControl.Enabled()) FWidget->activate();
+  else FWidget->deactivate();
+}
+
+void TPeer::ApplyColor() {
+  FWidget->color(ColorOf(FControl.Color()));
+  Redraw();
+}
+
+void TPeer::Redraw() {
+  if (FWidget) FWidget->redraw();
+}
+
+bool IsTabKey() {
+  return Fl::event_key() == FL_Tab && !(Fl::event_state() & (FL_CTRL | FL_ALT | FL_META));
+}
+
+bool TRouting::AcceptFocus() {
+  auto* control = dynamic_cast<TWinControl*>(Control());
+  if (!control) return false;
+  TForm* form = control->ParentForm();
+  if (!form) return false;
+  if (form->ActiveControl() == control) return true;
+  if (!control->CanFocus()) return false;
+  return userinput::Focus(*control) && form->ActiveControl() == control;
+}
+
+bool TRouting::FocusForPress() {
+  auto* control = dynamic_cast<TWinControl*>(Control());
+  if (!control || !control->TakesFocus()) return true;
+  TForm* form = control->ParentForm();
+  if (!form || form->ActiveControl() == control) return true;
+  const unsigned dialogs = Backend().DialogsShown();
+  const bool focused = userinput::Focus(*control);
+  return focused && form->ActiveControl() == control && Backend().DialogsShown() == dialogs;
+}
+
+bool TRouting::TabKey() {
+  TControl* control = Control();
+  TForm* form = control ? control->ParentForm() : nullptr;
+  if (!form) return false;
+  userinput::TabKey(*form, !(Fl::event_state() & FL_SHIFT));
+  return true;
+}
+
+}  // namespace fltkbackend

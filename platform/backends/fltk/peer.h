@@ -1,0 +1,87 @@
+#pragma once
+// The base of every control's peer: one FLTK widget per control, created
+// when its form is first shown. Every stored property reaches the widget
+// through Changed(), and ReplayAll() sends them all once after creation.
+
+#include "forms/forms.h"
+
+#include <FL/Fl_Group.H>
+#include <FL/Fl_Widget.H>
+
+namespace fltkbackend {
+
+class TPeer : public TControlPeer {
+public:
+  explicit TPeer(TControl& control) : FControl(control) {}
+  ~TPeer() override;
+  TPeer(const TPeer&) = delete;
+  TPeer& operator=(const TPeer&) = delete;
+
+  TControl& Control() const noexcept { return FControl; }
+  Fl_Widget* Widget() const noexcept { return FWidget; }
+  // Where the widgets of this control's children go, if it has any.
+  virtual Fl_Group* ChildGroup() { return nullptr; }
+
+  void Changed(TChange what) override;
+  void SetFocus() override;
+  // Pushes every stored property; the one place a new widget gets its state.
+  void ReplayAll();
+
+  // The control's top-left corner in its window's coordinates (FLTK places
+  // every widget relative to its window, not to its group).
+  void WindowOrigin(int& x, int& y) const;
+
+protected:
+  // Makes Widget this control's, inside the nearest parent that holds
+  // children. The peer deletes it.
+  void Adopt(Fl_Widget* widget);
+
+  virtual void ApplyBounds();
+  virtual void ApplyVisible();
+  virtual void ApplyEnabled();
+  virtual void ApplyText() { Redraw(); }
+  virtual void ApplyFont() { Redraw(); }
+  virtual void ApplyColor();
+  virtual void ApplyOther(TChange) { Redraw(); }
+  void Redraw();
+  // The children's widgets follow a move of this control.
+  void MoveChildren();
+
+private:
+  TControl& FControl;
+  Fl_Widget* FWidget = nullptr;
+};
+
+// The peer of Control, or nullptr.
+TPeer* PeerOf(const TControl& control);
+
+// Focus and keyboard handling shared by the widgets of focusable controls.
+// FLTK's own Tab and arrow-key navigation is replaced by the neutral layer's
+// keyboard order, and a focus change that FLTK starts by itself is passed
+// through TForm::FocusControl, so exit handlers always run in the same order.
+class TRouting {
+public:
+  explicit TRouting(TPeer* peer) : FPeer(peer) {}
+  TPeer* Peer() const noexcept { return FPeer; }
+  void Detach() noexcept { FPeer = nullptr; }
+  TControl* Control() const noexcept { return FPeer ? &FPeer->Control() : nullptr; }
+
+  // The widget is about to take the focus: false when it must not (a
+  // handler moved the focus elsewhere, or the control cannot have it).
+  bool AcceptFocus();
+  // Gives the control the focus for a mouse press; false when the press
+  // must be dropped (the focus went elsewhere, or a dialog came up
+  // meanwhile and took the rest of the click).
+  bool FocusForPress();
+  // Tab and Shift+Tab (without Ctrl or Alt): moves the focus in keyboard
+  // order and returns true.
+  bool TabKey();
+
+private:
+  TPeer* FPeer;
+};
+
+// True while Event is a plain or shifted Tab key.
+bool IsTabKey();
+
+}  // namespace fltkbackend

@@ -1,0 +1,125 @@
+// The status bar: sunken panels of text and, on a sizeable window, the size
+// grip in the corner, which resizes the window when dragged.
+
+#include "backends/fltk/fonts.h"
+#include "backends/fltk/peers.h"
+
+// FLTK's headers come after ours: through them X11 declares a global "Font".
+#include <FL/Fl.H>
+#include <FL/Fl_Widget.H>
+#include <FL/Fl_Window.H>
+#include <FL/fl_draw.H>
+
+namespace fltkbackend {
+
+namespace {
+
+constexpr int kGrip = 16;
+
+class TStatusWidget : public Fl_Widget {
+public:
+  explicit TStatusWidget(TStatusBar& bar) : Fl_Widget(0, 0, 1, 1), FBar(bar) { clear_visible_focus(); }
+
+  bool GripShown() const {
+    const TForm* form = FBar.ParentForm();
+    if (!FBar.SizeGrip() || !form) return false;
+    const auto style = form->BorderStyle();
+    if (style != TFormBorderStyle::bsSizeable && style != TFormBorderStyle::bsSizeToolWin) return false;
+    // Only a bar along the bottom right corner of its window holds the grip.
+    return FBar.Parent() == form && x() + w() >= form->ClientWidth() && y() + h() >= form->ClientHeight();
+  }
+
+  void draw() override {
+    fl_color(color());
+    fl_rectf(x(), y(), w(), h());
+    fl_font(FontOf(FBar), SizeOf(FBar));
+    const Fl_Color text = TextColorOf(FBar);
+    auto& panels = *FBar.Panels();
+    const int right = x() + w() - (GripShown() ? kGrip : 0);
+    int left = x();
+    for (int i = 0; i < panels.Count() && left < right; ++i) {
+      TStatusPanel* panel = panels.Items(i);
+      // The last panel reaches to the grip, as the classic bar draws it.
+      int width = i + 1 == panels.Count() ? right - left : panel->Width();
+      if (left + width > right) width = right - left;
+      DrawSunken(left, y() + 2, width, h() - 2);
+      fl_push_clip(left + 1, y() + 3, width - 2, h() - 4);
+      fl_color(text);
+      fl_draw(panel->Text().c_str(), left + 3, y() + 2, width - 5, h() - 2, FL_ALIGN_LEFT | FL_ALIGN_INSIDE, nullptr,
+              0);
+      fl_pop_clip();
+      left += width + 2;
+    }
+    if (GripShown()) DrawGrip();
+  }
+
+  int handle(int event) override {
+    if (!GripShown()) return Fl_Widget::handle(event);
+    Fl_Window* window = this->window();
+    const bool overGrip = Fl::event_x() >= x() + w() - kGrip && Fl::event_y() >= y();
+    switch (event) {
+      case FL_ENTER:
+      case FL_MOVE:
+        if (window) window->cursor(overGrip ? FL_CURSOR_SE : FL_CURSOR_DEFAULT);
+        return 1;
+      case FL_LEAVE:
+        if (window && !FDragging) window->cursor(FL_CURSOR_DEFAULT);
+        return 1;
+      case FL_PUSH: {
+        TForm* form = FBar.ParentForm();
+        if (!overGrip || !form || Fl::event_button() != FL_LEFT_MOUSE) return 0;
+        FDragging = true;
+        FStartX = Fl::event_x_root();
+        FStartY = Fl::event_y_root();
+        FStartW = form->Width();
+        FStartH = form->Height();
+        return 1;
+      }
+      case FL_DRAG: {
+        TForm* form = FBar.ParentForm();
+        if (!FDragging || !form) return 1;
+        const TFrameExtents f = FrameExtents(form->BorderStyle());
+        int width = FStartW + Fl::event_x_root() - FStartX;
+        int height = FStartH + Fl::event_y_root() - FStartY;
+        // Never smaller than the window's own minimum size.
+        if (width < 120 + f.Left + f.Right) width = 120 + f.Left + f.Right;
+        if (height < 60 + f.Top + f.Bottom) height = 60 + f.Top + f.Bottom;
+        form->SetBounds(form->Left(), form->Top(), width, height);
+        return 1;
+      }
+      case FL_RELEASE:
+        FDragging = false;
+        if (window) window->cursor(FL_CURSOR_DEFAULT);
+        return 1;
+      default: return Fl_Widget::handle(event);
+    }
+  }
+
+private:
+  void DrawGrip() {
+    const int r = x() + w() - 1, b = y() + h() - 1;
+    for (int i = 0; i < 3; ++i) {
+      const int d = 4 + i * 4;
+      fl_color(FL_WHITE);
+      fl_line(r - d, b, r, b - d);
+      fl_color(fl_rgb_color(128, 128, 128));
+      fl_line(r - d + 1, b, r, b - d + 1);
+      fl_line(r - d + 2, b, r, b - d + 2);
+    }
+  }
+
+  TStatusBar& FBar;
+  bool FDragging = false;
+  int FStartX = 0, FStartY = 0, FStartW = 0, FStartH = 0;
+};
+
+class TStatusBarPeer : public TPeer {
+public:
+  explicit TStatusBarPeer(TStatusBar& bar) : TPeer(bar) { Adopt(new TStatusWidget(bar)); }
+};
+
+}  // namespace
+
+std::unique_ptr<TPeer> NewStatusBarPeer(TStatusBar& bar) { return std::make_unique<TStatusBarPeer>(bar); }
+
+}  // namespace fltkbackend

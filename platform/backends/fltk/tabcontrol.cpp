@@ -1,0 +1,158 @@
+// The tab control: a strip of tabs, in several rows when they do not fit,
+// over one client area that every tab shares. The children are ordinary
+// widgets inside the group; choosing a tab changes only TabIndex (through
+// userinput::SelectTab), and the program decides what the area shows.
+
+#include "backends/fltk/fonts.h"
+#include "backends/fltk/layoutmath.h"
+#include "backends/fltk/peers.h"
+#include "forms/userinput.h"
+
+// FLTK's headers come after ours: through them X11 declares a global "Font".
+#include <FL/Fl.H>
+#include <FL/Fl_Group.H>
+#include <FL/fl_draw.H>
+
+namespace fltkbackend {
+
+namespace {
+
+class TTabWidget : public Fl_Group, public TRouting {
+public:
+  TTabWidget(TPeer& peer, TTabControl& tabs) : Fl_Group(0, 0, 1, 1), TRouting(&peer), FTabs(tabs) { end(); }
+
+  TTabStrip Strip() {
+    fl_font(FontOf(FTabs), SizeOf(FTabs));
+    std::vector<int> widths;
+    for (const auto& caption : FTabs.Tabs()->Items()) widths.push_back(static_cast<int>(fl_width(caption.c_str())));
+    return LayoutTabs(widths, w(), fl_height(), FTabs.MultiLine(), FTabs.TabIndex());
+  }
+
+  void draw() override {
+    if (damage() & ~FL_DAMAGE_CHILD) DrawFrame();
+    draw_children();
+  }
+
+  int handle(int event) override {
+    switch (event) {
+      case FL_FOCUS:
+        if (!AcceptFocus()) return 0;
+        redraw();
+        return 1;
+      case FL_UNFOCUS: redraw(); return 1;
+      case FL_PUSH: {
+        if (Fl::event_button() == FL_LEFT_MOUSE) {
+          const int tab = TabAt(Fl::event_x(), Fl::event_y());
+          if (tab >= 0) {
+            // Tabs switch on the press, as the classic control does.
+            if (tab == FTabs.TabIndex()) userinput::Focus(FTabs);
+            else userinput::SelectTab(FTabs, tab);
+            return 1;
+          }
+        }
+        Fl_Group::handle(event);
+        return 1;  // a press on the empty client area is taken here
+      }
+      case FL_KEYBOARD: {
+        const int key = Fl::event_key();
+        const int count = FTabs.Tabs()->Count();
+        if (key == FL_Tab && (Fl::event_state() & FL_CTRL) && count > 0) {
+          // Ctrl+Tab and Ctrl+Shift+Tab anywhere inside: the next tab.
+          const int step = (Fl::event_state() & FL_SHIFT) ? count - 1 : 1;
+          userinput::SelectTab(FTabs, (FTabs.TabIndex() + step) % count);
+          return 1;
+        }
+        if (Fl::focus() != this) return 0;
+        if (IsTabKey()) return TabKey();
+        if ((key == FL_Left || key == FL_Right) && count > 0) {
+          const int next = FTabs.TabIndex() + (key == FL_Right ? 1 : -1);
+          if (next >= 0 && next < count) userinput::SelectTab(FTabs, next);
+          return 1;
+        }
+        return 0;
+      }
+      default: return Fl_Group::handle(event);
+    }
+  }
+
+private:
+  int TabAt(int ex, int ey) {
+    const TTabStrip strip = Strip();
+    const int selected = FTabs.TabIndex();
+    // The raised selected tab lies over its neighbours' edges.
+    if (selected >= 0 && selected < static_cast<int>(strip.Tabs.size()) &&
+        Inside(strip.Tabs[static_cast<std::size_t>(selected)], ex, ey))
+      return selected;
+    for (std::size_t i = 0; i < strip.Tabs.size(); ++i)
+      if (Inside(strip.Tabs[i], ex, ey)) return static_cast<int>(i);
+    return -1;
+  }
+
+  bool Inside(const TRect& r, int ex, int ey) const {
+    return ex >= x() + r.Left && ex < x() + r.Right && ey >= y() + r.Top && ey < y() + r.Bottom;
+  }
+
+  void DrawTab(const TRect& r, const char* caption, bool selected, Fl_Color text) {
+    const int l = x() + r.Left, t = y() + r.Top, rt = x() + r.Right - 1, b = y() + r.Bottom - 1;
+    fl_color(color());
+    fl_rectf(l, t, r.Width(), r.Height() + (selected ? 1 : 0));
+    fl_color(FL_WHITE);
+    fl_yxline(l, b, t + 2);
+    fl_line(l, t + 2, l + 2, t);
+    fl_xyline(l + 2, t, rt - 2);
+    fl_color(fl_rgb_color(128, 128, 128));
+    fl_yxline(rt - 1, t + 1, b);
+    fl_color(fl_rgb_color(64, 64, 64));
+    fl_line(rt - 1, t + 1, rt, t + 2);
+    fl_yxline(rt, t + 2, b);
+    fl_color(text);
+    const int th = fl_height();
+    const int tw = static_cast<int>(fl_width(caption));
+    const int tx = l + (r.Width() - tw) / 2;
+    const int ty = t + (r.Height() - th) / 2;
+    fl_draw(caption, tx, ty + th - fl_descent());
+    if (selected && Fl::focus() == this) DrawFocusFrame(tx - 2, ty, tw + 4, th);
+  }
+
+  void DrawFrame() {
+    const TTabStrip strip = Strip();
+    const Fl_Color text = active_r() ? TextColorOf(FTabs) : fl_inactive(FL_BLACK);
+    fl_color(color());
+    fl_rectf(x(), y(), w(), h());
+    // The client area's raised frame.
+    const int top = y() + strip.Height;
+    const int bottom = y() + h() - 1, right = x() + w() - 1;
+    fl_color(FL_WHITE);
+    fl_xyline(x(), top, right - 1);
+    fl_yxline(x(), top, bottom - 1);
+    fl_color(fl_rgb_color(128, 128, 128));
+    fl_xyline(x() + 1, bottom - 1, right - 1);
+    fl_yxline(right - 1, top + 1, bottom - 1);
+    fl_color(fl_rgb_color(64, 64, 64));
+    fl_xyline(x(), bottom, right);
+    fl_yxline(right, top, bottom);
+    const int selected = FTabs.TabIndex();
+    for (std::size_t i = 0; i < strip.Tabs.size(); ++i)
+      if (static_cast<int>(i) != selected)
+        DrawTab(strip.Tabs[i], FTabs.Tabs()->Strings(static_cast<int>(i)).c_str(), false, text);
+    if (selected >= 0 && selected < static_cast<int>(strip.Tabs.size()))
+      DrawTab(strip.Tabs[static_cast<std::size_t>(selected)], FTabs.Tabs()->Strings(selected).c_str(), true, text);
+  }
+
+  TTabControl& FTabs;
+};
+
+class TTabControlPeer : public TPeer {
+public:
+  explicit TTabControlPeer(TTabControl& tabs) : TPeer(tabs) { Adopt(FWidget = new TTabWidget(*this, tabs)); }
+  Fl_Group* ChildGroup() override { return FWidget; }
+
+private:
+  TTabWidget* FWidget;
+};
+
+}  // namespace
+
+std::unique_ptr<TPeer> NewTabControlPeer(TTabControl& tabs) { return std::make_unique<TTabControlPeer>(tabs); }
+
+}  // namespace fltkbackend

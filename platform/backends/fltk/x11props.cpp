@@ -1,0 +1,28 @@
+#include "backends/fltk/x11props.h"
+
+// FLTK's headers come after ours: through them X11 declares a global "Font".
+#include <FL/Fl_Window.H>
+#include <FL/x.H>
+#include <X11/Xutil.h>
+
+namespace fltkbackend {
+
+void FixTitleEncoding(Fl_Window& window) {
+  if (!window.shown() || window.parent()) return;
+  char* title = const_cast<char*>(window.label() ? window.label() : "");
+  XTextProperty property;
+  if (Xutf8TextListToTextProperty(fl_display, &title, 1, XStdICCTextStyle, &property) != Success) return;
+  XSetWMName(fl_display, fl_xid(&window), &property);
+  XSetWMIconName(fl_display, fl_xid(&window), &property);
+  XFree(property.value);
+}
+
+void SetTextProperty(Fl_Window& window, const char* name, const std::string& value) {
+  if (!window.shown()) return;
+  const Atom property = XInternAtom(fl_display, name, False);
+  const Atom utf8 = XInternAtom(fl_display, "UTF8_STRING", False);
+  XChangeProperty(fl_display, fl_xid(&window), property, utf8, 8, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(value.data()), static_cast<int>(value.size()));
+}
+
+}  // namespace fltkbackend

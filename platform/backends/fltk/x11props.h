@@ -1,0 +1,19 @@
+#pragma once
+// Window properties set directly on the X server.
+
+#include <string>
+
+class Fl_Window;
+
+namespace fltkbackend {
+
+// FLTK 1.3 stores the UTF-8 title in WM_NAME as if it were Latin-1; tools
+// that read WM_NAME (xdotool, older window managers) then see garbage for a
+// Japanese title. This rewrites WM_NAME and WM_ICON_NAME in the ICCCM
+// encoding. Call it after show() and after every title change.
+void FixTitleEncoding(Fl_Window& window);
+
+// Sets a UTF8_STRING property of a shown window.
+void SetTextProperty(Fl_Window& window, const char* name, const std::string& value);
+
+}  // namespace fltkbackend

@@ -1,0 +1,4 @@
+// On Linux the C runtime starts main; the program's entry function is WinMain.
+#include "shell/winmain.h"
+
+int main(int argc, char** argv) { return WinMain(argc, argv); }
