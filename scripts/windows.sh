@@ -17,9 +17,15 @@ if ! command -v i686-w64-mingw32-g++-posix >/dev/null; then
   exit 2
 fi
 
+# Tests that need the build start it too; one build of a folder at a time.
+mkdir -p "$build"
+exec 8>"$build/.build.lock"
+flock 8
 cmake -S "$src" -B "$build" --toolchain "$src/cmake/toolchain-mingw-i686.cmake" \
   -DCMAKE_BUILD_TYPE="$config" -DSAVEEDIT_WERROR=ON >/dev/null
 cmake --build "$build" -j"$jobs"
+flock -u 8
+exec 8>&-
 
 case "$action" in
   build) ;;

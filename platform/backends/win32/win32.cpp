@@ -162,6 +162,20 @@ public:
   virtual LRESULT Notify(NMHDR*) { return 0; }
   // The colours of a static control or an edit box.
   virtual HBRUSH ControlColor(HDC dc);
+  // When a mouse press hands the neutral focus over: at once (edit boxes),
+  // or with the action it causes, on the press (tabs) or on the release
+  // (buttons, radio items; BN_CLICKED). Then the action takes the focus
+  // itself, so the exit handler of the control being left runs first and
+  // a message box it shows cannot swallow the click.
+  enum class TPressFocus { Now, OnPress, OnRelease };
+  virtual TPressFocus PressFocus() const { return TPressFocus::Now; }
+  // A key the control handles itself; true when it did.
+  virtual bool KeyDown(HWND, WPARAM) { return false; }
+  // Fills the background where the native control leaves it unpainted.
+  virtual bool EraseBackground(HWND, HDC) { return false; }
+
+  // Position relative to the form's client area.
+  RECT FormRect() const;
 
 protected:
   virtual HWND FocusWindow() const { return FHwnd; }
@@ -172,8 +186,6 @@ protected:
                       TChange::Lines, TChange::Picture, TChange::Appearance})
       Changed(c);
   }
-  // Position relative to the form's client area.
-  RECT FormRect() const;
   void Register(HWND hwnd);
   HWND Make(const wchar_t* cls, const std::wstring& text, DWORD style, DWORD exStyle, HWND formWindow);
   bool Pushing() const noexcept { return FPushing; }
@@ -242,16 +254,46 @@ RECT TWinPeer::FormRect() const {
 
 // Every child window is subclassed so that focus and the Tab key go through
 // the neutral layer.
+bool LeftButtonDown() { return (::GetKeyState(VK_LBUTTON) & 0x8000) != 0; }
+
+// After a press that gave a control the native focus without an action
+// (released outside a button, a click on the tab already chosen), the
+// neutral layer learns of the focus now.
+void FocusAfterPress(TWinPeer& peer, HWND hwnd) {
+  auto* w = dynamic_cast<TWinControl*>(&peer.Control());
+  TForm* form = w ? w->ParentForm() : nullptr;
+  if (form && form->ActiveControl() != w && ::GetFocus() == hwnd) userinput::Focus(*w);
+}
+
 LRESULT CALLBACK ChildProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR ref) {
   auto* peer = reinterpret_cast<TWinPeer*>(ref);
   switch (msg) {
     case WM_SETFOCUS:
       if (auto* w = dynamic_cast<TWinControl*>(&peer->Control())) {
         const LRESULT r = ::DefSubclassProc(hwnd, msg, wp, lp);
-        userinput::Focus(*w);
+        if (peer->PressFocus() == TWinPeer::TPressFocus::Now || !LeftButtonDown()) userinput::Focus(*w);
         return r;
       }
       break;
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK: {
+      const LRESULT r = ::DefSubclassProc(hwnd, msg, wp, lp);
+      switch (peer->PressFocus()) {
+        case TWinPeer::TPressFocus::OnPress: FocusAfterPress(*peer, hwnd); break;
+        case TWinPeer::TPressFocus::OnRelease: break;
+        case TWinPeer::TPressFocus::Now:
+          // An exit handler's message box took the release: an edit box
+          // would go on selecting text with the mouse.
+          if (::GetCapture() == hwnd && !(::GetAsyncKeyState(VK_LBUTTON) & 0x8000)) ::ReleaseCapture();
+          break;
+      }
+      return r;
+    }
+    case WM_LBUTTONUP: {
+      const LRESULT r = ::DefSubclassProc(hwnd, msg, wp, lp);
+      if (peer->PressFocus() == TWinPeer::TPressFocus::OnRelease) FocusAfterPress(*peer, hwnd);
+      return r;
+    }
     case WM_KEYDOWN:
       if (wp == VK_TAB) {
         if (TForm* form = peer->Control().ParentForm())
@@ -262,12 +304,16 @@ LRESULT CALLBACK ChildProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, 
         userinput::Click(peer->Control());
         return 0;
       }
+      if (peer->KeyDown(hwnd, wp)) return 0;
       break;
     case WM_CHAR:
       if (wp == L'\t' || (wp == L'\r' && dynamic_cast<TButton*>(&peer->Control()))) return 0;
       break;
     case WM_GETDLGCODE:
       return ::DefSubclassProc(hwnd, msg, wp, lp) | DLGC_WANTTAB;
+    case WM_ERASEBKGND:
+      if (peer->EraseBackground(hwnd, reinterpret_cast<HDC>(wp))) return 1;
+      break;
     default: break;
   }
   return ::DefSubclassProc(hwnd, msg, wp, lp);
@@ -283,6 +329,10 @@ HWND TWinPeer::Make(const wchar_t* cls, const std::wstring& text, DWORD style, D
   FHwnd = ::CreateWindowExW(exStyle, cls, text.c_str(), WS_CHILD | WS_CLIPSIBLINGS | style, r.left, r.top,
                             r.right - r.left, r.bottom - r.top, formWindow, nullptr, ::GetModuleHandleW(nullptr),
                             nullptr);
+  // A new child window goes below its siblings; the layout's order is the
+  // other way round (a later control lies over an earlier one, as the tab
+  // control over the panel and the edit boxes over the tab control).
+  ::SetWindowPos(FHwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   Register(FHwnd);
   return FHwnd;
 }
@@ -344,13 +394,11 @@ public:
     Make(L"BUTTON", W(FControl.Text()), WS_TABSTOP | BS_PUSHBUTTON | BS_NOTIFY, 0, form);
     ReplayAll();
   }
+  TPressFocus PressFocus() const override { return TPressFocus::OnRelease; }
+  // The whole click, focus first: the exit handler of the control being
+  // left runs before the click, and one that moves the focus cancels it.
   void Command(WORD code) override {
-    if (code != BN_CLICKED) return;
-    // The focus moved to the button when it was pressed (its exit handlers
-    // ran then); a handler that moved it elsewhere cancels the click.
-    TForm* form = FControl.ParentForm();
-    if (form && form->ActiveControl() != &FControl) return;
-    if (Application) Application->Guard([&] { FControl.Click(); });
+    if (code == BN_CLICKED) userinput::Click(FControl);
   }
 };
 
@@ -408,6 +456,7 @@ public:
   HBRUSH ControlColor(HDC dc) override {
     ::SetTextColor(dc, Resolve(std::as_const(FControl).Font().Color()));
     ::SetBkMode(dc, TRANSPARENT);
+    if (PaintParentBehind(dc)) return static_cast<HBRUSH>(::GetStockObject(NULL_BRUSH));
     return ::GetSysColorBrush(COLOR_BTNFACE);
   }
   void Apply(TChange what) override {
@@ -424,6 +473,24 @@ public:
       ::ReleaseDC(FHwnd, dc);
       ::SetWindowPos(FHwnd, nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
+  }
+
+private:
+  // A label inside another control shows that control's face behind its
+  // text (a themed tab control's pane is lighter than the form): the
+  // parent draws its client area into the label's DC, shifted to the
+  // label's place.
+  bool PaintParentBehind(HDC dc) {
+    const TControl* parent = FControl.Parent();
+    if (!parent || !parent->Parent()) return false;  // on the form itself
+    auto* peer = dynamic_cast<TWinPeer*>(parent->Peer());
+    if (!peer || !peer->Handle()) return false;
+    const RECT mine = FormRect(), theirs = peer->FormRect();
+    POINT old;
+    ::OffsetViewportOrgEx(dc, theirs.left - mine.left, theirs.top - mine.top, &old);
+    ::SendMessageW(peer->Handle(), WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT | PRF_ERASEBKGND);
+    ::SetViewportOrgEx(dc, old.x, old.y, nullptr);
+    return true;
   }
 };
 
@@ -444,6 +511,12 @@ public:
         ::GetClientRect(hwnd, &client);
         if (peer) peer->Paint(dc, client);
         ::EndPaint(hwnd, &ps);
+        return 0;
+      }
+      case WM_PRINTCLIENT: {
+        RECT client;
+        ::GetClientRect(hwnd, &client);
+        if (peer) peer->Paint(reinterpret_cast<HDC>(wp), client);
         return 0;
       }
       case WM_LBUTTONDOWN:
@@ -604,6 +677,34 @@ public:
     ReplayAll();
   }
   void Command(WORD) override {}
+  TPressFocus PressFocus() const override { return TPressFocus::OnRelease; }
+  // The focus stays on the item that has it (the one just clicked).
+  void SetFocus() override {
+    if (!FHwnd || std::find(FExtra.begin(), FExtra.end(), ::GetFocus()) != FExtra.end()) return;
+    TWinPeer::SetFocus();
+  }
+  // The arrow keys choose the next or previous item, as in a dialog.
+  bool KeyDown(HWND item, WPARAM key) override {
+    const auto it = std::find(FExtra.begin(), FExtra.end(), item);
+    if (it == FExtra.end()) return false;
+    const int count = static_cast<int>(FExtra.size());
+    const int at = static_cast<int>(it - FExtra.begin());
+    int next;
+    if (key == VK_RIGHT || key == VK_DOWN) next = (at + 1) % count;
+    else if (key == VK_LEFT || key == VK_UP) next = (at - 1 + count) % count;
+    else return false;
+    userinput::SelectRadio(static_cast<TRadioGroup&>(FControl), next);
+    return true;
+  }
+  // The group box draws only its frame and caption; the space between the
+  // items is the form's face colour.
+  bool EraseBackground(HWND hwnd, HDC dc) override {
+    if (hwnd != FHwnd) return false;
+    RECT r;
+    ::GetClientRect(hwnd, &r);
+    ::FillRect(dc, &r, ::GetSysColorBrush(COLOR_BTNFACE));
+    return true;
+  }
   void ItemCommand(HWND item, WORD code) {
     if (code != BN_CLICKED) return;
     const auto it = std::find(FExtra.begin(), FExtra.end(), item);
@@ -636,6 +737,10 @@ public:
     if (what == TChange::ItemIndex) {
       for (std::size_t i = 0; i < FExtra.size(); ++i)
         ::SendMessageW(FExtra[i], BM_SETCHECK, static_cast<int>(i) == g.ItemIndex() ? BST_CHECKED : BST_UNCHECKED, 0);
+      // Within the group the focus follows the chosen item.
+      if (g.ItemIndex() >= 0 && static_cast<std::size_t>(g.ItemIndex()) < FExtra.size() &&
+          std::find(FExtra.begin(), FExtra.end(), ::GetFocus()) != FExtra.end())
+        ::SetFocus(FExtra[static_cast<std::size_t>(g.ItemIndex())]);
       return;
     }
     TWinPeer::Apply(what);
@@ -677,11 +782,13 @@ public:
          form);
     ReplayAll();
   }
+  TPressFocus PressFocus() const override { return TPressFocus::OnPress; }
   LRESULT Notify(NMHDR* n) override {
     if (n->code != TCN_SELCHANGE) return 0;
     auto& tabs = static_cast<TTabControl&>(FControl);
     const int chosen = TabCtrl_GetCurSel(FHwnd);
-    // The neutral layer decides: put the old tab back, then let it act.
+    // The neutral layer decides: put the old tab back, then let it act
+    // (it takes the focus first; the exit handler may cancel the change).
     TabCtrl_SetCurSel(FHwnd, tabs.TabIndex());
     userinput::SelectTab(tabs, chosen);
     return 0;

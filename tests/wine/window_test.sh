@@ -1,0 +1,329 @@
+#!/usr/bin/env bash
+# The Windows program saveedit.exe under Wine, on an X server of its own,
+# driven like a user would with xdotool:
+#   - the editor window appears; a second start says it is already running
+#     and ends with 0;
+#   - a save file goes through the real open-file dialog, slot ３, edits with
+#     the range check (also when leaving a box by a click on the write
+#     button), a tab switch and back, and the write: only the edited bytes
+#     change and the backup holds the original;
+#   - the about box's credits scroll;
+#   - after the close the placement is in Wine's registry, and the next
+#     start puts the window back there.
+# Screenshots of every step are left in WORK_DIR/screens.
+#
+#   window_test.sh SOURCE_DIR WIN32_BUILD_DIR WORK_DIR [CONFIG]
+set -euo pipefail
+
+src=$(realpath "$1")
+win32=$(realpath -m "$2")
+work=$(realpath -m "$3")
+config=${4:-RelWithDebInfo}
+
+for tool in wine wineserver Xvfb xdotool xwininfo import compare python3 iconv flock; do
+  command -v "$tool" >/dev/null || { echo "window_test: $tool is missing (scripts/setup-deps.sh gui wine)" >&2; exit 2; }
+done
+
+fail() {
+  echo "window_test: $*" >&2
+  exit 1
+}
+step() { echo "--- $*"; }
+
+mkdir -p "$work"
+rm -rf "$work/screens" "$work/data"
+mkdir -p "$work/screens" "$work/data"
+
+# The program, built if needed (scripts/windows.sh keeps two builds of the
+# same folder from running at once).
+step "build $win32"
+SAVEEDIT_WINE_JOBS=${SAVEEDIT_WINE_JOBS:-8} bash "$src/scripts/windows.sh" build "$win32" "$config" \
+  >"$work/build.log" 2>&1 || { tail -n 40 "$work/build.log"; fail "the Windows build failed"; }
+exe="$win32/shell/saveedit.exe"
+[ -f "$exe" ] || fail "no program at $exe"
+
+# A 32-bit prefix of this test's own: its wineserver and its registry are
+# nobody else's, so the mutex and the placement seen here are the program's.
+export WINEPREFIX="$work/wineprefix" WINEARCH=win32 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+export LC_ALL=C.UTF-8
+export HOME="${HOME:-$work}"
+unset WAYLAND_DISPLAY DISPLAY
+
+# A Linux path as Wine's drive Z: shows it.
+zpath() { printf 'Z:%s' "${1//\//\\}"; }
+
+# Made once: wineboot, then the Japanese fonts. The two window fonts of the
+# layouts are replaced by the IPA Gothic fonts; Wine's dialogs and message
+# boxes (Tahoma) find Japanese glyphs through the system font link to
+# "MS UI Gothic", which is IPA P Gothic here.
+ready="$WINEPREFIX/.saveedit-window-ready"
+make_prefix() {
+  exec 9>"$work/wineprefix.lock"
+  flock 9
+  if [ ! -e "$ready" ]; then
+    step "new Wine prefix $WINEPREFIX"
+    rm -rf "$WINEPREFIX"
+    wineboot -i </dev/null >/dev/null 2>&1
+    local fonts="$WINEPREFIX/drive_c/windows/Fonts" ipa=/usr/share/fonts/opentype/ipafont-gothic
+    mkdir -p "$fonts"
+    ln -sf "$ipa/ipag.ttf" "$ipa/ipagp.ttf" "$fonts/"
+    printf '%s\r\n' 'Windows Registry Editor Version 5.00' '' \
+      '[HKEY_LOCAL_MACHINE\Software\Microsoft\Windows NT\CurrentVersion\FontSubstitutes]' \
+      '"ＭＳ Ｐゴシック"="IPAPGothic"' '"ＭＳ ゴシック"="IPAGothic"' '' \
+      '[HKEY_CURRENT_USER\Software\Wine\Fonts\Replacements]' \
+      '"MS UI Gothic"="IPAPGothic"' '' | iconv -f UTF-8 -t UTF-16 >"$work/fonts.reg"
+    wine reg import "$(zpath "$work/fonts.reg")" </dev/null >/dev/null 2>&1 ||
+      fail "the font settings could not be imported"
+    wineserver -w
+    touch "$ready"
+  fi
+  flock -u 9
+  exec 9>&-
+}
+make_prefix
+
+xvfb_pid=""
+cleanup() {
+  # Ends this prefix's programs and server, then the X server.
+  WINEPREFIX="$WINEPREFIX" wineserver -k 2>/dev/null || true
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  wait 2>/dev/null || true
+}
+trap cleanup EXIT
+
+# Xvfb picks a free display and writes its number once it is ready.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 100); do
+  [ -s "$work/display" ] && break
+  sleep 0.1
+done
+[ -s "$work/display" ] || fail "Xvfb did not start"
+export DISPLAY=":$(head -n 1 "$work/display")"
+
+# One server for the whole test; it ends by itself 30 seconds after the
+# last program, should the clean-up not come.
+wineserver -p30
+
+# --- helpers ---------------------------------------------------------------
+
+# wait_window PATTERN [SECONDS]: the id of a window whose title matches.
+wait_window() {
+  local id
+  for _ in $(seq $((${2:-20} * 10))); do
+    id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1) || true
+    [ -n "$id" ] && { echo "$id"; return 0; }
+    sleep 0.1
+  done
+  shot "missing"
+  fail "no window '$1' within ${2:-20} s"
+}
+# wait_gone ID [SECONDS]: the window has been closed.
+wait_gone() {
+  for _ in $(seq $((${2:-20} * 10))); do
+    xwininfo -id "$1" 2>/dev/null | grep -q 'IsViewable' || return 0
+    sleep 0.1
+  done
+  shot "still-open"
+  fail "window $1 ($(xdotool getwindowname "$1" 2>/dev/null)) is still open"
+}
+# wait_exit PID [SECONDS]: the program has ended; its exit code.
+wait_exit() {
+  for _ in $(seq $((${2:-20} * 10))); do
+    kill -0 "$1" 2>/dev/null || { wait "$1"; return $?; }
+    sleep 0.1
+  done
+  fail "program $1 did not end"
+}
+shot() { import -window root "$work/screens/$1.png"; }
+# click WINDOW X Y: a left click at a point of the window's client area.
+click() { xdotool mousemove --window "$1" "$2" "$3" click 1; sleep 0.3; }
+# keys WINDOW KEY...: keys to the window, which gets the keyboard first.
+keys() {
+  local w=$1; shift
+  xdotool windowfocus --sync "$w"
+  xdotool key --delay 60 "$@"
+  sleep 0.3
+}
+# replace WINDOW TEXT: the focused edit box's whole text becomes TEXT.
+replace() {
+  keys "$1" End shift+Home
+  xdotool type --delay 40 "$2"
+  sleep 0.2
+}
+# answer TITLE KEY: a message box with that title appears and gets the key.
+answer() {
+  local box
+  box=$(wait_window "$1")
+  shot "${3:-box}"
+  keys "$box" "$2"
+  wait_gone "$box"
+}
+geometry() {  # X Y WIDTH HEIGHT of a window
+  xwininfo -id "$1" | awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF}
+    /^ *Width:/ {w=$NF} /^ *Height:/ {h=$NF} END {print x, y, w, h}'
+}
+# placement KEY: "Top Left Width Height" stored under the key (HKLM, else
+# the HKCU fallback), empty when there is none.
+placement() {
+  local root out
+  for root in HKLM HKCU; do
+    out=$(wine reg query "$root\\SOFTWARE\\QOR\\TARVOSEL\\$1" 2>/dev/null | tr -d '\r') || continue
+    python3 - "$out" <<'EOF'
+import sys
+values = {}
+for line in sys.argv[1].splitlines():
+    parts = line.split()
+    if len(parts) == 3 and parts[1] == "REG_DWORD":
+        v = int(parts[2], 16)
+        values[parts[0]] = v - (1 << 32) if v >= 1 << 31 else v
+if all(k in values for k in ("Top", "Left", "Width", "Height")):
+    print(values["Top"], values["Left"], values["Width"], values["Height"])
+EOF
+    return 0
+  done
+}
+# start: runs the program in the background; its process id in $started.
+start() {
+  (cd "$work/data" && exec wine "$exe" </dev/null >>"$work/program.log" 2>&1) &
+  started=$!
+}
+
+# Centre of the editor's controls, in client coordinates (the layout's).
+slot_x() { echo $((16 + 8 + ($1 - 1) * 42 + 10)); }
+slot_y=34
+button_x=452
+button_y() { echo $((16 + ($1 - 1) * 40 + 12)); }
+edit_x=$((16 + 136 + 28))
+edit_y() { echo $((64 + 56 + ($1 - 1) * 32 + 11)); }  # Edit1, Edit4..Edit7 (Edit2/3 share a row)
+
+# --- the test --------------------------------------------------------------
+
+wine reg delete 'HKLM\SOFTWARE\QOR' /f >/dev/null 2>&1 || true
+wine reg delete 'HKCU\SOFTWARE\QOR' /f >/dev/null 2>&1 || true
+
+# A save file whose edited record holds values in range, other bytes a
+# pattern (with bytes above 127, which the fields keep as they are).
+python3 - "$work/data" <<'EOF'
+import sys
+data = bytearray((i * 7 + 3) % 256 for i in range(10000))
+for record in (2880, 3024):  # slot ３, tabs 0 and 1
+    for n, pos in enumerate((8, 0, 1, 4, 6, 9, 11)):
+        data[record + pos] = n + 1
+open(sys.argv[1] + "/savedata.dat", "wb").write(data)
+open(sys.argv[1] + "/original.dat", "wb").write(data)
+EOF
+
+step "first start"
+start; first=$started
+editor=$(wait_window '^ヴェルノア$' 60)
+read -r _ _ w h < <(geometry "$editor")
+[ "$w" = 539 ] && [ "$h" = 350 ] || fail "the editor's client area is ${w}x${h}, not 539x350"
+sleep 0.5
+shot "01-start"
+
+step "second start"
+start; second=$started
+answer '^Saveedit$' Return "02-already-running"
+rc=0
+wait_exit "$second" || rc=$?
+[ "$rc" = 0 ] || fail "the second start ended with $rc"
+kill -0 "$first" 2>/dev/null || fail "the first copy ended"
+
+step "slot ３, then the open-file dialog"
+click "$editor" "$(slot_x 3)" "$slot_y"
+click "$editor" "$button_x" "$(button_y 1)"
+dialog=$(wait_window '^Open$')
+sleep 0.5
+xdotool windowfocus --sync "$dialog"
+xdotool type --delay 30 "$(zpath "$work/data/savedata.dat")"
+sleep 0.3
+shot "03-open-dialog"
+keys "$dialog" Return
+wait_gone "$dialog"
+sleep 0.5
+shot "04-loaded"
+
+step "edits: Level out of range, Att, a tab and back, Def out of range, write"
+click "$editor" "$edit_x" "$(edit_y 1)"
+replace "$editor" 5
+click "$editor" "$edit_x" "$(edit_y 3)"    # into Att: Level's check comes first
+answer '^入力確認$' Return "05-level-range"
+replace "$editor" 42
+keys "$editor" shift+Tab shift+Tab shift+Tab shift+Tab Right   # to the tab strip, next tab
+shot "06-tab-1"
+keys "$editor" Tab                   # Level of tab 1
+replace "$editor" 3
+keys "$editor" shift+Tab Left        # back to tab 0: tab 1's boxes go into the image
+click "$editor" "$edit_x" "$(edit_y 4)"
+replace "$editor" 150
+click "$editor" "$button_x" "$(button_y 3)"   # write: Def's check comes first
+answer '^入力確認$' Return "07-def-range"
+answer '^Saveedit$' Return "08-written"
+
+python3 - "$work/data" <<'EOF' || fail "the save file or its backup is wrong"
+import sys
+d = sys.argv[1]
+original = open(d + "/original.dat", "rb").read()
+saved = open(d + "/savedata.dat", "rb").read()
+backup = open(d + "/savedata.BAK", "rb").read()
+expected = bytearray(original)
+expected[2880 + 8] = 0    # Level: 5 was refused
+expected[2880 + 4] = 42   # Att
+expected[2880 + 6] = 0    # Def: 150 was refused before the write
+expected[3024 + 8] = 3    # Level of tab 1, stored by the switch back
+ok = True
+if backup != original:
+    print("the backup differs from the original file"); ok = False
+if len(saved) != len(expected):
+    print("the save file is %d bytes, not %d" % (len(saved), len(expected))); ok = False
+for i, (a, b) in enumerate(zip(saved, expected)):
+    if a != b:
+        print("byte %d is %d, expected %d" % (i, a, b)); ok = False
+sys.exit(0 if ok else 1)
+EOF
+
+step "about box"
+click "$editor" "$button_x" "$(button_y 5)"
+about=$(wait_window '^About\.\.\.$')
+sleep 1.5
+shot "09-about"
+read -r ax ay _ _ < <(geometry "$about")
+sleep 1
+shot "10-about-later"
+# The credits area (pbxView: 300 x 200 at 20, 56 of the box) changes as
+# the text rises.
+crop="300x200+$((ax + 20))+$((ay + 56))"
+changed=$(compare -metric AE "$work/screens/09-about.png[$crop]" "$work/screens/10-about-later.png[$crop]" \
+  null: 2>&1 || true)
+[ "${changed%% *}" != 0 ] || fail "the credits do not move"
+keys "$about" Return
+wait_gone "$about"
+[ -n "$(placement Aboutman)" ] || fail "no placement of the about box in the registry"
+
+step "move, exit through the question, placement"
+xdotool windowmove "$editor" 60 40
+sleep 0.5
+click "$editor" "$button_x" "$(button_y 6)"
+answer '^終了$' Return "11-exit-question"
+rc=0
+wait_exit "$first" || rc=$?
+[ "$rc" = 0 ] || fail "the editor ended with $rc"
+stored=$(placement UNIT1)
+echo "placement of the editor: $stored (Top Left Width Height)"
+read -r top left width height <<<"$stored"
+[ "${width:-}" = 547 ] && [ "${height:-}" = 377 ] || fail "stored placement '$stored', not 547 x 377"
+
+step "start again at the stored place, close by the close box"
+start; third=$started
+editor=$(wait_window '^ヴェルノア$' 60)
+read -r x y w h < <(geometry "$editor")
+[ "$x $y $w $h" = "60 40 539 350" ] || fail "the editor came back at $x,$y ${w}x${h}, not 60,40 539x350"
+sleep 0.5
+shot "12-restored"
+keys "$editor" alt+F4
+rc=0
+wait_exit "$third" || rc=$?
+[ "$rc" = 0 ] || fail "the editor ended with $rc after the close box"
+[ "$(placement UNIT1)" = "$stored" ] || fail "the placement changed to '$(placement UNIT1)'"
+step "all passed"
