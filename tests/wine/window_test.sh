@@ -297,7 +297,7 @@ crop="300x200+$((ax + 20))+$((ay + 56))"
 changed=$(compare -metric AE "$work/screens/09-about.png[$crop]" "$work/screens/10-about-later.png[$crop]" \
   null: 2>&1 || true)
 [ "${changed%% *}" != 0 ] || fail "the credits do not move"
-keys "$about" Return
+keys "$about" Escape                 # its OK button is also the cancel button
 wait_gone "$about"
 [ -n "$(placement Aboutman)" ] || fail "no placement of the about box in the registry"
 

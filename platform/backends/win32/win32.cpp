@@ -265,6 +265,19 @@ void FocusAfterPress(TWinPeer& peer, HWND hwnd) {
   if (form && form->ActiveControl() != w && ::GetFocus() == hwnd) userinput::Focus(*w);
 }
 
+// The form's usable default (or cancel) button, if it has one.
+TButton* FormButton(const TWinControl* parent, bool isDefault) {
+  if (!parent) return nullptr;
+  for (int i = 0; i < parent->ControlCount(); ++i) {
+    TControl* c = parent->Controls(i);
+    if (auto* b = dynamic_cast<TButton*>(c);
+        b && (isDefault ? b->Default() : b->Cancel()) && b->Showing() && b->EffectivelyEnabled())
+      return b;
+    if (TButton* found = FormButton(dynamic_cast<const TWinControl*>(c), isDefault)) return found;
+  }
+  return nullptr;
+}
+
 LRESULT CALLBACK ChildProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR ref) {
   auto* peer = reinterpret_cast<TWinPeer*>(ref);
   switch (msg) {
@@ -300,14 +313,23 @@ LRESULT CALLBACK ChildProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, 
           userinput::TabKey(*form, (::GetKeyState(VK_SHIFT) & 0x8000) == 0);
         return 0;
       }
-      if (wp == VK_RETURN && dynamic_cast<TButton*>(&peer->Control())) {
-        userinput::Click(peer->Control());
-        return 0;
+      if (wp == VK_RETURN || wp == VK_ESCAPE) {
+        // Enter presses the focused button, else the form's default
+        // button; Escape presses its cancel button.
+        TButton* button = dynamic_cast<TButton*>(&peer->Control());
+        if (wp == VK_ESCAPE || !button) button = FormButton(peer->Control().ParentForm(), wp == VK_RETURN);
+        if (button) {
+          userinput::Click(*button);
+          return 0;
+        }
       }
       if (peer->KeyDown(hwnd, wp)) return 0;
       break;
     case WM_CHAR:
-      if (wp == L'\t' || (wp == L'\r' && dynamic_cast<TButton*>(&peer->Control()))) return 0;
+      if (wp == L'\t') return 0;
+      if ((wp == L'\r' || wp == 0x1B) &&
+          (dynamic_cast<TButton*>(&peer->Control()) || FormButton(peer->Control().ParentForm(), wp == L'\r')))
+        return 0;
       break;
     case WM_GETDLGCODE:
       return ::DefSubclassProc(hwnd, msg, wp, lp) | DLGC_WANTTAB;
@@ -399,6 +421,12 @@ public:
   // left runs before the click, and one that moves the focus cancels it.
   void Command(WORD code) override {
     if (code == BN_CLICKED) userinput::Click(FControl);
+  }
+  void Apply(TChange what) override {
+    if (what == TChange::Appearance)
+      ::SendMessageW(FHwnd, BM_SETSTYLE,
+                     static_cast<TButton&>(FControl).Default() ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON, TRUE);
+    TWinPeer::Apply(what);
   }
 };
 
