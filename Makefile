@@ -25,6 +25,7 @@ build: configure
 	@cmake --build $(BUILD) -j$(JOBS)
 
 run: build
+	@if [ -z "$$DISPLAY" ]; then echo "make run: no display (DISPLAY is not set); run it from a desktop session" >&2; exit 1; fi
 	@./$(BUILD)/shell/saveedit
 
 # The fuzz runs go first so that the test summary is the last thing printed.
@@ -47,6 +48,7 @@ fuzz: deps
 	done
 bench: build
 	@bash bench/filedump_vs_cp.sh $(BUILD)
+	@bash bench/window_bench.sh $(BUILD)
 
 clean:
 	@rm -rf $(BUILD) $(FUZZ_BUILD)
