@@ -1,17 +1,19 @@
 # Convenience wrapper around CMake. `make run` builds and starts the editor,
-# `make check` builds everything and runs every test, `make bench` runs the
-# benchmarks (never part of the tests).
-BUILD   ?= build
-JOBS    ?= $(shell nproc)
-CONFIG  ?= RelWithDebInfo
-DEPS    ?= gui
+# `make windows` cross-builds the 32-bit Windows program into build-win32,
+# `make check` builds both and runs every test (the Windows ones under Wine),
+# `make bench` runs the benchmarks (never part of the tests).
+BUILD       ?= build
+WIN32_BUILD ?= build-win32
+JOBS        ?= $(shell nproc)
+CONFIG      ?= RelWithDebInfo
+DEPS        ?= gui wine
 # The fuzz targets are built with clang in their own folder and each runs for
 # FUZZ_TIME seconds, starting from its seed corpus in tests/fuzz/corpus/.
 FUZZ_BUILD   ?= build-fuzz
 FUZZ_TIME    ?= 20
 FUZZ_TARGETS := registry_fuzz pathsplit_fuzz dfmparse_fuzz
 
-.PHONY: all deps configure build run check fuzz bench clean
+.PHONY: all deps configure build windows run check fuzz bench clean
 
 all: build
 
@@ -19,17 +21,21 @@ deps:
 	@bash scripts/setup-deps.sh $(DEPS)
 
 configure: deps
-	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=$(CONFIG) -DSAVEEDIT_WERROR=ON >/dev/null
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=$(CONFIG) -DSAVEEDIT_WERROR=ON \
+	  -DSAVEEDIT_WIN32_BUILD_DIR=$(abspath $(WIN32_BUILD)) >/dev/null
 
 build: configure
 	@cmake --build $(BUILD) -j$(JOBS)
+
+windows: deps
+	@SAVEEDIT_WINE_JOBS=$(JOBS) bash scripts/windows.sh build $(WIN32_BUILD) $(CONFIG)
 
 run: build
 	@if [ -z "$$DISPLAY" ]; then echo "make run: no display (DISPLAY is not set); run it from a desktop session" >&2; exit 1; fi
 	@./$(BUILD)/shell/saveedit
 
 # The fuzz runs go first so that the test summary is the last thing printed.
-check: build
+check: build windows
 	@$(MAKE) --no-print-directory fuzz
 	@cd $(BUILD) && ctest --output-on-failure -j$(JOBS)
 
@@ -51,4 +57,4 @@ bench: build
 	@bash bench/window_bench.sh $(BUILD)
 
 clean:
-	@rm -rf $(BUILD) $(FUZZ_BUILD)
+	@rm -rf $(BUILD) $(WIN32_BUILD) $(FUZZ_BUILD)

@@ -11,6 +11,7 @@
 #include "cli/clitext.h"
 #include "cli/commands.h"
 #include "cli/saveaccess.h"
+#include "rtl/cmdline.h"
 
 namespace {
 
@@ -45,8 +46,9 @@ int Run(const std::vector<std::string>& argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  UseUtf8Console();
   try {
-    const int code = Run(std::vector<std::string>(argv + 1, argv + argc));
+    const int code = Run(CommandLineArguments(argc, argv));
     if (std::fflush(stdout) != 0) {
       PrintError(Tr("標準出力に書き込めません。", "cannot write to standard output."));
       return ExitFailed;

@@ -8,10 +8,15 @@ packages=(
   googletest libgtest-dev libbenchmark-dev
   clang libclang-rt-14-dev
 )
+need_i386=0
 # Extra package groups may be asked for: scripts/setup-deps.sh gui wine
 for group in "$@"; do
   case "$group" in
     gui) packages+=(libfltk1.3-dev fonts-ipafont-gothic xvfb xdotool x11-utils x11-apps imagemagick) ;;
+    # The 32-bit Windows cross build and Wine to run it. The posix-thread
+    # compiler is the one with std::thread and std::mutex.
+    wine) packages+=(g++-mingw-w64-i686-posix binutils-mingw-w64-i686 wine wine32:i386 fonts-ipafont-gothic)
+          need_i386=1 ;;
     *) echo "setup-deps: unknown package group '$group'" >&2; exit 2 ;;
   esac
 done
@@ -28,5 +33,10 @@ echo "setup-deps: installing ${missing[*]}"
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"
 export DEBIAN_FRONTEND=noninteractive
-$sudo apt-get update -q
-$sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
+if [ "$need_i386" -eq 1 ] && ! dpkg --print-foreign-architectures | grep -qx i386; then
+  $sudo dpkg --add-architecture i386
+fi
+# Wait for another apt run on the same machine rather than fail.
+apt_opts=(-q -o DPkg::Lock::Timeout=900)
+$sudo apt-get "${apt_opts[@]}" update
+$sudo apt-get "${apt_opts[@]}" install -y --no-install-recommends "${missing[@]}"

@@ -2,7 +2,9 @@
 // TRegistry: a wrapper over the system registry, opened on one key at a time
 // under a root key. On Windows it is the system registry. Elsewhere it is one
 // per-user text file in the registry export format (see registry_posix.cpp),
-// with the same roots, key paths, value names and types.
+// with the same roots, key paths, value names and types. On Windows a key
+// under HKEY_LOCAL_MACHINE that the user may not write is kept under the same
+// path below HKEY_CURRENT_USER, and read from there first.
 //
 // Each write is in the store when the call returns; CloseKey only closes.
 // Failures raise ERegistryException with a Japanese message.
@@ -14,7 +16,7 @@
 #include "rtl/sysutils.h"
 
 // <windows.h> defines these names as macros; keep them out of the way while
-// they are declared here.
+// this header declares and uses them (they are put back at its end).
 #pragma push_macro("HKEY_CURRENT_USER")
 #pragma push_macro("HKEY_LOCAL_MACHINE")
 #pragma push_macro("KEY_QUERY_VALUE")
@@ -44,15 +46,6 @@ inline constexpr uint32_t KEY_CREATE_SUB_KEY = 0x0004;
 inline constexpr uint32_t KEY_READ = 0x20019;
 inline constexpr uint32_t KEY_WRITE = 0x20006;
 inline constexpr uint32_t KEY_ALL_ACCESS = 0xF003F;
-
-#pragma pop_macro("KEY_ALL_ACCESS")
-#pragma pop_macro("KEY_WRITE")
-#pragma pop_macro("KEY_READ")
-#pragma pop_macro("KEY_CREATE_SUB_KEY")
-#pragma pop_macro("KEY_SET_VALUE")
-#pragma pop_macro("KEY_QUERY_VALUE")
-#pragma pop_macro("HKEY_LOCAL_MACHINE")
-#pragma pop_macro("HKEY_CURRENT_USER")
 
 namespace regstore {
 struct TKeyHandle;
@@ -98,3 +91,12 @@ private:
   AnsiString FCurrentPath;
   std::unique_ptr<regstore::TKeyHandle, regstore::TKeyHandleDeleter> FCurrentKey;
 };
+
+#pragma pop_macro("KEY_ALL_ACCESS")
+#pragma pop_macro("KEY_WRITE")
+#pragma pop_macro("KEY_READ")
+#pragma pop_macro("KEY_CREATE_SUB_KEY")
+#pragma pop_macro("KEY_SET_VALUE")
+#pragma pop_macro("KEY_QUERY_VALUE")
+#pragma pop_macro("HKEY_LOCAL_MACHINE")
+#pragma pop_macro("HKEY_CURRENT_USER")

@@ -5,6 +5,47 @@
 
 #include <cstdint>
 
+// <windows.h> defines most of the names below as macros. The Windows sources
+// of this layer include both, so the macros are set aside while this header
+// declares the names and put back at its end. A name added below that
+// <windows.h> also defines must be added to both lists.
+#pragma push_macro("ERROR_SUCCESS")
+#pragma push_macro("ERROR_FILE_NOT_FOUND")
+#pragma push_macro("ERROR_PATH_NOT_FOUND")
+#pragma push_macro("ERROR_ACCESS_DENIED")
+#pragma push_macro("ERROR_NOT_ENOUGH_MEMORY")
+#pragma push_macro("ERROR_WRITE_FAULT")
+#pragma push_macro("ERROR_READ_FAULT")
+#pragma push_macro("ERROR_GEN_FAILURE")
+#pragma push_macro("ERROR_SHARING_VIOLATION")
+#pragma push_macro("ERROR_FILE_EXISTS")
+#pragma push_macro("ERROR_DISK_FULL")
+#pragma push_macro("ERROR_FILENAME_EXCED_RANGE")
+#pragma push_macro("ERROR_ALREADY_EXISTS")
+#pragma push_macro("MUTEX_ALL_ACCESS")
+#pragma push_macro("TRANSPARENT")
+#pragma push_macro("OPAQUE")
+#pragma push_macro("HELP_CONTEXT")
+#pragma push_macro("HELP_QUIT")
+#undef ERROR_SUCCESS
+#undef ERROR_FILE_NOT_FOUND
+#undef ERROR_PATH_NOT_FOUND
+#undef ERROR_ACCESS_DENIED
+#undef ERROR_NOT_ENOUGH_MEMORY
+#undef ERROR_WRITE_FAULT
+#undef ERROR_READ_FAULT
+#undef ERROR_GEN_FAILURE
+#undef ERROR_SHARING_VIOLATION
+#undef ERROR_FILE_EXISTS
+#undef ERROR_DISK_FULL
+#undef ERROR_FILENAME_EXCED_RANGE
+#undef ERROR_ALREADY_EXISTS
+#undef MUTEX_ALL_ACCESS
+#undef TRANSPARENT
+#undef OPAQUE
+#undef HELP_CONTEXT
+#undef HELP_QUIT
+
 namespace sys {
 
 using HANDLE = void*;
@@ -78,3 +119,22 @@ using HelpViewer = BOOL (*)(HWND owner, const char* helpFile, DWORD context);
 void SetHelpViewer(HelpViewer viewer);
 
 }  // namespace sys
+
+#pragma pop_macro("ERROR_SUCCESS")
+#pragma pop_macro("ERROR_FILE_NOT_FOUND")
+#pragma pop_macro("ERROR_PATH_NOT_FOUND")
+#pragma pop_macro("ERROR_ACCESS_DENIED")
+#pragma pop_macro("ERROR_NOT_ENOUGH_MEMORY")
+#pragma pop_macro("ERROR_WRITE_FAULT")
+#pragma pop_macro("ERROR_READ_FAULT")
+#pragma pop_macro("ERROR_GEN_FAILURE")
+#pragma pop_macro("ERROR_SHARING_VIOLATION")
+#pragma pop_macro("ERROR_FILE_EXISTS")
+#pragma pop_macro("ERROR_DISK_FULL")
+#pragma pop_macro("ERROR_FILENAME_EXCED_RANGE")
+#pragma pop_macro("ERROR_ALREADY_EXISTS")
+#pragma pop_macro("MUTEX_ALL_ACCESS")
+#pragma pop_macro("TRANSPARENT")
+#pragma pop_macro("OPAQUE")
+#pragma pop_macro("HELP_CONTEXT")
+#pragma pop_macro("HELP_QUIT")

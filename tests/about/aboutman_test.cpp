@@ -7,6 +7,7 @@
 
 #include "../classes/registry_fixture.h"
 #include "about/Aboutman.h"
+#include "classes/registry.h"
 #include "backends/headless/headless.h"
 
 namespace {
@@ -293,9 +294,16 @@ TEST_F(AboutBox, ReopensWhereItWasMovedTo) {
       else driver.Click("Button1");
     });
     if (run.stored) {
+      TRegistry reg;
+      reg.SetRootKey(HKEY_LOCAL_MACHINE);
+      ASSERT_TRUE(reg.OpenKey("SOFTWARE\\QOR\\TARVOSEL\\Aboutman", false));
+      EXPECT_EQ(reg.ReadInteger("Top"), run.moveToTop);
+      EXPECT_EQ(reg.ReadInteger("Left"), run.moveToLeft);
+#if !defined(_WIN32)  // the file shows the order of the writes too
       EXPECT_EQ(registry.Text(), "Windows Registry Editor Version 5.00\n\n"
                                  "[HKEY_LOCAL_MACHINE\\SOFTWARE\\QOR\\TARVOSEL\\Aboutman]\n" +
                                      std::string(run.stored));
+#endif
     }
   }
 }

@@ -59,7 +59,7 @@ TEST(TMemoryStream, FilesRoundTripAndFailedLoadKeepsContent) {
   s.LoadFromFile(dir.file("a.bin").c_str());
   ASSERT_EQ(s.Size(), 70000);
   EXPECT_THROW(s.LoadFromFile(dir.file("missing.bin").c_str()), EFOpenError);
-  EXPECT_THROW(s.LoadFromFile(dir.path().string().c_str()), EFOpenError);
+  EXPECT_THROW(s.LoadFromFile(dir.str().c_str()), EFOpenError);
   EXPECT_EQ(s.Size(), 70000);
   s.SaveToFile(dir.file("b.bin").c_str());
   EXPECT_EQ(testsupport::ReadFile(dir.file("b.bin")), data);

@@ -1,9 +1,17 @@
 #pragma once
 // A registry file store in a fresh folder: XDG_STATE_HOME and HOME point
-// into it, so no test touches the real home.
+// into it, so no test touches the real home. On Windows it is a registry
+// sandbox instead (support/regsandbox.h), without the file.
 
 #include <string>
 
+#if defined(_WIN32)
+#include "support/regsandbox.h"
+
+struct RegistryFolder {
+  testsupport::RegistrySandbox sandbox;
+};
+#else
 #include "support/env.h"
 #include "support/tempdir.h"
 
@@ -22,3 +30,4 @@ struct RegistryFolder {
     testsupport::WriteFile(file, testsupport::Bytes(text.begin(), text.end()));
   }
 };
+#endif

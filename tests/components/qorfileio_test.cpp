@@ -78,7 +78,7 @@ TEST_F(FileDump, SecondLoadReplacesEverythingAndFailedLoadKeepsImage) {
   Load("b.dat", Bytes(10, 0xBB));
   EXPECT_EQ(Image(), Bytes(10, 0xBB));
 
-  for (const std::string& bad : {std::string(), dir.file("missing.dat"), dir.path().string()}) {
+  for (const std::string& bad : {std::string(), dir.file("missing.dat"), dir.str()}) {
     dump->SetFileName(bad.c_str());
     EXPECT_FALSE(dump->LoadFile()) << bad;
     EXPECT_FALSE(dump->ErrMsg().IsEmpty());

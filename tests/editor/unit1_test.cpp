@@ -11,11 +11,8 @@
 #include <functional>
 #include <optional>
 
-#if defined(_WIN32)
-// The registry of the Wine prefix belongs to the build folder.
-struct RegistryFolder {};
-#else
 #include "../classes/registry_fixture.h"
+#if !defined(_WIN32)
 #include <csignal>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -287,7 +284,7 @@ TEST_F(EditorWindow, ACancelledLoadAtStartShowsTheLoadFailure) {
 TEST_F(EditorWindow, LoadingAnotherFileShowsItWithoutStoringFirst) {
   auto d = Driver();
   const std::string other = dir.file("other/savedata.dat");
-  std::filesystem::create_directory(dir.file("other"));
+  std::filesystem::create_directory(testsupport::Utf8Path(dir.file("other")));
   const Bytes otherBytes = testsupport::PatternBytes(original.size(), 99);
   testsupport::WriteFile(other, otherBytes);
 
@@ -454,7 +451,7 @@ TEST_F(EditorWindow, TextThatIsNoNumberStopsTheSwitchOrTheWrite) {
 // ---- mended faults --------------------------------------------------------
 
 TEST_F(EditorWindow, AFailedBackupStopsTheWriteAndKeepsTheEdits) {
-  std::filesystem::create_directory(dir.file("savedata.BAK"));  // fails for root too
+  std::filesystem::create_directory(testsupport::Utf8Path(dir.file("savedata.BAK")));  // fails for root too
   auto d = Driver();
   d.SelectRadio("RadioGroup1", 0);
   Load(save);
@@ -467,7 +464,7 @@ TEST_F(EditorWindow, AFailedBackupStopsTheWriteAndKeepsTheEdits) {
   EXPECT_EQ(ws.Messages().back().Caption, "Saveedit");
   EXPECT_EQ(testsupport::ReadFile(save), original);
 
-  std::filesystem::remove(dir.file("savedata.BAK"));
+  std::filesystem::remove(testsupport::Utf8Path(dir.file("savedata.BAK")));
   Write();
   EXPECT_EQ(ws.Messages().back().Text, "データを書き換えました。");
   Bytes expected = original;

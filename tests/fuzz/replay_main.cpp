@@ -31,7 +31,8 @@ int main(int argc, char** argv) {
     std::ifstream in(file, std::ios::binary);
     const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (!in.eof() && in.fail()) {
-      std::fprintf(stderr, "cannot read %s\n", file.c_str());
+      const std::u8string name = file.u8string();
+      std::fprintf(stderr, "cannot read %s\n", reinterpret_cast<const char*>(name.c_str()));
       return 1;
     }
     LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());

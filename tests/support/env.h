@@ -19,8 +19,12 @@ public:
 
 private:
   void Set(const char* value) {
+#ifdef _WIN32
+    ::_putenv_s(FName.c_str(), value ? value : "");  // an empty value removes it
+#else
     if (value) ::setenv(FName.c_str(), value, 1);
     else ::unsetenv(FName.c_str());
+#endif
   }
   std::string FName;
   std::optional<std::string> FOld;

@@ -7,11 +7,20 @@
 
 namespace testsupport {
 
+std::filesystem::path Utf8Path(const std::string& utf8) {
+  return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
+}
+
+std::string PathUtf8(const std::filesystem::path& path) {
+  const std::u8string text = path.u8string();
+  return std::string(text.begin(), text.end());
+}
+
 TempDir::TempDir() {
   std::random_device rd;
   const auto base = std::filesystem::temp_directory_path();
   for (int attempt = 0; attempt < 100; ++attempt) {
-    auto candidate = base / ("saveedit-test-" + std::to_string(rd()));
+    auto candidate = base / Utf8Path("saveedit-テスト-" + std::to_string(rd()));
     if (std::filesystem::create_directory(candidate)) {
       FPath = candidate;
       return;
@@ -26,23 +35,23 @@ TempDir::~TempDir() {
   std::filesystem::remove_all(FPath, ec);
 }
 
-std::string TempDir::file(const std::string& name) const { return (FPath / name).string(); }
+std::string TempDir::file(const std::string& name) const { return PathUtf8(FPath / Utf8Path(name)); }
 
 void WriteFile(const std::string& path, const Bytes& data) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  std::ofstream out(Utf8Path(path), std::ios::binary | std::ios::trunc);
   out.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
   if (!out) throw std::runtime_error("cannot write " + path);
 }
 
 Bytes ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(Utf8Path(path), std::ios::binary);
   if (!in) throw std::runtime_error("cannot read " + path);
   return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 bool FileExists(const std::string& path) {
   std::error_code ec;
-  return std::filesystem::exists(path, ec);
+  return std::filesystem::exists(Utf8Path(path), ec);
 }
 
 Bytes PatternBytes(std::size_t size, uint32_t seed) {

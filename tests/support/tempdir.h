@@ -1,6 +1,11 @@
 #pragma once
 // A fresh folder for one test, removed with everything in it afterwards, and
 // small helpers to put bytes into files and read them back.
+//
+// Paths are UTF-8 strings, as everywhere in the program. The folder's own
+// name holds Japanese characters, so that every test that touches a file
+// also proves that such paths work. On Windows a path's narrow string() is in
+// the system's code page, not UTF-8: use file(), str() and Utf8Path() instead.
 
 #include <cstdint>
 #include <filesystem>
@@ -11,6 +16,10 @@ namespace testsupport {
 
 using Bytes = std::vector<uint8_t>;
 
+// Conversions between UTF-8 text and std::filesystem paths.
+std::filesystem::path Utf8Path(const std::string& utf8);
+std::string PathUtf8(const std::filesystem::path& path);
+
 class TempDir {
 public:
   TempDir();
@@ -19,6 +28,8 @@ public:
   TempDir& operator=(const TempDir&) = delete;
 
   const std::filesystem::path& path() const { return FPath; }
+  // The folder as a UTF-8 string.
+  std::string str() const { return PathUtf8(FPath); }
   // Path of a file inside the folder, as a UTF-8 string.
   std::string file(const std::string& name) const;
 

@@ -1,0 +1,22 @@
+#pragma once
+// UTF-8 <-> UTF-16 conversion for the boundary to the Win32 API.
+//
+// Windows file names are sequences of 16-bit units that need not be valid
+// UTF-16: an unpaired surrogate is allowed. So that every such name survives
+// the trip through an AnsiString and back, an unpaired surrogate is carried
+// as its 3-byte generalised UTF-8 form (as WTF-8 does). Bytes that are not
+// UTF-8 at all become U+FFFD, one per bad byte.
+
+#include <string>
+#include <string_view>
+
+#include "rtl/ansistring.h"
+
+std::u16string Utf8ToUtf16(std::string_view utf8);
+std::string Utf16ToUtf8(std::u16string_view utf16);
+
+#ifdef _WIN32
+// wchar_t is a UTF-16 unit on Windows; these are the forms the wide API takes.
+std::wstring Utf8ToWide(const AnsiString& utf8);
+AnsiString WideToUtf8(std::wstring_view wide);
+#endif
