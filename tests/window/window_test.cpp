@@ -261,7 +261,8 @@ TEST_F(Editor, ExitAsksFirstAndNoKeepsTheEditorRunning) {
   EXPECT_TRUE(p.Running());
   EXPECT_TRUE(x.Exists(w));
 
-  Click(w, kExit);
+  // Space on the button that has the focus presses it again.
+  x.Key(w, "space");
   question = Message(p, "終了");
   x.Key(question.window, "Tab");  // to いいえ
   Answer(question, "Return");
