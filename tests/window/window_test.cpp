@@ -11,7 +11,9 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <optional>
 #include <stdexcept>
+#include <thread>
 
 #include "backends/fltk/fonts.h"
 #include "backends/fltk/layoutmath.h"
@@ -102,9 +104,22 @@ protected:
   // The next message box of P with that caption, and its text.
   Box Message(Process& p, const std::string& caption) {
     const auto w = x.WaitWindow(p.Pid(), "^" + caption + "$");
-    if (!w) throw std::runtime_error("no message box \"" + caption + "\"");
+    if (!w) throw std::runtime_error("no message box \"" + caption + "\"; " + Windows(p));
     return Box{*w, x.TextProperty(*w, "_SAVEEDIT_MESSAGE").value_or("(no text)")};
   }
+  // What P shows, for a failure's message; the main window's picture is
+  // kept in the test's folder.
+  std::string Windows(Process& p) {
+    std::string list = "its windows:";
+    for (Window w : x.FindWindows(p.Pid(), ".*")) list += " \"" + x.Title(w) + "\"";
+    if (const auto main = x.FindWindows(p.Pid(), "^ヴェルノア$"); !main.empty()) {
+      const std::string shot = ::testing::UnitTest::GetInstance()->current_test_info()->name() + std::string(".xwd");
+      xtest::Run({"xwd", "-silent", "-id", std::to_string(main.front()), "-out", shot}, {{"DISPLAY", x.Display()}});
+      list += "; picture in " + (fs::current_path() / shot).string();
+    }
+    return list;
+  }
+
   void Answer(const Box& box, const std::string& key) {
     x.Key(box.window, key);
     if (!x.WaitGone(box.window)) throw std::runtime_error("the message box stayed open");
@@ -117,7 +132,10 @@ protected:
     x.Type(w, text);
   }
 
-  // The load button and the open-file dialog, with the path typed in.
+  // The load button and the open-file dialog, with a name typed in: the
+  // dialog starts in the program's folder. (xdotool types characters
+  // outside the keyboard map by remapping a key for a moment, which races
+  // with the program's reading of it: the name is kept to ASCII.)
   void Load(Process& p, Window w, const std::string& path) {
     Click(w, kLoad);
     const auto dialog = x.WaitWindow(p.Pid(), "^ファイルを開く$");
@@ -156,16 +174,30 @@ TEST_F(Editor, StartsCentredInItsDesignedSizeWithJapaneseGlyphs) {
   };
   const Caption captions[] = {{"ファイル読み込み", 388, 19, 517, 38}, {"ファイルを読み込んで下さい", 20, 180, 365, 206}};
   const auto glyphsDrawn = [&](Process& program, const char* file) {
-    xtest::Screenshot shot(x, MainWindow(program), dir.file(file));
+    // The window is mapped (black) before it is drawn; the whole picture
+    // comes at once (double buffering), so the first one whose background
+    // is the light face colour is the finished one.
+    const Window win = MainWindow(program);
+    std::optional<xtest::Screenshot> shot;
+    const auto deadline = xtest::Clock::now() + 15s;
+    for (;;) {
+      shot.emplace(x, win, dir.file(file));
+      if (shot->Brightness(6, 56) > 150 || xtest::Clock::now() > deadline) break;
+      std::this_thread::sleep_for(20ms);
+    }
     bool all = true;
     for (const Caption& c : captions) {
-      const auto strokes = shot.Strokes(c.left, c.top, c.right, c.bottom);
+      const auto strokes = shot->Strokes(c.left, c.top, c.right, c.bottom);
       const auto boxes = std::count_if(strokes.begin(), strokes.end(), [](const auto& s) { return s.hollowBox; });
       const int characters = static_cast<int>(fl_utf_nb_char(reinterpret_cast<const unsigned char*>(c.text),
                                                              static_cast<int>(std::strlen(c.text))));
-      SCOPED_TRACE(c.text);
-      all = all && static_cast<int>(strokes.size()) >= characters && boxes == 0;
+      const bool glyphs = static_cast<int>(strokes.size()) >= characters && boxes == 0;
+      if (!glyphs)
+        std::printf("%s: %zu strokes, %d empty boxes for %d characters (%s)\n", c.text, strokes.size(),
+                    static_cast<int>(boxes), characters, file);
+      all = all && glyphs;
     }
+    if (!all) fs::copy_file(dir.file(file), file, fs::copy_options::overwrite_existing);
     return all;
   };
   EXPECT_TRUE(glyphsDrawn(p, "editor.xwd"));
@@ -193,7 +225,7 @@ TEST_F(Editor, WholeRoadWritesTheEditedByteAndKeepsABackup) {
   x.Key(*dialog, "Escape");
   Answer(Message(p, "Saveedit"), "Return");
 
-  Load(p, w, save);
+  Load(p, w, "savedata.dat");
   Click(w, Slot(2));
   Type(w, kAtt, "42");
   Click(w, Tab(x.Display(), 3, 0));  // タリム
@@ -216,7 +248,7 @@ TEST_F(Editor, WholeRoadWritesTheEditedByteAndKeepsABackup) {
 TEST_F(Editor, RangeChecksRunOnceBeforeTheActionThatLeavesTheBox) {
   Process p = Start();
   const Window w = MainWindow(p);
-  Load(p, w, save);
+  Load(p, w, "savedata.dat");
   Click(w, Slot(5));
 
   // Leaving by Tab.

@@ -289,8 +289,11 @@ XServer::Geometry XServer::GeometryOf(Window window) {
   return Geometry{x, y, a.width, a.height};
 }
 
+// Each input command ends with a query, a round trip that makes the server
+// handle the input before the next command's (another connection) arrives.
 void XServer::Click(Window window, int x, int y) {
-  Xdotool({"mousemove", "--window", std::to_string(window), std::to_string(x), std::to_string(y), "click", "1"});
+  Xdotool({"mousemove", "--window", std::to_string(window), std::to_string(x), std::to_string(y), "click", "1",
+           "getmouselocation"});
 }
 
 void XServer::Focus(Window window) { Xdotool({"windowfocus", "--sync", std::to_string(window)}); }
@@ -298,11 +301,12 @@ void XServer::Focus(Window window) { Xdotool({"windowfocus", "--sync", std::to_s
 void XServer::Type(Window window, const std::string& text) {
   Focus(window);
   Xdotool({"type", "--delay", "8", "--", text});
+  Xdotool({"getwindowfocus"});
 }
 
 void XServer::Key(Window window, const std::string& keys) {
   Focus(window);
-  Xdotool({"key", "--delay", "8", keys});
+  Xdotool({"key", "--delay", "8", keys, "getwindowfocus"});
 }
 
 void XServer::RequestClose(Window window) {
