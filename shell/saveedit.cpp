@@ -34,7 +34,7 @@ bool AnotherCopyRuns() {
 
 }  // namespace
 
-int WinMain(int argc, char** argv) {
+int shell::WinMain(int argc, char** argv) {
   try {
     InstallWidgetSet(NewPlatformWidgetSet());
   } catch (const Exception& e) {

@@ -1089,3 +1089,5 @@ void TWin32WidgetSet::RemoveTimer(TTimer& timer) {
 std::unique_ptr<TWidgetSet> NewWidgetSet() { return std::make_unique<TWin32WidgetSet>(); }
 
 }  // namespace win32
+
+std::unique_ptr<TWidgetSet> NewPlatformWidgetSet() { return win32::NewWidgetSet(); }
