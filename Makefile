@@ -31,6 +31,7 @@ windows: deps
 	@SAVEEDIT_WINE_JOBS=$(JOBS) bash scripts/windows.sh build $(WIN32_BUILD) $(CONFIG)
 
 run: build
+	@if [ -z "$$DISPLAY" ]; then echo "make run: no display (DISPLAY is not set); run it from a desktop session" >&2; exit 1; fi
 	@./$(BUILD)/shell/saveedit
 
 # The fuzz runs go first so that the test summary is the last thing printed.
@@ -53,6 +54,7 @@ fuzz: deps
 	done
 bench: build
 	@bash bench/filedump_vs_cp.sh $(BUILD)
+	@bash bench/window_bench.sh $(BUILD)
 
 clean:
 	@rm -rf $(BUILD) $(WIN32_BUILD) $(FUZZ_BUILD)

@@ -1,5 +1,6 @@
 #include "forms/graphics.h"
 
+#include <atomic>
 #include <cstring>
 
 #include "classes/fileutil.h"
@@ -25,6 +26,11 @@ void TFont::Assign(const TFont& other) {
   Changed();
 }
 
+uint64_t TBitmap::NewChangeStamp() noexcept {
+  static std::atomic<uint64_t> last{0};
+  return ++last;
+}
+
 TColor TBitmap::Pixel(int x, int y) const {
   if (x < 0 || y < 0 || x >= FWidth || y >= FHeight) return clBlack;
   return FPixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(FWidth) + static_cast<std::size_t>(x)];
@@ -35,11 +41,13 @@ void TBitmap::SetSize(int width, int height, TColor fill) {
   FWidth = width;
   FHeight = height;
   FPixels.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), fill);
+  FChangeStamp = NewChangeStamp();
 }
 
 void TBitmap::SetPixel(int x, int y, TColor c) {
   if (x < 0 || y < 0 || x >= FWidth || y >= FHeight) return;
   FPixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(FWidth) + static_cast<std::size_t>(x)] = c;
+  FChangeStamp = NewChangeStamp();
 }
 
 namespace {
@@ -108,6 +116,7 @@ void TBitmap::LoadFromMemory(std::string_view bytes) {
   FBitsPerPixel = static_cast<int>(bits);
   FPaletteSize = static_cast<int>(palette.size());
   FPixels = std::move(pixels);
+  FChangeStamp = NewChangeStamp();
 }
 
 void TBitmap::LoadFromFile(const AnsiString& fileName) {

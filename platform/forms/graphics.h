@@ -116,9 +116,17 @@ public:
   void LoadFromMemory(std::string_view bytes);
   void LoadFromFile(const AnsiString& fileName);
 
+  // Changes with every change of the pixels and differs between bitmaps
+  // (a copy keeps it until one of the two changes): a backend that keeps a
+  // converted copy of the picture knows by it when the copy is stale.
+  uint64_t ChangeStamp() const noexcept { return FChangeStamp; }
+
 private:
+  static uint64_t NewChangeStamp() noexcept;
+
   int FWidth = 0, FHeight = 0, FBitsPerPixel = 24, FPaletteSize = 0;
   std::vector<TColor> FPixels;
+  uint64_t FChangeStamp = NewChangeStamp();
 };
 
 class EInvalidGraphic : public Exception { using Exception::Exception; };

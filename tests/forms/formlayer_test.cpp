@@ -2,6 +2,10 @@
 // order, keyboard order, the error report.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "backends/headless/headless.h"
 #include "forms/layout.h"
 
@@ -181,6 +185,34 @@ TEST(MatchesMask, IgnoresCaseAndHandlesWildcards) {
   EXPECT_TRUE(MatchesMask("a.txt", "*.TXT"));
   EXPECT_TRUE(MatchesMask("abc", "a?c"));
   EXPECT_FALSE(MatchesMask("ac", "a?c"));
+}
+
+// A backend keeps a converted copy of a picture for as long as its stamp
+// stays the same: every change must give a new one, and no two bitmaps may
+// share one unless they hold the same pixels.
+TEST(Bitmap, ChangeStampMarksEveryChange) {
+  TBitmap a, b;
+  EXPECT_NE(a.ChangeStamp(), b.ChangeStamp());
+  std::vector<uint64_t> seen{a.ChangeStamp(), b.ChangeStamp()};
+  auto changed = [&](const TBitmap& bmp) {
+    const bool fresh = std::find(seen.begin(), seen.end(), bmp.ChangeStamp()) == seen.end();
+    seen.push_back(bmp.ChangeStamp());
+    return fresh;
+  };
+  a.SetSize(2, 2);
+  EXPECT_TRUE(changed(a));
+  a.SetPixel(1, 1, clBlack);
+  EXPECT_TRUE(changed(a));
+  // 1 x 1, 24 bits: a 54-byte header and one padded row.
+  std::string bmp(58, '\0');
+  bmp[0] = 'B', bmp[1] = 'M', bmp[10] = 54, bmp[14] = 40, bmp[18] = 1, bmp[22] = 1, bmp[26] = 1, bmp[28] = 24;
+  a.LoadFromMemory(bmp);
+  EXPECT_TRUE(changed(a));
+  TBitmap copy = a;
+  EXPECT_EQ(copy.ChangeStamp(), a.ChangeStamp());
+  copy.SetPixel(0, 0, clWhite);
+  EXPECT_TRUE(changed(copy));
+  EXPECT_EQ(a.Pixel(0, 0), clBlack);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "backends/fltk/backend.h"
 
+#include <clocale>
 #include <cstdlib>
 
 #include "backends/fltk/fonts.h"
@@ -39,6 +40,11 @@ sys::BOOL ShowHelpFile(sys::HWND owner, const char* helpFile, sys::DWORD context
 TFltkWidgetSet& Backend() { return *installed; }
 
 TFltkWidgetSet::TFltkWidgetSet() {
+  // As FLTK opens the display itself: the user's locale for the input
+  // method (Japanese input in the file dialog), then the connection, which
+  // is tested here so that a missing display is an error and not an exit.
+  setlocale(LC_CTYPE, "");
+  XSetLocaleModifiers("");
   Display* display = XOpenDisplay(nullptr);
   if (!display) {
     const char* name = std::getenv("DISPLAY");

@@ -254,7 +254,8 @@ protected:
     int x, y;
     WindowOrigin(x, y);
     int w = FLabel.Width(), h = FLabel.Height();
-    if (FLabel.AutoSize()) {
+    Fl_Window* window = FWidget->window();
+    if (FLabel.AutoSize() && window && window->shown()) {
       // Sized to the text in the face actually drawn, which is not quite
       // the one the layout was designed with.
       fl_font(FontOf(FLabel), SizeOf(FLabel));

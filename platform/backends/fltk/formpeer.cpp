@@ -8,6 +8,7 @@
 // FLTK's headers come after ours: through them X11 declares a global "Font".
 #include <FL/Fl.H>
 #include <FL/Fl_Double_Window.H>
+#include <FL/x.H>
 
 namespace fltkbackend {
 
@@ -128,8 +129,16 @@ protected:
       if (FForm.Modal()) FWindow->set_modal();
       else FWindow->clear_modal_states();
     }
+    const bool first = !FWindow->shown();
     FWindow->show();
     FixTitleEncoding(*FWindow);
+    if (first) {
+      // The window goes to the screen before any font is opened (fontconfig
+      // takes a while to start); the labels that size themselves to their
+      // text are measured once it is there.
+      XFlush(fl_display);
+      MeasureLabels(FForm);
+    }
   }
 
   void ApplyText() override {
@@ -149,6 +158,12 @@ protected:
   }
 
 private:
+  static void MeasureLabels(TControl& control) {
+    if (dynamic_cast<TLabel*>(&control) && control.Peer()) control.Peer()->Changed(TChange::Bounds);
+    if (auto* w = dynamic_cast<TWinControl*>(&control))
+      for (int i = 0; i < w->ControlCount(); ++i) MeasureLabels(*w->Controls(i));
+  }
+
   void ApplySizeRange() {
     switch (FForm.BorderStyle()) {
       case TFormBorderStyle::bsSizeable:

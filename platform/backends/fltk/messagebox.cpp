@@ -206,21 +206,21 @@ int RunMessageBox(Fl_Window* owner, const std::string& text, const std::string& 
   const unsigned icon = flags & MB_ICONMASK;
   const unsigned buttons = flags & MB_BUTTONMASK;
 
-  struct Spec {
+  struct ButtonKind {
     const char* label;
     int result;
     int key;
   };
-  std::vector<Spec> specs;
+  std::vector<ButtonKind> kinds;
   int cancelResult = IDOK;
   if (buttons == MB_YESNO) {
-    specs = {{"はい", IDYES, 'y'}, {"いいえ", IDNO, 'n'}};
+    kinds = {{"はい", IDYES, 'y'}, {"いいえ", IDNO, 'n'}};
     cancelResult = IDNO;
   } else if (buttons == MB_OKCANCEL) {
-    specs = {{"OK", IDOK, 0}, {"キャンセル", IDCANCEL, 0}};
+    kinds = {{"OK", IDOK, 0}, {"キャンセル", IDCANCEL, 0}};
     cancelResult = IDCANCEL;
   } else {
-    specs = {{"OK", IDOK, 0}};
+    kinds = {{"OK", IDOK, 0}};
   }
 
   fl_font(FL_HELVETICA, kTextSize);
@@ -229,9 +229,9 @@ int RunMessageBox(Fl_Window* owner, const std::string& text, const std::string& 
   for (const auto& line : lines) textW = std::max(textW, static_cast<int>(fl_width(line.c_str())) + 1);
   const int textH = static_cast<int>(lines.size()) * fl_height();
   int buttonW = 80;
-  for (const auto& s : specs) buttonW = std::max(buttonW, static_cast<int>(fl_width(s.label)) + 24);
+  for (const auto& s : kinds) buttonW = std::max(buttonW, static_cast<int>(fl_width(s.label)) + 24);
   const int gap = 8;
-  const int buttonsW = static_cast<int>(specs.size()) * buttonW + (static_cast<int>(specs.size()) - 1) * gap;
+  const int buttonsW = static_cast<int>(kinds.size()) * buttonW + (static_cast<int>(kinds.size()) - 1) * gap;
   const int textX = kMargin + (icon ? kIcon + kMargin : 0);
   const int contentH = std::max(icon ? kIcon : 0, textH);
   const int w = std::max({textX + textW + kMargin + 8, buttonsW + 2 * kMargin, 180});
@@ -244,7 +244,7 @@ int RunMessageBox(Fl_Window* owner, const std::string& text, const std::string& 
   if (icon) new TIconBox(kMargin, kMargin, icon);
   new TTextBox(textX, kMargin + (contentH - textH) / 2, textW, textH, lines);
   int bx = (w - buttonsW) / 2;
-  for (const auto& s : specs) {
+  for (const auto& s : kinds) {
     auto* b = new Fl_Button(bx, buttonsY, buttonW, kButtonH, s.label);
     b->labelfont(FL_HELVETICA);
     b->labelsize(kTextSize);

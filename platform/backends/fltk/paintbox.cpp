@@ -83,25 +83,20 @@ private:
 class TOffscreenCanvas : public TCanvasPeer {
 public:
   explicit TOffscreenCanvas(TPaintWidget& widget) : FWidget(widget) {}
+  ~TOffscreenCanvas() override {
+    if (FPicture) fl_delete_offscreen(FPicture);
+  }
 
   void CopyRect(const TRect& dest, const TBitmap& source, const TRect& sourceRect) override {
     const int dw = dest.Width(), dh = dest.Height();
-    const int sw = sourceRect.Width(), sh = sourceRect.Height();
-    if (dw <= 0 || dh <= 0 || sw <= 0 || sh <= 0) return;
-    // Stretched when the sizes differ, as CopyRect does.
-    FBuffer.resize(static_cast<std::size_t>(dw) * static_cast<std::size_t>(dh) * 3);
-    unsigned char* out = FBuffer.data();
-    for (int y = 0; y < dh; ++y) {
-      const int sy = sourceRect.Top + static_cast<int>(static_cast<long long>(y) * sh / dh);
-      for (int x = 0; x < dw; ++x) {
-        const int sx = sourceRect.Left + static_cast<int>(static_cast<long long>(x) * sw / dw);
-        const TColor c = source.Pixel(sx, sy);
-        *out++ = GetRValue(c);
-        *out++ = GetGValue(c);
-        *out++ = GetBValue(c);
-      }
-    }
-    FWidget.OnSurface([&] { fl_draw_image(FBuffer.data(), dest.Left, dest.Top, dw, dh, 3); });
+    if (dw <= 0 || dh <= 0 || sourceRect.Width() <= 0 || sourceRect.Height() <= 0) return;
+    if (!FWidget.window() || !FWidget.window()->shown()) return;
+    // A timer may copy the same picture many times a second: it is converted
+    // and sent to the X server once, and copied there from then on.
+    if (!FPicture || FPictureStamp != source.ChangeStamp() || FPictureRect != sourceRect || FPictureW != dw ||
+        FPictureH != dh)
+      MakePicture(source, sourceRect, dw, dh);
+    FWidget.OnSurface([&] { fl_copy_offscreen(dest.Left, dest.Top, dw, dh, FPicture, 0, 0); });
   }
 
   void TextOut(int x, int y, const AnsiString& text, const TFont& font, const TBrush& brush, int bkMode) override {
@@ -127,8 +122,41 @@ public:
   }
 
 private:
+  // The part SourceRect of Source, stretched to W x H as CopyRect does, in a
+  // picture on the X server.
+  void MakePicture(const TBitmap& source, const TRect& sourceRect, int w, int h) {
+    const int sw = sourceRect.Width(), sh = sourceRect.Height();
+    std::vector<unsigned char> rgb(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 3);
+    unsigned char* out = rgb.data();
+    for (int y = 0; y < h; ++y) {
+      const int sy = sourceRect.Top + static_cast<int>(static_cast<long long>(y) * sh / h);
+      for (int x = 0; x < w; ++x) {
+        const int sx = sourceRect.Left + static_cast<int>(static_cast<long long>(x) * sw / w);
+        const TColor c = source.Pixel(sx, sy);
+        *out++ = GetRValue(c);
+        *out++ = GetGValue(c);
+        *out++ = GetBValue(c);
+      }
+    }
+    if (FPicture && (FPictureW != w || FPictureH != h)) {
+      fl_delete_offscreen(FPicture);
+      FPicture = 0;
+    }
+    if (!FPicture) FPicture = fl_create_offscreen(w, h);
+    fl_begin_offscreen(FPicture);
+    fl_draw_image(rgb.data(), 0, 0, w, h, 3);
+    fl_end_offscreen();
+    FPictureStamp = source.ChangeStamp();
+    FPictureRect = sourceRect;
+    FPictureW = w;
+    FPictureH = h;
+  }
+
   TPaintWidget& FWidget;
-  std::vector<unsigned char> FBuffer;
+  Fl_Offscreen FPicture = 0;
+  uint64_t FPictureStamp = 0;
+  TRect FPictureRect{};
+  int FPictureW = 0, FPictureH = 0;
 };
 
 class TPaintBoxPeer : public TPeer {

@@ -1,0 +1,421 @@
+// The real program on its own X server, driven with xdotool as a user would:
+// the window, the Japanese text, the whole edit road with the bytes on disk,
+// range checks before the action, the exit question, one running copy, the
+// placement, and the help viewer.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <optional>
+#include <stdexcept>
+#include <thread>
+
+#include "backends/fltk/fonts.h"
+#include "backends/fltk/layoutmath.h"
+#include "editor/savelayout.h"
+#include "support/tempdir.h"
+#include "window/xsession.h"
+
+// After the project's headers: X11 declares a global "Font".
+#include <FL/Fl.H>
+#include <FL/fl_draw.H>
+#include <FL/fl_utf8.h>
+#include <FL/x.H>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using testsupport::Bytes;
+using testsupport::ReadFile;
+using testsupport::TempDir;
+using xtest::Process;
+using xtest::Window;
+
+// Places in the editor window's client area, from its layout.
+struct Point {
+  int x, y;
+};
+constexpr Point kLoad{452, 28}, kClear{452, 68}, kWrite{452, 108}, kHelp{452, 148}, kExit{452, 228};
+// Inside TabControl1 (16, 64): the edit boxes of Level, Att and Def.
+constexpr Point kLevel{16 + 136 + 28, 64 + 56 + 11}, kAtt{16 + 136 + 28, 64 + 120 + 11},
+    kDef{16 + 136 + 28, 64 + 152 + 11};
+// The radio group's items lie in eight cells of (353 - 10) / 8 pixels.
+Point Slot(int index) { return Point{16 + 8 + 42 * index + 21, 8 + 27}; }
+
+constexpr int kClientW = 539, kClientH = 350;
+
+// The tab strip as the backend lays it out, measured in the same face.
+Point Tab(const std::string& display, int tab, int selected) {
+  static std::vector<int> widths;
+  static int height = 0;
+  if (widths.empty()) {
+    fl_open_display(XOpenDisplay(display.c_str()));
+    TFont font;
+    font.SetName("ＭＳ Ｐゴシック");
+    font.SetHeight(-15);
+    font.SetStyle(fsBold);
+    fl_font(fltkbackend::FontOf(font), fltkbackend::SizeOf(font));
+    for (const char* caption : savelayout::TabCaptions) widths.push_back(static_cast<int>(fl_width(caption)));
+    height = fl_height();
+  }
+  const auto strip = fltkbackend::LayoutTabs(widths, 353, height, true, selected);
+  const TRect& r = strip.Tabs.at(static_cast<std::size_t>(tab));
+  return Point{16 + (r.Left + r.Right) / 2, 64 + (r.Top + r.Bottom) / 2};
+}
+
+class Editor : public ::testing::Test {
+protected:
+  void SetUp() override {
+    for (const char* sub : {"state", "run", "home", "data"}) fs::create_directory(dir.path() / sub);
+    fs::permissions(dir.path() / "run", fs::perms::owner_all);
+    save = dir.file("data/savedata.dat");
+    testsupport::WriteFile(save, original);
+  }
+
+  std::map<std::string, std::string> Env() const {
+    return {{"DISPLAY", x.Display()},
+            {"XDG_STATE_HOME", dir.file("state")},
+            {"XDG_RUNTIME_DIR", dir.file("run")},
+            {"HOME", dir.file("home")}};
+  }
+
+  Process Start(std::map<std::string, std::string> extra = {}, const std::string& exe = SAVEEDIT_EXE) {
+    auto env = Env();
+    for (auto& [k, v] : extra) env[k] = v;
+    return Process({exe}, env, dir.file("data"));
+  }
+
+  Window MainWindow(Process& p) {
+    const auto w = x.WaitWindow(p.Pid(), "^ヴェルノア$");
+    if (!w) throw std::runtime_error("the editor window did not appear");
+    return *w;
+  }
+
+  struct Box {
+    Window window;
+    std::string text;
+  };
+  // The next message box of P with that caption, and its text.
+  Box Message(Process& p, const std::string& caption) {
+    const auto w = x.WaitWindow(p.Pid(), "^" + caption + "$");
+    if (!w) throw std::runtime_error("no message box \"" + caption + "\"; " + Windows(p));
+    return Box{*w, x.TextProperty(*w, "_SAVEEDIT_MESSAGE").value_or("(no text)")};
+  }
+  // What P shows, for a failure's message; the main window's picture is
+  // kept in the test's folder.
+  std::string Windows(Process& p) {
+    std::string list = "its windows:";
+    for (Window w : x.FindWindows(p.Pid(), ".*")) list += " \"" + x.Title(w) + "\"";
+    if (const auto main = x.FindWindows(p.Pid(), "^ヴェルノア$"); !main.empty()) {
+      const std::string shot = ::testing::UnitTest::GetInstance()->current_test_info()->name() + std::string(".xwd");
+      xtest::Run({"xwd", "-silent", "-id", std::to_string(main.front()), "-out", shot}, {{"DISPLAY", x.Display()}});
+      list += "; picture in " + (fs::current_path() / shot).string();
+    }
+    return list;
+  }
+
+  void Answer(const Box& box, const std::string& key) {
+    x.Key(box.window, key);
+    if (!x.WaitGone(box.window)) throw std::runtime_error("the message box stayed open");
+  }
+
+  void Click(Window w, Point at) { x.Click(w, at.x, at.y); }
+  void Type(Window w, Point at, const std::string& text) {
+    Click(w, at);
+    x.Key(w, "ctrl+a");
+    x.Type(w, text);
+  }
+
+  // The load button and the open-file dialog, with a name typed in: the
+  // dialog starts in the program's folder. (xdotool types characters
+  // outside the keyboard map by remapping a key for a moment, which races
+  // with the program's reading of it: the name is kept to ASCII.)
+  void Load(Process& p, Window w, const std::string& path) {
+    Click(w, kLoad);
+    const auto dialog = x.WaitWindow(p.Pid(), "^ファイルを開く$");
+    if (!dialog) throw std::runtime_error("the open-file dialog did not appear");
+    x.Type(*dialog, path);
+    x.Key(*dialog, "Return");
+    if (!x.WaitGone(*dialog)) throw std::runtime_error("the open-file dialog stayed open");
+  }
+
+  int32_t Byte(const Bytes& b, int slot, int tab, int position) {
+    return static_cast<int8_t>(b.at(static_cast<std::size_t>(*RecordOffset(slot, tab) + position)));
+  }
+
+  xtest::XServer x;
+  TempDir dir;
+  Bytes original = testsupport::SaveFixture();
+  std::string save;
+};
+
+TEST_F(Editor, StartsCentredInItsDesignedSizeWithJapaneseGlyphs) {
+  Process p = Start();
+  const Window w = MainWindow(p);
+  const auto g = x.GeometryOf(w);
+  // 547 x 377 outside: the client area within the classic frame.
+  EXPECT_EQ(g.width, kClientW);
+  EXPECT_EQ(g.height, kClientH);
+  EXPECT_EQ(g.x, (x.Width() - 547) / 2 + 4);
+  EXPECT_EQ(g.y, (x.Height() - 377) / 2 + 23);
+
+  // Real glyphs: at least one stroke per character and no empty boxes. A
+  // face without Japanese draws one empty box per character, and a missing
+  // face nothing at all.
+  struct Caption {
+    const char* text;
+    int left, top, right, bottom;
+  };
+  const Caption captions[] = {{"ファイル読み込み", 388, 19, 517, 38}, {"ファイルを読み込んで下さい", 20, 180, 365, 206}};
+  const auto glyphsDrawn = [&](Process& program, const char* file) {
+    // The window is mapped (black) before it is drawn; the whole picture
+    // comes at once (double buffering), so the first one whose background
+    // is the light face colour is the finished one.
+    const Window win = MainWindow(program);
+    std::optional<xtest::Screenshot> shot;
+    const auto deadline = xtest::Clock::now() + 15s;
+    for (;;) {
+      shot.emplace(x, win, dir.file(file));
+      if (shot->Brightness(6, 56) > 150 || xtest::Clock::now() > deadline) break;
+      std::this_thread::sleep_for(20ms);
+    }
+    bool all = true;
+    for (const Caption& c : captions) {
+      const auto strokes = shot->Strokes(c.left, c.top, c.right, c.bottom);
+      const auto boxes = std::count_if(strokes.begin(), strokes.end(), [](const auto& s) { return s.hollowBox; });
+      const int characters = static_cast<int>(fl_utf_nb_char(reinterpret_cast<const unsigned char*>(c.text),
+                                                             static_cast<int>(std::strlen(c.text))));
+      const bool glyphs = static_cast<int>(strokes.size()) >= characters && boxes == 0;
+      if (!glyphs)
+        std::printf("%s: %zu strokes, %d empty boxes for %d characters (%s)\n", c.text, strokes.size(),
+                    static_cast<int>(boxes), characters, file);
+      all = all && glyphs;
+    }
+    if (!all) fs::copy_file(dir.file(file), file, fs::copy_options::overwrite_existing);
+    return all;
+  };
+  EXPECT_TRUE(glyphsDrawn(p, "editor.xwd"));
+
+  // The same window where fontconfig knows no Japanese face: the check fails.
+  const fs::path latin = "/usr/share/fonts/truetype/dejavu";
+  if (fs::exists(latin)) {
+    p.Kill(SIGKILL);
+    p.Wait(5s);
+    std::ofstream(dir.file("fonts.conf")) << "<?xml version=\"1.0\"?>\n<fontconfig><dir>" << latin.string()
+                                          << "</dir><cachedir>" << dir.file("fontcache") << "</cachedir></fontconfig>\n";
+    Process q = Start({{"FONTCONFIG_FILE", dir.file("fonts.conf")}});
+    EXPECT_FALSE(glyphsDrawn(q, "nofont.xwd"));
+  }
+}
+
+TEST_F(Editor, WholeRoadWritesTheEditedByteAndKeepsABackup) {
+  Process p = Start();
+  const Window w = MainWindow(p);
+
+  // A cancelled dialog leaves the name empty: the load fails with a message.
+  Click(w, kLoad);
+  const auto dialog = x.WaitWindow(p.Pid(), "^ファイルを開く$");
+  ASSERT_TRUE(dialog);
+  x.Key(*dialog, "Escape");
+  Answer(Message(p, "Saveedit"), "Return");
+
+  Load(p, w, "savedata.dat");
+  Click(w, Slot(2));
+  Type(w, kAtt, "42");
+  Click(w, Tab(x.Display(), 3, 0));  // タリム
+  Click(w, Tab(x.Display(), 0, 3));  // back to ザンベルク
+  Click(w, kWrite);
+  const Box done = Message(p, "Saveedit");
+  EXPECT_EQ(done.text, "データを書き換えました。");
+  Answer(done, "Return");
+
+  Bytes expected = original;
+  expected.at(static_cast<std::size_t>(*RecordOffset(2, 0) + 4)) = 42;
+  EXPECT_TRUE(ReadFile(save) == expected) << "only Att of slot ３, ザンベルク may change";
+  EXPECT_TRUE(ReadFile(dir.file("data/savedata.BAK")) == original);
+
+  Click(w, kExit);
+  Answer(Message(p, "終了"), "Return");
+  EXPECT_EQ(p.Wait(10s), 0);
+}
+
+TEST_F(Editor, RangeChecksRunOnceBeforeTheActionThatLeavesTheBox) {
+  Process p = Start();
+  const Window w = MainWindow(p);
+  Load(p, w, "savedata.dat");
+  Click(w, Slot(5));
+
+  // Leaving by Tab.
+  Type(w, kLevel, "4");
+  x.Key(w, "Tab");
+  Box range = Message(p, "入力確認");
+  EXPECT_EQ(range.text, "値が無効です。有効値は（0～3）です。");
+  Answer(range, "Return");
+
+  // Leaving by choosing another tab: the check, then the switch stores "0".
+  Type(w, kAtt, "100");
+  Click(w, Tab(x.Display(), 3, 0));
+  range = Message(p, "入力確認");
+  EXPECT_EQ(range.text, "値が無効です。有効値は（0～99）です。");
+  Answer(range, "Return");
+
+  // Leaving by a click on the write button: the check first, then the write
+  // with the corrected box. A second check would come up before the write's
+  // message.
+  Type(w, kDef, "-1");
+  Click(w, kWrite);
+  range = Message(p, "入力確認");
+  Answer(range, "Return");
+  const Box done = Message(p, "Saveedit");
+  EXPECT_EQ(done.text, "データを書き換えました。");
+  Answer(done, "Return");
+
+  const Bytes now = ReadFile(save);
+  EXPECT_EQ(Byte(now, 5, 0, 8), 0);  // Level
+  EXPECT_EQ(Byte(now, 5, 0, 4), 0);  // Att
+  EXPECT_EQ(Byte(now, 5, 3, 6), 0);  // Def of タリム
+  EXPECT_EQ(Byte(now, 5, 3, 4), Byte(original, 5, 3, 4));
+}
+
+TEST_F(Editor, ExitAsksFirstAndNoKeepsTheEditorRunning) {
+  Process p = Start();
+  const Window w = MainWindow(p);
+  Click(w, kExit);
+  Box question = Message(p, "終了");
+  EXPECT_EQ(question.text, "作業を終了しますか？");
+  Answer(question, "Escape");
+  EXPECT_TRUE(p.Running());
+  EXPECT_TRUE(x.Exists(w));
+
+  // Space on the button that has the focus presses it again.
+  x.Key(w, "space");
+  question = Message(p, "終了");
+  x.Key(question.window, "Tab");  // to いいえ
+  Answer(question, "Return");
+  EXPECT_TRUE(p.Running());
+
+  Click(w, kExit);
+  Answer(Message(p, "終了"), "Return");  // はい has the focus
+  EXPECT_EQ(p.Wait(10s), 0);
+}
+
+TEST_F(Editor, ASecondStartSaysSoAndALaterStartAfterACrashRuns) {
+  Process first = Start();
+  MainWindow(first);
+  Process second = Start();
+  const Box box = Message(second, "Saveedit");
+  EXPECT_EQ(box.text, "すでに起動しています");
+  EXPECT_TRUE(x.FindWindows(second.Pid(), "^ヴェルノア$").empty());
+  Answer(box, "Return");
+  EXPECT_EQ(second.Wait(10s), 0);
+  EXPECT_TRUE(first.Running());
+
+  first.Kill(SIGKILL);
+  first.Wait(5s);
+  Process third = Start();
+  MainWindow(third);
+}
+
+TEST_F(Editor, OfTwentyStartedAtOnceOneOpensTheEditor) {
+  std::vector<Process> starts;
+  for (int i = 0; i < 20; ++i) starts.push_back(Start());
+  int editors = 0;
+  std::vector<Box> refused;
+  const auto deadline = xtest::Clock::now() + 60s;
+  for (std::size_t i = 0; i < starts.size(); ++i) {
+    Process& p = starts[i];
+    for (;;) {
+      if (!x.FindWindows(p.Pid(), "^ヴェルノア$").empty()) {
+        ++editors;
+        break;
+      }
+      if (const auto m = x.FindWindows(p.Pid(), "^Saveedit$"); !m.empty()) {
+        refused.push_back(Box{m.front(), x.TextProperty(m.front(), "_SAVEEDIT_MESSAGE").value_or("")});
+        break;
+      }
+      ASSERT_TRUE(p.Running()) << "start " << i << " ended without a window, exit " << p.Wait(0ms).value_or(-1);
+      ASSERT_LT(xtest::Clock::now(), deadline) << "start " << i << " showed neither the editor nor the message";
+    }
+  }
+  EXPECT_EQ(editors, 1);
+  ASSERT_EQ(refused.size(), 19u);
+  for (const Box& b : refused) {
+    EXPECT_EQ(b.text, "すでに起動しています");
+    Answer(b, "Return");
+  }
+  for (std::size_t i = 0; i < starts.size(); ++i) {
+    if (x.FindWindows(starts[i].Pid(), "^ヴェルノア$").empty()) {
+      EXPECT_EQ(starts[i].Wait(10s), 0) << "start " << i << " after its message";
+    }
+  }
+}
+
+TEST_F(Editor, PlacementComesBackAfterACloseByTheCloseBox) {
+  Process p = Start();
+  const Window w = MainWindow(p);
+  x.Xdotool({"windowmove", std::to_string(w), "100", "120"});
+  // Drag the size grip in the bottom right corner by (+90, +60).
+  x.Xdotool({"mousemove", "--window", std::to_string(w), std::to_string(kClientW - 4), std::to_string(kClientH - 4)});
+  x.Xdotool({"mousedown", "1"});
+  x.Xdotool({"mousemove", "--window", std::to_string(w), std::to_string(kClientW + 86),
+             std::to_string(kClientH + 56)});
+  x.Xdotool({"mouseup", "1"});
+  const auto moved = x.GeometryOf(w);
+  EXPECT_EQ(moved.x, 100);
+  EXPECT_EQ(moved.y, 120);
+  EXPECT_EQ(moved.width, kClientW + 90);
+  EXPECT_EQ(moved.height, kClientH + 60);
+
+  x.RequestClose(w);  // no question on the close box
+  EXPECT_EQ(p.Wait(10s), 0);
+
+  std::ifstream reg(dir.file("state/saveedit/registry.reg"));
+  std::stringstream text;
+  text << reg.rdbuf();
+  const std::string stored = text.str();
+  const auto key = stored.find("[HKEY_LOCAL_MACHINE\\SOFTWARE\\QOR\\TARVOSEL\\UNIT1]");
+  ASSERT_NE(key, std::string::npos) << stored;
+  const auto dword = [](int v) {
+    char b[16];
+    std::snprintf(b, sizeof b, "dword:%08x", static_cast<unsigned>(v));
+    return std::string(b);
+  };
+  // The outer frame: 4 pixels each side, 23 above the client area.
+  for (const auto& [name, value] : std::vector<std::pair<std::string, int>>{
+           {"Top", 120 - 23}, {"Left", 100 - 4}, {"Width", kClientW + 90 + 8}, {"Height", kClientH + 60 + 27}})
+    EXPECT_NE(stored.find("\"" + name + "\"=" + dword(value), key), std::string::npos) << name << "\n" << stored;
+
+  Process again = Start();
+  const auto back = x.GeometryOf(MainWindow(again));
+  EXPECT_EQ(back.x, 100);
+  EXPECT_EQ(back.y, 120);
+  EXPECT_EQ(back.width, kClientW + 90);
+  EXPECT_EQ(back.height, kClientH + 60);
+}
+
+TEST_F(Editor, HelpOpensTheGuideOrNamesTheMissingFile) {
+  Process p = Start();
+  const Window w = MainWindow(p);
+  Click(w, kHelp);
+  EXPECT_TRUE(x.WaitWindow(p.Pid(), "ヘルプ$")) << "the help viewer did not open";
+  p.Kill(SIGKILL);
+  p.Wait(5s);
+
+  // A copy of the program without its help file beside it.
+  const std::string lonely = dir.file("elsewhere/saveedit");
+  fs::create_directory(dir.path() / "elsewhere");
+  fs::copy_file(SAVEEDIT_EXE, lonely);
+  Process q = Start({}, lonely);
+  Click(MainWindow(q), kHelp);
+  const Box missing = Message(q, "ヘルプ");
+  EXPECT_NE(missing.text.find(dir.file("elsewhere/saveedit.HLP")), std::string::npos) << missing.text;
+  Answer(missing, "Return");
+}
+
+}  // namespace
