@@ -647,7 +647,10 @@ public:
 
   void CopyRect(const TRect& dest, const TBitmap& source, const TRect& src) override {
     if (!FMemDC || source.Empty()) return;
-    if (FSourceDib.first != &source) FSourceDib = {&source, std::make_unique<TDib>(source)};
+    if (FSourceDib.first != &source || FSourceStamp != source.ChangeStamp()) {
+      FSourceDib = {&source, std::make_unique<TDib>(source)};
+      FSourceStamp = source.ChangeStamp();
+    }
     const int w = std::min(dest.Width(), src.Width()), h = std::min(dest.Height(), src.Height());
     FSourceDib.second->Draw(FMemDC, dest.Left, dest.Top, src.Left, src.Top, w, h, source.Height());
     ::InvalidateRect(FHwnd, nullptr, FALSE);
@@ -692,6 +695,7 @@ private:
   HBITMAP FBitmap = nullptr;
   HGDIOBJ FOldBitmap = nullptr;
   std::pair<const TBitmap*, std::unique_ptr<TDib>> FSourceDib;
+  uint64_t FSourceStamp = 0;
 };
 
 // A group box with one radio button per item, laid out in columns as the
