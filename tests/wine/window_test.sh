@@ -195,7 +195,8 @@ slot_y=34
 button_x=452
 button_y() { echo $((16 + ($1 - 1) * 40 + 12)); }
 edit_x=$((16 + 136 + 28))
-edit_y() { echo $((64 + 56 + ($1 - 1) * 32 + 11)); }  # Edit1, Edit4..Edit7 (Edit2/3 share a row)
+# The edit box of row N: 1 Level, 2 Vitality (Edit2), 3 Att, 4 Def, 5 Dex, 6 Mov.
+edit_y() { echo $((64 + 56 + ($1 - 1) * 32 + 11)); }
 
 # --- the test --------------------------------------------------------------
 
