@@ -362,7 +362,12 @@ TEST_F(AboutWindow, CreditsScrollUpOverTheBackgroundPicture) {
   ASSERT_TRUE(WaitFor(
       [&] {
         first = GrabView(box);
-        return !first.pixels.empty() && Count(TextMask(first)) > 400;
+        if (first.pixels.empty()) return false;
+        // Until the first frame the box shows its plain face, which differs
+        // from the picture everywhere; on a busy machine (font loading) that
+        // can take seconds.
+        const int text = Count(TextMask(first));
+        return text > 400 && text < kViewW * kViewH / 2;
       },
       15s))
       << "no credits appeared in the paint box";
