@@ -67,10 +67,7 @@ public:
   int handle(int event) override {
     switch (event) {
       case FL_FOCUS:
-        if (!AcceptFocus()) return 0;
-        redraw();
-        return 1;
-      case FL_UNFOCUS: redraw(); return 1;
+      case FL_UNFOCUS: return FocusFrameEvent(*this, event);
       case FL_ENTER:
       case FL_LEAVE: return 1;
       case FL_PUSH:
