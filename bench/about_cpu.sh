@@ -12,36 +12,17 @@
 # 0 when within the limit, 1 when over it, 2 when the measurement could not be
 # made.
 set -euo pipefail
+# shellcheck source=scripts/xvfb.sh
+source "$(dirname "$0")/../scripts/xvfb.sh"
 
 program=${1:-build/shell/saveedit}
 seconds=${2:-10}
 limit_percent=2
 
-for tool in Xvfb xdotool; do
-  command -v "$tool" >/dev/null || { echo "about_cpu: $tool is missing (scripts/setup-deps.sh gui)" >&2; exit 2; }
-done
+xvfb_require about_cpu xdotool
 [ -x "$program" ] || { echo "about_cpu: no program at $program" >&2; exit 2; }
 
-work=$(mktemp -d)
-xvfb_pid=""
-app_pid=""
-cleanup() {
-  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-# Xvfb picks a free display and writes its number once it is ready.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 100); do
-  [ -s "$work/display" ] && break
-  sleep 0.1
-done
-[ -s "$work/display" ] || { echo "about_cpu: Xvfb did not start" >&2; exit 2; }
-export DISPLAY=":$(head -n 1 "$work/display")"
+xvfb_start about_cpu
 
 # A private state and runtime folder: no remembered placement, no lock held
 # by another copy.

@@ -12,35 +12,17 @@
 set -euo pipefail
 
 root="$(cd "$(dirname "$0")/.." && pwd)"
+# shellcheck source=scripts/xvfb.sh
+source "$root/scripts/xvfb.sh"
 build=$(cd "${1:-$root/build}" && pwd)
 rounds=${2:-15}
 program="$build/shell/saveedit"
 for f in "$program" "$build/bench/window_startup" "$build/bench/minimal_window"; do
   [ -x "$f" ] || { echo "window_bench: $f is missing; build first (make)" >&2; exit 2; }
 done
-for tool in Xvfb xdotool; do
-  command -v "$tool" >/dev/null || { echo "window_bench: $tool is missing (scripts/setup-deps.sh gui)" >&2; exit 2; }
-done
+xvfb_require window_bench xdotool
 
-work=$(mktemp -d)
-xvfb_pid=""
-app_pid=""
-cleanup() {
-  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 100); do
-  [ -s "$work/display" ] && break
-  sleep 0.1
-done
-[ -s "$work/display" ] || { echo "window_bench: Xvfb did not start" >&2; exit 2; }
-export DISPLAY=":$(head -n 1 "$work/display")"
+xvfb_start window_bench
 failed=0
 
 echo "== start-up until the window is mapped"

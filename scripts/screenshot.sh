@@ -6,6 +6,8 @@
 set -euo pipefail
 
 root="$(cd "$(dirname "$0")/.." && pwd)"
+# shellcheck source=scripts/xvfb.sh
+source "$root/scripts/xvfb.sh"
 build=$(cd "${1:-$root/build}" && pwd)
 out=${2:-$root/docs/screenshot.png}
 program="$build/shell/saveedit"
@@ -13,29 +15,9 @@ savetool="$build/cli/savetool"
 for f in "$program" "$savetool"; do
   [ -x "$f" ] || { echo "screenshot: $f is missing; build first (make)" >&2; exit 2; }
 done
-for tool in Xvfb xdotool import; do
-  command -v "$tool" >/dev/null || { echo "screenshot: $tool is missing (scripts/setup-deps.sh gui)" >&2; exit 2; }
-done
+xvfb_require screenshot xdotool import
 
-work=$(mktemp -d)
-xvfb_pid=""
-app_pid=""
-cleanup() {
-  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 100); do
-  [ -s "$work/display" ] && break
-  sleep 0.1
-done
-[ -s "$work/display" ] || { echo "screenshot: Xvfb did not start" >&2; exit 2; }
-export DISPLAY=":$(head -n 1 "$work/display")"
+xvfb_start screenshot
 
 # A save file with believable statistics in slot １.
 mkdir -m 700 "$work/run" "$work/state" "$work/home" "$work/data"

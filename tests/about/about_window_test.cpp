@@ -1,19 +1,13 @@
 // The about box in the real program on its own X server, driven with xdotool
 // as a user would: the credits scroll over the background picture, and the
 // box opens again where the user last moved it.
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -23,13 +17,7 @@
 #include "forms/forms.h"
 #include "forms/graphics.h"
 #include "support/tempdir.h"
-
-// After the project's headers and GoogleTest's: X11 defines "None", "Bool"
-// and a global "Font".
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-
-extern char** environ;
+#include "support/xsession.h"
 
 namespace {
 
@@ -47,119 +35,10 @@ constexpr int kAboutX = 384 + 68, kAboutY = 176 + 12;
 const char* const kEditorTitle = "ヴェルノア";
 const char* const kBoxTitle = "^About\\.\\.\\.$";
 
-std::vector<std::string> Environment(const std::map<std::string, std::string>& extra) {
-  std::map<std::string, std::string> env;
-  for (char** e = environ; *e; ++e) {
-    const std::string entry = *e;
-    if (const auto eq = entry.find('='); eq != std::string::npos) env[entry.substr(0, eq)] = entry.substr(eq + 1);
-  }
-  for (const auto& [k, v] : extra) env[k] = v;
-  std::vector<std::string> out;
-  for (const auto& [k, v] : env) out.push_back(k + "=" + v);
-  return out;
-}
-
-// Starts Argv in a process group of its own with stdout to OutFd, stderr to
-// ErrFd (or /dev/null), and KeepFd left open.
-pid_t Spawn(std::vector<std::string> argv, const std::map<std::string, std::string>& env, int outFd, int errFd,
-            int keepFd = -1) {
-  std::vector<std::string> envStrings = Environment(env);
-  std::vector<char*> args, envp;
-  for (auto& a : argv) args.push_back(a.data());
-  args.push_back(nullptr);
-  for (auto& e : envStrings) envp.push_back(e.data());
-  envp.push_back(nullptr);
-  const pid_t pid = fork();
-  if (pid != 0) {
-    if (pid > 0) setpgid(pid, pid);  // either side may come first
-    return pid;
-  }
-  setpgid(0, 0);
-  const int null = open("/dev/null", O_RDWR);
-  dup2(null, 0);
-  dup2(outFd >= 0 ? outFd : null, 1);
-  dup2(errFd >= 0 ? errFd : null, 2);
-  for (int fd = 3; fd < 1024; ++fd)
-    if (fd != keepFd) close(fd);
-  execvpe(args[0], args.data(), envp.data());
-  _exit(127);
-}
-
-// A process of the test's, ended with its whole group when the test is over.
-class Child {
-public:
-  Child() = default;
-  Child(const Child&) = delete;
-  Child& operator=(const Child&) = delete;
-  ~Child() { Stop(); }
-
-  void Start(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env,
-             const std::string& logPath, int keepFd = -1) {
-    const int log = open(logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    FPid = Spawn(argv, env, log, log, keepFd);
-    if (log >= 0) close(log);
-  }
-  bool Running() {
-    if (FPid <= 0) return false;
-    int status = 0;
-    if (waitpid(FPid, &status, WNOHANG) == 0) return true;
-    FPid = -1;
-    return false;
-  }
-  void Stop() {
-    if (FPid <= 0) return;
-    kill(-FPid, SIGTERM);
-    for (auto end = Clock::now() + 3s; Clock::now() < end;) {
-      if (!Running()) return;
-      std::this_thread::sleep_for(20ms);
-    }
-    kill(-FPid, SIGKILL);
-    waitpid(FPid, nullptr, 0);
-    FPid = -1;
-  }
-
-private:
-  pid_t FPid = -1;
-};
-
-struct ToolResult {
-  int code = -1;  // -1: did not finish in time
-  std::string out;
-};
-
-// Runs a tool to its end, or kills it after Timeout.
-ToolResult RunTool(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env,
-               std::chrono::milliseconds timeout = 10s) {
-  int out[2];
-  if (pipe2(out, O_CLOEXEC) != 0) return {};
-  const pid_t pid = Spawn(argv, env, out[1], -1);
-  close(out[1]);
-  ToolResult result;
-  const auto end = Clock::now() + timeout;
-  for (;;) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
-    if (left <= 0) break;
-    pollfd p{out[0], POLLIN, 0};
-    if (poll(&p, 1, static_cast<int>(left)) <= 0) continue;
-    char buffer[4096];
-    const ssize_t n = read(out[0], buffer, sizeof buffer);
-    if (n <= 0) break;
-    result.out.append(buffer, static_cast<std::size_t>(n));
-  }
-  close(out[0]);
-  int status = 0;
-  if (Clock::now() >= end) {
-    kill(-pid, SIGKILL);
-    waitpid(pid, &status, 0);
-    return result;
-  }
-  waitpid(pid, &status, 0);
-  result.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  return result;
-}
+using xtest::Window;
 
 bool HasTool(const char* name) {
-  return RunTool({"sh", "-c", std::string("command -v ") + name}, {}, 5s).code == 0;
+  return xtest::Run({"sh", "-c", std::string("command -v ") + name}, {}, 5s).exitCode == 0;
 }
 
 std::string ReadText(const fs::path& path) {
@@ -178,13 +57,6 @@ bool WaitFor(F&& condition, std::chrono::milliseconds timeout) {
   }
 }
 
-int IgnoreXErrors(Display*, XErrorEvent*) { return 0; }
-
-struct Geometry {
-  int x = 0, y = 0, w = 0, h = 0;
-  bool viewable = false;
-};
-
 // An RGB picture, one TColor per pixel.
 struct Shot {
   int w = 0, h = 0;
@@ -192,21 +64,11 @@ struct Shot {
   TColor at(int x, int y) const { return pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)]; }
 };
 
-int Shift(unsigned long mask) {
-  int s = 0;
-  while (mask && !(mask & 1)) {
-    mask >>= 1;
-    ++s;
-  }
-  return s;
-}
-
 class AboutWindow : public ::testing::Test {
 protected:
   testsupport::TempDir dir;
-  Child xvfb, program;
-  Display* display = nullptr;
-  std::string displayName;
+  std::optional<xtest::XServer> server;  // started once the tools are known to be there
+  xtest::Process program;
 
   void SetUp() override {
     for (const char* tool : {"Xvfb", "xdotool"})
@@ -217,69 +79,22 @@ protected:
     ASSERT_EQ(background.Width(), kViewW);
     ASSERT_EQ(background.Height(), kViewH);
 
-    // Xvfb picks a free display and writes its number once it is ready.
-    int fds[2];
-    ASSERT_EQ(pipe(fds), 0);
-    xvfb.Start({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1024x768x24", "-nolisten", "tcp"}, {},
-               dir.file("xvfb.log"), fds[1]);
-    close(fds[1]);
-    std::string number;
-    for (auto end = Clock::now() + 15s; Clock::now() < end && number.find('\n') == std::string::npos;) {
-      pollfd p{fds[0], POLLIN, 0};
-      if (poll(&p, 1, 200) <= 0) continue;
-      char c[16];
-      const ssize_t n = read(fds[0], c, sizeof c);
-      if (n <= 0) break;
-      number.append(c, static_cast<std::size_t>(n));
-    }
-    close(fds[0]);
-    ASSERT_NE(number.find('\n'), std::string::npos) << "Xvfb did not start: " << ReadText(dir.path() / "xvfb.log");
-    displayName = ":" + number.substr(0, number.find('\n'));
-    display = XOpenDisplay(displayName.c_str());
-    ASSERT_NE(display, nullptr) << "cannot connect to " << displayName;
-    // A window may go away between a look-up and a look at it.
-    XSetErrorHandler(&IgnoreXErrors);
-
-    program.Start({SAVEEDIT_EXE},
-                  {{"DISPLAY", displayName},
-                   {"XDG_STATE_HOME", dir.file("state")},
-                   {"XDG_RUNTIME_DIR", dir.file("run")},
-                   {"HOME", dir.file("home")}},
-                  dir.file("program.log"));
+    server.emplace();
+    program = xtest::Process({SAVEEDIT_EXE}, {{"DISPLAY", server->Display()},
+                                              {"XDG_STATE_HOME", dir.file("state")},
+                                              {"XDG_RUNTIME_DIR", dir.file("run")},
+                                              {"HOME", dir.file("home")}});
     editor = FindWindow(kEditorTitle);
     ASSERT_NE(editor, 0u) << "the editor window did not appear";
   }
 
-  void TearDown() override {
-    if (HasFailure()) std::fprintf(stderr, "program output:\n%s\n", ReadText(dir.path() / "program.log").c_str());
-    program.Stop();
-    if (display) XCloseDisplay(display);
-    xvfb.Stop();
-  }
+  // The first visible window of the program whose title matches Pattern,
+  // waiting for it up to ten seconds; 0 when none came.
+  Window FindWindow(const std::string& pattern) { return server->WaitWindow(program.Pid(), pattern, 10s).value_or(0); }
 
-  ToolResult Xdotool(std::vector<std::string> args, std::chrono::milliseconds timeout = 10s) {
-    args.insert(args.begin(), "xdotool");
-    return RunTool(args, {{"DISPLAY", displayName}}, timeout);
-  }
+  bool WindowShown(const std::string& pattern) { return !server->FindWindows(program.Pid(), pattern).empty(); }
 
-  // The first visible window whose title matches Pattern, waiting for it up
-  // to ten seconds; 0 when none came.
-  Window FindWindow(const std::string& pattern) {
-    const ToolResult r = Xdotool({"search", "--sync", "--onlyvisible", "--name", pattern}, 10s);
-    if (r.code != 0) return 0;
-    return std::stoul(r.out.substr(0, r.out.find('\n')));
-  }
-
-  bool WindowShown(const std::string& pattern) {
-    return Xdotool({"search", "--onlyvisible", "--name", pattern}, 5s).code == 0;
-  }
-
-  void Click(Window window, int x, int y) {
-    ASSERT_EQ(Xdotool({"mousemove", "--window", std::to_string(window), std::to_string(x), std::to_string(y), "click",
-                       "1"})
-                  .code,
-              0);
-  }
+  void Click(Window window, int x, int y) { ASSERT_TRUE(server->Click(window, x, y)); }
 
   Window OpenAboutBox() {
     Click(editor, kAboutX, kAboutY);
@@ -291,33 +106,14 @@ protected:
     EXPECT_TRUE(WaitFor([&] { return !WindowShown(kBoxTitle); }, 5s)) << "OK did not close the about box";
   }
 
-  Geometry GeometryOf(Window window) {
-    Geometry g;
-    XWindowAttributes a;
-    if (!XGetWindowAttributes(display, window, &a)) return g;
-    Window child;
-    XTranslateCoordinates(display, window, XDefaultRootWindow(display), 0, 0, &g.x, &g.y, &child);
-    g.w = a.width;
-    g.h = a.height;
-    g.viewable = a.map_state == IsViewable;
-    return g;
-  }
-
   // The paint box as it is on the screen.
   Shot GrabView(Window box) {
     Shot shot;
-    XImage* image = XGetImage(display, box, kViewX, kViewY, kViewW, kViewH, XAllPlanes(), ZPixmap);
-    if (!image) return shot;
+    const std::vector<std::uint32_t> rgb = server->Pixels(box, kViewX, kViewY, kViewW, kViewH);
+    if (rgb.empty()) return shot;
     shot.w = kViewW;
     shot.h = kViewH;
-    const int rs = Shift(image->red_mask), gs = Shift(image->green_mask), bs = Shift(image->blue_mask);
-    for (int y = 0; y < kViewH; ++y)
-      for (int x = 0; x < kViewW; ++x) {
-        const unsigned long p = XGetPixel(image, x, y);
-        shot.pixels.push_back(RGB((p & image->red_mask) >> rs, (p & image->green_mask) >> gs,
-                                  (p & image->blue_mask) >> bs));
-      }
-    XDestroyImage(image);
+    for (const std::uint32_t p : rgb) shot.pixels.push_back(RGB(p >> 16 & 0xff, p >> 8 & 0xff, p & 0xff));
     return shot;
   }
 
@@ -418,18 +214,20 @@ TEST_F(AboutWindow, OpensWhereItWasMovedTo) {
   // Centred on the 1024 x 768 screen, before any placement is remembered.
   const TFrameExtents frame = FrameExtents(TFormBorderStyle::bsDialog);
   const int outerW = kBoxW + frame.Left + frame.Right, outerH = kBoxH + frame.Top + frame.Bottom;
-  ASSERT_TRUE(WaitFor([&] { return GeometryOf(box).viewable; }, 5s));
-  Geometry g = GeometryOf(box);
+  ASSERT_TRUE(WaitFor([&] { return server->Exists(box); }, 5s));
+  xtest::XServer::Geometry g = server->GeometryOf(box);
   EXPECT_EQ(g.x, (1024 - outerW) / 2 + frame.Left);
   EXPECT_EQ(g.y, (768 - outerH) / 2 + frame.Top);
 
   // Without a window manager the move is the window's own; the backend
   // reports it to the form, which stores it when the box closes.
   constexpr int kMovedX = 100, kMovedY = 80;
-  ASSERT_EQ(Xdotool({"windowmove", std::to_string(box), std::to_string(kMovedX), std::to_string(kMovedY)}).code, 0);
+  ASSERT_EQ(
+      server->Xdotool({"windowmove", std::to_string(box), std::to_string(kMovedX), std::to_string(kMovedY)}).exitCode,
+      0);
   ASSERT_TRUE(WaitFor(
       [&] {
-        g = GeometryOf(box);
+        g = server->GeometryOf(box);
         return g.x == kMovedX && g.y == kMovedY;
       },
       5s))
@@ -448,12 +246,12 @@ TEST_F(AboutWindow, OpensWhereItWasMovedTo) {
   // The next box appears there at once, in its own size.
   const Window again = OpenAboutBox();
   ASSERT_NE(again, 0u) << "the about button did not open the box again";
-  ASSERT_TRUE(WaitFor([&] { return GeometryOf(again).viewable; }, 5s));
-  g = GeometryOf(again);
+  ASSERT_TRUE(WaitFor([&] { return server->Exists(again); }, 5s));
+  g = server->GeometryOf(again);
   EXPECT_EQ(g.x, kMovedX);
   EXPECT_EQ(g.y, kMovedY);
-  EXPECT_EQ(g.w, kBoxW);
-  EXPECT_EQ(g.h, kBoxH);
+  EXPECT_EQ(g.width, kBoxW);
+  EXPECT_EQ(g.height, kBoxH);
   CloseWithOk(again);
 }
 

@@ -19,7 +19,7 @@
 #include "backends/fltk/layoutmath.h"
 #include "editor/savelayout.h"
 #include "support/tempdir.h"
-#include "window/xsession.h"
+#include "support/xsession.h"
 
 // After the project's headers: X11 declares a global "Font".
 #include <FL/Fl.H>

@@ -67,10 +67,7 @@ public:
   int handle(int event) override {
     switch (event) {
       case FL_FOCUS:
-        if (!AcceptFocus()) return 0;
-        redraw();
-        return 1;
-      case FL_UNFOCUS: redraw(); return 1;
+      case FL_UNFOCUS: return FocusFrameEvent(*this, event);
       case FL_ENTER:
       case FL_LEAVE: return 1;
       case FL_PUSH:
@@ -136,12 +133,15 @@ private:
 
 // ---- edit box ----
 
-class TEditWidget : public Fl_Input, public TRouting {
+// The edit box's and the memo's widget: an FLTK input whose focus, presses
+// and Tab key go through the form layer. OnChange is called as the user types.
+template <class Input>
+class TTextInput : public Input, public TRouting {
 public:
-  TEditWidget(TPeer& peer) : Fl_Input(0, 0, 1, 1), TRouting(&peer) {
-    box(FL_DOWN_BOX);
-    when(FL_WHEN_CHANGED);
-    callback(&TEditWidget::TextChanged);
+  TTextInput(TPeer& peer, Fl_Callback* onChange) : Input(0, 0, 1, 1), TRouting(&peer) {
+    this->box(FL_DOWN_BOX);
+    this->when(FL_WHEN_CHANGED);
+    this->callback(onChange);
   }
 
   int handle(int event) override {
@@ -154,12 +154,18 @@ public:
         break;
       case FL_KEYBOARD:
         if (IsTabKey()) return TabKey();
-        if (Fl::event_key() == FL_Tab) return 0;  // Ctrl+Tab goes to the tab control
+        // Ctrl+Tab in a one-line box goes to the tab control.
+        if (Fl::event_key() == FL_Tab && this->input_type() != FL_MULTILINE_INPUT) return 0;
         break;
       default: break;
     }
-    return Fl_Input::handle(event);
+    return Input::handle(event);
   }
+};
+
+class TEditWidget : public TTextInput<Fl_Input> {
+public:
+  TEditWidget(TPeer& peer) : TTextInput(peer, &TEditWidget::TextChanged) {}
 
 private:
   static void TextChanged(Fl_Widget* widget, void*) {
@@ -336,29 +342,9 @@ private:
 
 // ---- memo ----
 
-class TMemoWidget : public Fl_Multiline_Input, public TRouting {
+class TMemoWidget : public TTextInput<Fl_Multiline_Input> {
 public:
-  TMemoWidget(TPeer& peer) : Fl_Multiline_Input(0, 0, 1, 1), TRouting(&peer) {
-    box(FL_DOWN_BOX);
-    when(FL_WHEN_CHANGED);
-    callback(&TMemoWidget::TextChanged);
-  }
-
-  int handle(int event) override {
-    switch (event) {
-      case FL_FOCUS:
-        if (!AcceptFocus()) return 0;
-        break;
-      case FL_PUSH:
-        if (!FocusForPress()) return 1;
-        break;
-      case FL_KEYBOARD:
-        if (IsTabKey()) return TabKey();
-        break;
-      default: break;
-    }
-    return Fl_Multiline_Input::handle(event);
-  }
+  TMemoWidget(TPeer& peer) : TTextInput(peer, &TMemoWidget::TextChanged) {}
 
   bool FTyping = false;
 

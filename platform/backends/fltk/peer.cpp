@@ -135,6 +135,12 @@ bool TRouting::FocusForPress() {
   return focused && form->ActiveControl() == control && Backend().DialogsShown() == dialogs;
 }
 
+int TRouting::FocusFrameEvent(Fl_Widget& widget, int event) {
+  if (event == FL_FOCUS && !AcceptFocus()) return 0;
+  widget.redraw();
+  return 1;
+}
+
 bool TRouting::TabKey() {
   TControl* control = Control();
   TForm* form = control ? control->ParentForm() : nullptr;

@@ -76,6 +76,9 @@ public:
   // Tab and Shift+Tab (without Ctrl or Alt): moves the focus in keyboard
   // order and returns true.
   bool TabKey();
+  // FL_FOCUS or FL_UNFOCUS for a widget that draws its own focus frame: the
+  // focus is taken only as AcceptFocus allows, and Widget is redrawn.
+  int FocusFrameEvent(Fl_Widget& widget, int event);
 
 private:
   TPeer* FPeer;

@@ -79,10 +79,7 @@ public:
   int handle(int event) override {
     switch (event) {
       case FL_FOCUS:
-        if (!AcceptFocus()) return 0;
-        redraw();
-        return 1;
-      case FL_UNFOCUS: redraw(); return 1;
+      case FL_UNFOCUS: return FocusFrameEvent(*this, event);
       case FL_PUSH:
         if (Fl::event_button() != FL_LEFT_MOUSE) return 0;
         FPressed = ItemAt(Fl::event_x(), Fl::event_y());

@@ -36,10 +36,7 @@ public:
   int handle(int event) override {
     switch (event) {
       case FL_FOCUS:
-        if (!AcceptFocus()) return 0;
-        redraw();
-        return 1;
-      case FL_UNFOCUS: redraw(); return 1;
+      case FL_UNFOCUS: return FocusFrameEvent(*this, event);
       case FL_PUSH: {
         if (Fl::event_button() == FL_LEFT_MOUSE) {
           const int tab = TabAt(Fl::event_x(), Fl::event_y());

@@ -6,6 +6,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
@@ -76,8 +77,12 @@ public:
   };
   Geometry GeometryOf(Window window);
 
-  // A click at (x, y) inside Window.
-  void Click(Window window, int x, int y);
+  // The pixels of a rectangle inside Window as 0xRRGGBB, row by row; empty
+  // when the window cannot be read.
+  std::vector<std::uint32_t> Pixels(Window window, int x, int y, int width, int height);
+
+  // A click at (x, y) inside Window; false when xdotool failed.
+  bool Click(Window window, int x, int y);
   // Gives Window the keyboard focus (there is no window manager).
   void Focus(Window window);
   void Type(Window window, const std::string& text);

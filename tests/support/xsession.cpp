@@ -1,7 +1,8 @@
-#include "window/xsession.h"
+#include "support/xsession.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -291,9 +292,10 @@ XServer::Geometry XServer::GeometryOf(Window window) {
 
 // Each input command ends with a query, a round trip that makes the server
 // handle the input before the next command's (another connection) arrives.
-void XServer::Click(Window window, int x, int y) {
-  Xdotool({"mousemove", "--window", std::to_string(window), std::to_string(x), std::to_string(y), "click", "1",
-           "getmouselocation"});
+bool XServer::Click(Window window, int x, int y) {
+  return Xdotool({"mousemove", "--window", std::to_string(window), std::to_string(x), std::to_string(y), "click", "1",
+                  "getmouselocation"})
+             .exitCode == 0;
 }
 
 void XServer::Focus(Window window) { Xdotool({"windowfocus", "--sync", std::to_string(window)}); }
@@ -340,6 +342,25 @@ int Shift(uint32_t mask) {
 }
 
 }  // namespace
+
+std::vector<std::uint32_t> XServer::Pixels(Window window, int x, int y, int width, int height) {
+  std::vector<std::uint32_t> pixels;
+  XImage* image = XGetImage(Dpy(FConnection), window, x, y, static_cast<unsigned>(width),
+                            static_cast<unsigned>(height), XAllPlanes(), ZPixmap);
+  if (!image) return pixels;
+  const int rs = Shift(static_cast<uint32_t>(image->red_mask)), gs = Shift(static_cast<uint32_t>(image->green_mask)),
+            bs = Shift(static_cast<uint32_t>(image->blue_mask));
+  pixels.reserve(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+  for (int row = 0; row < height; ++row)
+    for (int column = 0; column < width; ++column) {
+      const unsigned long p = XGetPixel(image, column, row);
+      pixels.push_back(static_cast<std::uint32_t>(((p & image->red_mask) >> rs) << 16 |
+                                                  ((p & image->green_mask) >> gs) << 8 |
+                                                  (p & image->blue_mask) >> bs));
+    }
+  XDestroyImage(image);
+  return pixels;
+}
 
 Screenshot::Screenshot(XServer& x, Window window, const std::string& file) {
   const RunResult r = Run({"xwd", "-silent", "-id", std::to_string(window), "-out", file}, {{"DISPLAY", x.Display()}});
