@@ -82,6 +82,7 @@ const wchar_t* const kPanelClass = L"SaveeditPanel";
 const wchar_t* const kImageClass = L"SaveeditImage";
 const wchar_t* const kPaintBoxClass = L"SaveeditPaintBox";
 const wchar_t* const kTimerClass = L"SaveeditTimer";
+const wchar_t* const kHelpClass = L"SaveeditHelp";
 
 class TWin32WidgetSet;
 TWin32WidgetSet* theWidgetSet = nullptr;
@@ -1013,21 +1014,49 @@ sys::BOOL ShowHelpWindow(sys::HWND, const char* helpFile, sys::DWORD) {
     ::MessageBoxW(nullptr, W(e.Message()).c_str(), L"ヘルプ", MB_OK | MB_ICONERROR);
     return 0;
   }
-  std::string text;
+  // Tags are left out; a table cell's end becomes a tab so columns stay apart.
+  std::string text, tag;
   bool inTag = false;
   for (char c : html) {
-    if (c == '<') inTag = true;
-    else if (c == '>') inTag = false;
-    else if (!inTag) {
+    if (c == '<') {
+      inTag = true;
+      tag.clear();
+    } else if (c == '>') {
+      inTag = false;
+      if (tag == "/td" || tag == "/th") text += '\t';
+    } else if (inTag) {
+      tag += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    } else {
       if (c == '\n') text += '\r';
       text += c;
     }
   }
-  HWND w = ::CreateWindowExW(0, L"EDIT", W(AnsiString(text)).c_str(),
-                             WS_OVERLAPPEDWINDOW | WS_VISIBLE | ES_MULTILINE | ES_READONLY | WS_VSCROLL, CW_USEDEFAULT,
-                             CW_USEDEFAULT, 560, 480, nullptr, nullptr, ::GetModuleHandleW(nullptr), nullptr);
-  ::SetWindowTextW(w, W(AnsiString(text)).c_str());
-  return w != nullptr;
+  // A frame captioned "ヘルプ" around a read-only box with the text.
+  HINSTANCE inst = ::GetModuleHandleW(nullptr);
+  HWND frame = ::CreateWindowExW(0, kHelpClass, L"ヘルプ", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CW_USEDEFAULT,
+                                 CW_USEDEFAULT, 560, 480, nullptr, nullptr, inst, nullptr);
+  if (!frame) return 0;
+  RECT r;
+  ::GetClientRect(frame, &r);
+  HWND box = ::CreateWindowExW(0, L"EDIT", W(AnsiString(text)).c_str(),
+                               WS_CHILD | WS_VISIBLE | ES_MULTILINE | ES_READONLY | WS_VSCROLL, 0, 0, r.right,
+                               r.bottom, frame, nullptr, inst, nullptr);
+  if (theWidgetSet) {
+    TFont font;  // the windows' own Japanese font
+    font.SetCharset(SHIFTJIS_CHARSET);
+    font.SetHeight(-13);
+    ::SendMessageW(box, WM_SETFONT, reinterpret_cast<WPARAM>(theWidgetSet->Fonts.Get(font)), TRUE);
+  }
+  return box != nullptr;
+}
+
+// The help frame keeps its text box filling it.
+LRESULT CALLBACK HelpProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == WM_SIZE) {
+    if (HWND box = ::GetWindow(hwnd, GW_CHILD)) ::MoveWindow(box, 0, 0, LOWORD(lp), HIWORD(lp), TRUE);
+    return 0;
+  }
+  return ::DefWindowProcW(hwnd, msg, wp, lp);
 }
 
 TWin32WidgetSet::TWin32WidgetSet() {
@@ -1049,6 +1078,11 @@ TWin32WidgetSet::TWin32WidgetSet() {
     wc.lpszClassName = cls;
     ::RegisterClassExW(&wc);
   }
+  wc.lpfnWndProc = &HelpProc;
+  wc.lpszClassName = kHelpClass;
+  wc.hbrBackground = ::GetSysColorBrush(COLOR_WINDOW);
+  ::RegisterClassExW(&wc);
+  wc.hbrBackground = nullptr;
   wc.lpfnWndProc = &TWin32WidgetSet::TimerProc;
   wc.lpszClassName = kTimerClass;
   ::RegisterClassExW(&wc);
