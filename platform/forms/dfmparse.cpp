@@ -1,5 +1,7 @@
 #include "forms/dfmparse.h"
 
+#include "rtl/unicode.h"
+
 #include <charconv>
 #include <utility>
 
@@ -63,24 +65,6 @@ std::string CharText(char c) {
 std::string WithParticle(const std::string& phrase, const char* particle) {
   const bool ascii = !phrase.empty() && static_cast<unsigned char>(phrase.back()) < 0x80;
   return phrase + (ascii ? " " : "") + particle;
-}
-
-void AppendUtf8(std::string& out, uint32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
 }
 
 class Lexer {

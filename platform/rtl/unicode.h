@@ -7,10 +7,14 @@
 // as its 3-byte generalised UTF-8 form (as WTF-8 does). Bytes that are not
 // UTF-8 at all become U+FFFD, one per bad byte.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "rtl/ansistring.h"
+
+// Appends code point Cp as UTF-8 (its generalised form for a lone surrogate).
+void AppendUtf8(std::string& out, uint32_t cp);
 
 std::u16string Utf8ToUtf16(std::string_view utf8);
 std::string Utf16ToUtf8(std::u16string_view utf16);
