@@ -68,12 +68,7 @@ int RunDiff(const TArgs& args) {
           ", \"size_a\": " + sizes[0] + ", \"size_b\": " + sizes[1] + ", \"statistics\": [";
     for (std::size_t i = 0; i < diffs.size(); ++i) {
       const auto& d = diffs[i];
-      out += std::string(i ? ",\n" : "\n") + "  {\"slot\": " + std::to_string(d.Slot + 1) +
-             ", \"character\": " + std::to_string(d.Tab + 1) +
-             ", \"name\": " + JsonString(savelayout::TabCaptions[static_cast<std::size_t>(d.Tab)]) +
-             ", \"statistic\": \"" + Statistics[d.Field].Key + "\"" +
-             ", \"offset\": " + std::to_string(FieldOffset(d.Slot, d.Tab, d.Field)) +
-             ", \"a\": " + std::to_string(d.A) + ", \"b\": " + std::to_string(d.B) + "}";
+      out += std::string(i ? ",\n" : "\n") + "  " + FieldJson(d.Slot, d.Tab, d.Field, "a", d.A, "b", d.B);
     }
     out += std::string(diffs.empty() ? "]" : "\n]") + ", \"other_bytes\": " + std::to_string(others) + "}\n";
   } else {

@@ -110,12 +110,7 @@ std::string ChangeJson(const std::string& file, const std::vector<TChange>& chan
                     ", \"backup\": " + (written ? JsonString(backup) : std::string("null")) + ", \"changes\": [";
   for (std::size_t i = 0; i < changes.size(); ++i) {
     const auto& c = changes[i];
-    out += std::string(i ? ",\n" : "\n") + "  {\"slot\": " + std::to_string(c.Slot + 1) +
-           ", \"character\": " + std::to_string(c.Tab + 1) +
-           ", \"name\": " + JsonString(savelayout::TabCaptions[static_cast<std::size_t>(c.Tab)]) +
-           ", \"statistic\": \"" + Statistics[c.Field].Key + "\"" +
-           ", \"offset\": " + std::to_string(FieldOffset(c.Slot, c.Tab, c.Field)) +
-           ", \"old\": " + std::to_string(c.Old) + ", \"new\": " + std::to_string(c.New) + "}";
+    out += std::string(i ? ",\n" : "\n") + "  " + FieldJson(c.Slot, c.Tab, c.Field, "old", c.Old, "new", c.New);
   }
   return out + (changes.empty() ? "]}\n" : "\n]}\n");
 }

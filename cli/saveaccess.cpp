@@ -54,6 +54,15 @@ int ParseCharacter(const std::string& text) {
                     names + Tr("。指定: ", "; given: ") + text);
 }
 
+std::string FieldJson(int slot, int tab, std::size_t field, const char* firstKey, int first, const char* secondKey,
+                      int second) {
+  return "{\"slot\": " + std::to_string(slot + 1) + ", \"character\": " + std::to_string(tab + 1) +
+         ", \"name\": " + JsonString(savelayout::TabCaptions[static_cast<std::size_t>(tab)]) +
+         ", \"statistic\": \"" + Statistics[field].Key + "\"" +
+         ", \"offset\": " + std::to_string(FieldOffset(slot, tab, field)) + ", \"" + firstKey +
+         "\": " + std::to_string(first) + ", \"" + secondKey + "\": " + std::to_string(second) + "}";
+}
+
 int32_t FieldOffset(int slot, int tab, std::size_t field) {
   return *RecordOffset(slot, tab) + savelayout::Fields[field].Position;
 }

@@ -36,6 +36,11 @@ int ParseCharacter(const std::string& text);
 
 // Byte offset of a field of (slot, tab) from the start of the file.
 int32_t FieldOffset(int slot, int tab, std::size_t field);
+// One field of (slot, tab) with two of its values as a JSON object:
+// {"slot": .., "character": .., "name": .., "statistic": .., "offset": ..,
+//  FirstKey: First, SecondKey: Second}.
+std::string FieldJson(int slot, int tab, std::size_t field, const char* firstKey, int first, const char* secondKey,
+                      int second);
 // The field's byte read signed, as the window shows it (0 beyond the end).
 int ReadField(TQorFileDump& image, int slot, int tab, std::size_t field);
 void WriteField(TQorFileDump& image, int slot, int tab, std::size_t field, int32_t value);
