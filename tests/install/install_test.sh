@@ -61,12 +61,17 @@ for page in "$prefix"/share/man/man1/*.1.gz; do
   warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$page" 2>&1 >/dev/null)
   [ -z "$warnings" ] || { echo "$warnings"; fail "$(basename "$page") renders with warnings"; }
 done
-# savetool's page is made from its --help: each command the help names is in it.
+# savetool's page is made from its --help: each command the help names is in
+# it, and so is each of its Japanese words (the character names), unmangled.
 manual=$(LC_ALL=C.UTF-8 MANWIDTH=200 man -l "$prefix/share/man/man1/savetool.1.gz")
-verbs=$(LC_ALL=C.UTF-8 "$prefix/bin/savetool" --help | sed -n 's/^ *savetool \([a-z][a-z-]*\).*/\1/p' | sort -u)
+help=$(LC_ALL=C.UTF-8 "$prefix/bin/savetool" --help)
+verbs=$(sed -n 's/^ *savetool \([a-z][a-z-]*\).*/\1/p' <<<"$help" | sort -u)
 [ -n "$verbs" ] || fail "savetool --help names no command"
 for verb in $verbs; do
   grep -q "savetool $verb" <<<"$manual" || fail "savetool's manual page does not name the command $verb"
+done
+for word in $(grep -oP '[^\x00-\x7f]+' <<<"$help"); do
+  grep -qF "$word" <<<"$manual" || fail "savetool's manual page lacks '$word' of its --help"
 done
 
 for program in saveedit savetool; do
