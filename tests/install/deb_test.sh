@@ -7,24 +7,14 @@
 #   deb_test.sh BUILD_DIR WORK_DIR APP_ID VERSION
 set -euo pipefail
 
-here=$(cd "$(dirname "$0")" && pwd)
-# shellcheck source=tests/install/installed_files.sh
-source "$here/installed_files.sh"
-build=$(realpath "$1")
-work=$(realpath -m "$2")
-id=$3
-version=$4
+# shellcheck source=tests/install/common.sh
+source "$(dirname "$0")/common.sh"
+install_args deb_test "$@"
 
-fail() {
-  echo "deb_test: $*" >&2
-  exit 1
-}
 for tool in cpack dpkg-deb dpkg-shlibdeps; do
   command -v "$tool" >/dev/null || fail "$tool is missing (scripts/setup-deps.sh installs it)"
 done
 
-rm -rf "$work"
-mkdir -p "$work"
 cpack -G DEB -B "$work" --config "$build/CPackConfig.cmake" >"$work/cpack.log" 2>&1 ||
   { cat "$work/cpack.log"; fail "cpack failed"; }
 arch=$(dpkg --print-architecture)
@@ -57,4 +47,4 @@ for need in libc6 libstdc++6 libfltk1.3 libx11-6 fonts-ipafont-gothic; do
   grep -qxF "$need" <<<"$names" || fail "Depends lacks $need: $depends"
 done
 if grep -q -- '-dev$' <<<"$names"; then fail "Depends names a development package: $depends"; fi
-echo "deb_test: $(basename "$deb") holds $(wc -l <"$work/files") files; Depends: $depends"
+echo "$test_name: $(basename "$deb") holds $(wc -l <"$work/files") files; Depends: $depends"

@@ -7,24 +7,14 @@
 #   install_test.sh BUILD_DIR WORK_DIR APP_ID VERSION
 set -euo pipefail
 
-here=$(cd "$(dirname "$0")" && pwd)
-# shellcheck source=tests/install/installed_files.sh
-source "$here/installed_files.sh"
-build=$(realpath "$1")
-work=$(realpath -m "$2")
-id=$3
-version=$4
+# shellcheck source=tests/install/common.sh
+source "$(dirname "$0")/common.sh"
+install_args install_test "$@"
 
-fail() {
-  echo "install_test: $*" >&2
-  exit 1
-}
 for tool in cmake desktop-file-validate appstreamcli man readelf od; do
   command -v "$tool" >/dev/null || fail "$tool is missing (scripts/setup-deps.sh installs it)"
 done
 
-rm -rf "$work"
-mkdir -p "$work"
 prefix=$work/usr
 cmake --install "$build" --prefix "$prefix" --strip >"$work/install.log" || { cat "$work/install.log"; fail "cmake --install failed"; }
 
@@ -37,7 +27,7 @@ out=$(desktop-file-validate "$desktop" 2>&1) || { echo "$out"; fail "desktop-fil
 [ -z "$out" ] || { echo "$out"; fail "desktop-file-validate has remarks on the entry"; }
 
 # validate-tree checks the metadata file and, besides, that the desktop entry
-# and the icon it names are there.
+# it launches is in the tree (not the icon, which is checked below).
 echo "$ appstreamcli validate-tree --no-net --pedantic --strict $work"
 appstreamcli validate-tree --no-net --pedantic --strict "$work" || fail "appstreamcli refused the install tree"
 metainfo=$prefix/share/metainfo/$id.metainfo.xml
@@ -79,4 +69,4 @@ for program in saveedit savetool; do
     fail "bin/$program still has debug information after --strip"
   fi
 done
-echo "install_test: $(wc -l <"$work/files") files in place, both validators content"
+echo "$test_name: $(wc -l <"$work/files") files in place, both validators content"
