@@ -56,5 +56,10 @@ bench: build
 	@bash bench/filedump_vs_cp.sh $(BUILD)
 	@bash bench/window_bench.sh $(BUILD)
 
+# The Debian package of the native build, $(BUILD)/saveedit_<version>_<arch>.deb.
+.PHONY: deb
+deb: build
+	@cd $(BUILD) && cpack -G DEB
+
 clean:
 	@rm -rf $(BUILD) $(WIN32_BUILD) $(FUZZ_BUILD)

@@ -4,7 +4,8 @@
     aboutback.bmp  300 x 200, 8 bits, 256-colour palette: an old parchment map
                    (the credits scroll over it)
     emblem.bmp     32 x 32, 4 bits, 16 colours: a shield with a sword
-    saveedit.png   48 x 48 RGBA: the program icon
+    saveedit-N.png N x N RGBA, N = 16, 32, 48, 128, 256: the program icon
+    saveedit.svg   the same icon drawn as vector shapes
     saveedit.ico   16, 32 and 48 pixels, 32-bit BMP entries: the icon for Windows
 
 Only the standard library is used and every file is written byte by byte, so
@@ -389,18 +390,80 @@ def icon(size):
     return pixels
 
 
+# The sizes of the icon theme's raster folders (share/icons/hicolor/NxN).
+ICON_SIZES = (16, 32, 48, 128, 256)
+
+
+def icon_svg():
+    """The icon as SVG: the shapes emblem_index() tests, painted bottom up."""
+    size = 256
+
+    def pt(x, y):
+        # The same shift as in icon(): drawing y = 0.04 + icon y * 0.94.
+        return "%.2f,%.2f" % (x * size, (y - 0.04) / 0.94 * size)
+
+    def colour(index):
+        return "#%02x%02x%02x" % EMBLEM_PALETTE[index]
+
+    def polygon(points, index):
+        return '  <polygon fill="%s" points="%s"/>' % (
+            colour(index), " ".join(pt(x, y) for x, y in points))
+
+    def rect(x0, y0, x1, y1, index):
+        return polygon([(x0, y0), (x1, y0), (x1, y1), (x0, y1)], index)
+
+    def shield(inset, index):
+        top, shoulder, tip = 0.10 + inset, 0.52, 0.93 - inset * 1.4
+        right = [(0.5 + shield_half_width(top, inset), top)]
+        steps = 32
+        for k in range(steps + 1):
+            # Closer points towards the tip, where the curve turns fastest.
+            t = math.sin(k / steps * math.pi / 2)
+            y = shoulder + t * (tip - shoulder)
+            hw = (0.36 - inset) * math.sqrt(max(0.0, 1 - t * t)) ** 0.9
+            right.append((0.5 + hw, y))
+        left = [(1 - x, y) for x, y in reversed(right)]
+        return polygon(right + left, index)
+
+    def lit_corner(inset, bottom, index):
+        """The shield's upper left quarter down to `bottom`, in a lighter colour."""
+        return rect(0.5 - (0.36 - inset), 0.10 + inset, 0.5, bottom, index)
+
+    px, py, pr = 0.5 * size, (0.82 - 0.04) / 0.94 * size, 0.045 * size
+    shapes = [
+        shield(0.0, 4),
+        shield(0.035, 8), lit_corner(0.035, 0.45, 9),
+        shield(0.085, 5), lit_corner(0.085, 0.40, 6),
+        # The pommel lies under the grip, the rest of the sword side by side.
+        '  <ellipse fill="%s" cx="%.2f" cy="%.2f" rx="%.2f" ry="%.2f"/>' % (
+            colour(13), px, py, pr, pr / 0.94),
+        rect(0.468, 0.67, 0.532, 0.79, 14),
+        rect(0.30, 0.62, 0.70, 0.67, 7), rect(0.34, 0.62, 0.66, 0.67, 8),
+        polygon([(0.5, 0.16), (0.545, 0.24), (0.545, 0.62), (0.455, 0.62), (0.455, 0.24)], 10),
+        polygon([(0.5, 0.192), (0.5, 0.62), (0.473, 0.62), (0.473, 0.24)], 12),
+        polygon([(0.5, 0.192), (0.527, 0.24), (0.527, 0.62), (0.5, 0.62)], 11),
+    ]
+    return ('<?xml version="1.0" encoding="UTF-8"?>\n'
+            '<svg xmlns="http://www.w3.org/2000/svg" width="%d" height="%d" '
+            'viewBox="0 0 %d %d">\n' % (size, size, size, size) +
+            "\n".join(shapes) + "\n</svg>\n").encode("ascii")
+
+
 # --- output ------------------------------------------------------------------
 
 def build():
     back = background()
     check_background(back)
-    icons = [(s, icon(s)) for s in (16, 32, 48)]
-    return {
+    icons = {s: icon(s) for s in ICON_SIZES}
+    files = {
         "aboutback.bmp": bmp_indexed(BACK_W, BACK_H, 8, BACK_PALETTE, back),
         "emblem.bmp": bmp_indexed(32, 32, 4, EMBLEM_PALETTE, emblem()),
-        "saveedit.png": png_rgba(48, 48, icons[2][1]),
-        "saveedit.ico": ico(icons),
+        "saveedit.ico": ico([(s, icons[s]) for s in (16, 32, 48)]),
+        "saveedit.svg": icon_svg(),
     }
+    for s in ICON_SIZES:
+        files["saveedit-%d.png" % s] = png_rgba(s, s, icons[s])
+    return files
 
 
 def main(argv):

@@ -7,6 +7,8 @@ packages=(
   build-essential cmake pkg-config git python3
   googletest libgtest-dev libbenchmark-dev
   clang libclang-rt-14-dev
+  # The manual pages, the checks of the install tree and the Debian package.
+  help2man man-db desktop-file-utils appstream dpkg-dev file
 )
 need_i386=0
 # Extra package groups may be asked for: scripts/setup-deps.sh gui wine
