@@ -1,6 +1,6 @@
 #include "classes/fileutil.h"
 
-#include "classes/winfile.h"
+#include "classes/winfile_win32.h"
 #include "rtl/sysutils.h"
 #include "rtl/unicode.h"
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "classes/winfile.h"
+#include "classes/winfile_win32.h"
 #include "rtl/unicode.h"
 #include "sys/sys.h"
 

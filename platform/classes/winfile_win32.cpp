@@ -1,4 +1,4 @@
-#include "classes/winfile.h"
+#include "classes/winfile_win32.h"
 
 #include <atomic>
 
