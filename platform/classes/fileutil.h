@@ -104,6 +104,16 @@ void SafeWriteFile(const AnsiString& path, const void* data, std::size_t size, T
 void CopyFileSafely(const AnsiString& from, TFileRole fromRole, const AnsiString& to, TFileRole toRole,
                     bool failIfExists = false);
 
+// Where a copy failed, as the platform's file primitives report it.
+enum class TCopyStage { OpenSource, ReadSource, CreateTarget, WriteTarget };
+struct TCopyResult {
+  int Code = 0;  // 0 when the copy worked
+  TCopyStage Stage = TCopyStage::OpenSource;
+};
+// Raises the exception for a failed copy (nothing when it worked): the
+// source's errors name From, the destination's name To.
+void RaiseCopyFailure(const AnsiString& from, const AnsiString& to, const TCopyResult& result);
+
 // Makes a file-size limit (ulimit -f) arrive as an error to report rather
 // than as the signal that ends the process. Each program calls it first.
 void IgnoreFileSizeSignal();

@@ -67,24 +67,9 @@ void TSafeFileWriter::Write(const void* data, std::size_t size) { FImpl->Check(F
 
 void TSafeFileWriter::Commit() { FImpl->Check(FImpl->replacement.Commit()); }
 
-void SafeWriteFile(const AnsiString& path, const void* data, std::size_t size, TFileRole role) {
-  TSafeFileWriter writer(path, role);
-  writer.Reserve(size);
-  writer.Write(data, size);
-  writer.Commit();
-}
-
 void CopyFileSafely(const AnsiString& from, TFileRole fromRole, const AnsiString& to, TFileRole toRole,
                     bool failIfExists) {
-  const posixfile::TCopyResult result = posixfile::Copy(from.str(), fromRole, to.str(), toRole, failIfExists);
-  if (result.Code == 0) return;
-  switch (result.Stage) {
-    case posixfile::TCopyStage::OpenSource: throw FileOpenError(from, result.Code);
-    case posixfile::TCopyStage::ReadSource: throw FileReadError(from, result.Code);
-    case posixfile::TCopyStage::CreateTarget: throw FileCreateError(to, result.Code);
-    case posixfile::TCopyStage::WriteTarget: break;
-  }
-  throw FileWriteError(to, result.Code);
+  RaiseCopyFailure(from, to, posixfile::Copy(from.str(), fromRole, to.str(), toRole, failIfExists));
 }
 
 void IgnoreFileSizeSignal() { ::signal(SIGXFSZ, SIG_IGN); }

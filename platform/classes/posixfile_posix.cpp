@@ -389,8 +389,9 @@ int TReplacement::Commit(bool noReplace) {
     return 0;
   }
   if (FAnonymous) {
-    // A name for the anonymous file, beside the target. The lock taken at its
-    // creation keeps cleaners off it until the rename.
+    // A name for the anonymous file beside the target, renamed over it at
+    // once: only a crash in between leaves it behind, for the next save in
+    // the folder to remove.
     const std::string self = "/proc/self/fd/" + std::to_string(fd);
     for (int attempt = 0;; ++attempt) {
       std::string name = FDir + "/." + BaseName(FTarget) + TempTag + RandomSuffix();
@@ -401,7 +402,6 @@ int TReplacement::Commit(bool noReplace) {
       if (errno != EEXIST || attempt == 100) return errno;
     }
   }
-  if (const int code = FFile.Close()) return code;
   if (noReplace) {
     if (::link(FTempName.c_str(), FTarget.c_str()) != 0) return errno;
     ::unlink(FTempName.c_str());
@@ -409,6 +409,10 @@ int TReplacement::Commit(bool noReplace) {
     return errno;
   }
   FDone = true;
+  // The descriptor, and with it the lock that keeps cleaners off a named
+  // file, is held until the rename. Everything was flushed before it, so a
+  // close that fails now cannot take back a file that is already in place.
+  FFile.Close();
   SyncDir(FDir);
   return 0;
 }

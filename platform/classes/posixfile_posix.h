@@ -118,13 +118,6 @@ private:
   bool FDone = false;
 };
 
-// Where a copy failed.
-enum class TCopyStage { OpenSource, ReadSource, CreateTarget, WriteTarget };
-struct TCopyResult {
-  int Code = 0;
-  TCopyStage Stage = TCopyStage::OpenSource;
-};
-
 // Copies From to To as the roles say. The source must be a regular file; a
 // copy onto the source itself gives ErrorSameFile.
 TCopyResult Copy(const std::string& from, TFileRole fromRole, const std::string& to, TFileRole toRole,
