@@ -75,3 +75,6 @@ void CopyFileSafely(const AnsiString& from, TFileRole fromRole, const AnsiString
 
 // Windows has no such signal: a full disk or quota arrives as an error.
 void IgnoreFileSizeSignal() {}
+
+void* AllocateLargeBuffer(std::size_t size) { return ::operator new(size); }
+void FreeLargeBuffer(void* p, std::size_t) noexcept { ::operator delete(p); }

@@ -123,6 +123,10 @@ private:
 TCopyResult Copy(const std::string& from, TFileRole fromRole, const std::string& to, TFileRole toRole,
                  bool failIfExists);
 
+// Removes the file at Path (a link itself, not what it points to); a folder
+// gives EISDIR and stays.
+int Delete(const std::string& path);
+
 // Turns the use of anonymous temporary files off or on again; tests use it
 // to take the road of file systems that have none.
 void UseAnonymousFiles(bool use) noexcept;

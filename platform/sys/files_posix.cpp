@@ -1,9 +1,7 @@
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 
 #include "classes/fileutil.h"
+#include "classes/posixfile_posix.h"
 #include "rtl/sysutils.h"
 #include "sys/lasterror.h"
 #include "sys/sys.h"
@@ -61,9 +59,7 @@ BOOL CopyFileA(const char* existingFileName, const char* newFileName, BOOL failI
 
 BOOL DeleteFileA(const char* fileName) {
   if (!fileName || !*fileName) return Fail(ERROR_FILE_NOT_FOUND);
-  struct stat st;
-  if (::lstat(fileName, &st) == 0 && S_ISDIR(st.st_mode)) return Fail(ERROR_ACCESS_DENIED);
-  if (::unlink(fileName) != 0) return Fail(FromErrno(errno));
+  if (const int code = posixfile::Delete(fileName)) return Fail(FromErrno(code));
   return 1;
 }
 
