@@ -1,6 +1,8 @@
 // Loading and saving a large file through TQorFileDump, against `cp` of the
-// same file followed by `sync` of the copy. The two take turns, round after
-// round, in one process; the summary gives the median of each and their ratio.
+// same file followed by `sync` of the copy; and the load alone against
+// `cat FILE > /dev/null`. The sides take turns, round after round, in one
+// process; the summary gives the median of each and the two ratios (the
+// target is for the first).
 //
 // usage: filedump_bench [--dir=FOLDER] [--size-mib=N] [--rounds=N] [benchmark flags]
 //
@@ -8,6 +10,7 @@
 // measured: a RAM-backed /tmp makes both sides look free.
 
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -35,6 +38,8 @@ using Clock = std::chrono::steady_clock;
 constexpr double TargetRatio = 1.3;
 constexpr const char* DumpName = "TQorFileDump load+save";
 constexpr const char* CopyName = "cp + sync";
+constexpr const char* LoadName = "TQorFileDump load";
+constexpr const char* CatName = "cat, output dropped";
 
 struct Settings {
   fs::path dir = ".";
@@ -47,12 +52,18 @@ struct Files {
 };
 
 // Runs a program and waits for it; false when it could not start or failed.
-bool Run(std::vector<std::string> args) {
+// With Quiet its standard output goes to /dev/null.
+bool Run(std::vector<std::string> args, bool quiet = false) {
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  if (quiet) posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
   pid_t pid;
-  if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return false;
+  const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) return false;
   int status = 0;
   while (waitpid(pid, &status, 0) < 0) {}
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
@@ -104,6 +115,30 @@ void CopyAndSync(benchmark::State& state, const Files& f) {
   }
 }
 
+// The load alone: the file is in the page cache, as it is after the first
+// round, so this is what the image costs against merely reading the file.
+void DumpLoad(benchmark::State& state, const Files& f) {
+  for (auto _ : state) {
+    TQorFileDump dump(nullptr);
+    const auto start = Clock::now();
+    dump.SetFileName(f.source.c_str());
+    const bool ok = dump.LoadFile();
+    const std::chrono::duration<double> took = Clock::now() - start;
+    if (!ok) state.SkipWithError(dump.ErrMsg().c_str());
+    state.SetIterationTime(took.count());
+  }
+}
+
+void CatToNull(benchmark::State& state, const Files& f) {
+  for (auto _ : state) {
+    const auto start = Clock::now();
+    const bool ok = Run({"cat", f.source}, true);
+    const std::chrono::duration<double> took = Clock::now() - start;
+    if (!ok) state.SkipWithError("cat failed");
+    state.SetIterationTime(took.count());
+  }
+}
+
 // Prints every round as usual and, at the end, the medians and their ratio.
 class SummaryReporter : public benchmark::ConsoleReporter {
 public:
@@ -124,7 +159,7 @@ public:
     std::snprintf(line, sizeof line, "\n%ld MiB, %d alternating rounds\n%-24s %10s %10s %10s %10s\n",
                   FSettings.sizeMiB, FSettings.rounds, "", "median ms", "min ms", "max ms", "MiB/s");
     out << line;
-    for (const char* name : {DumpName, CopyName}) {
+    for (const char* name : {DumpName, CopyName, LoadName, CatName}) {
       auto& t = FTimes[name];
       if (t.empty()) continue;
       std::snprintf(line, sizeof line, "%-24s %10.1f %10.1f %10.1f %10.0f\n", name, Median(t),
@@ -138,9 +173,13 @@ public:
       return;
     }
     FRatio = Median(FTimes[DumpName]) / Median(FTimes[CopyName]);
-    std::snprintf(line, sizeof line, "%-24s %10.2f   (target <= %.2f: %s)\n", "ratio", FRatio, TargetRatio,
-                  FRatio <= TargetRatio ? "met" : "MISSED");
+    std::snprintf(line, sizeof line, "%-24s %10.2f   (target <= %.2f: %s)\n", "ratio load+save / cp", FRatio,
+                  TargetRatio, FRatio <= TargetRatio ? "met" : "MISSED");
     out << line;
+    if (!FTimes[LoadName].empty() && !FTimes[CatName].empty()) {
+      std::snprintf(line, sizeof line, "%-24s %10.2f\n", "ratio load / cat", Median(FTimes[LoadName]) / Median(FTimes[CatName]));
+      out << line;
+    }
   }
 
   double Ratio() const { return FRatio; }
@@ -194,6 +233,12 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark(dumpName.c_str(), DumpLoadSave, files)
         ->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark(copyName.c_str(), CopyAndSync, files)
+        ->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(((round == 0 ? "warmup " : "") + std::string(LoadName) + suffix).c_str(), DumpLoad,
+                                 files)
+        ->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(((round == 0 ? "warmup " : "") + std::string(CatName) + suffix).c_str(), CatToNull,
+                                 files)
         ->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
   }
 

@@ -47,8 +47,7 @@ int RunRestore(const TArgs& args) {
   const bool hadFile = Exists(file);
   if (hadFile) {
     try {
-      const auto current = ReadWholeFile(AnsiString(file));
-      SafeWriteFile(AnsiString(undoName), current.data(), current.size());
+      CopyFileSafely(AnsiString(file), TFileRole::UserFile, AnsiString(undoName), TFileRole::OwnFile);
     } catch (const Exception& e) {
       PrintError(e.Message().str());
       PrintError(Tr("現在のファイルを退避できなかったため、復元しませんでした。",

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "classes/fileutil.h"
 #include "cli/cliargs.h"
 #include "cli/clitext.h"
 #include "cli/commands.h"
@@ -47,6 +48,7 @@ int Run(const std::vector<std::string>& argv) {
 
 int main(int argc, char** argv) {
   UseUtf8Console();
+  IgnoreFileSizeSignal();
   try {
     const int code = Run(CommandLineArguments(argc, argv));
     if (std::fflush(stdout) != 0) {

@@ -1,5 +1,6 @@
 #include "components/qorbkup.h"
 
+#include "classes/fileutil.h"
 #include "rtl/pathsplit.h"
 #include "sys/sys.h"
 
@@ -16,7 +17,9 @@ bool TQorBackUpFile::BackUp() {
     if (FBackUpFileName.IsEmpty()) return false;
   }
   if (!sys::CopyFileA(org.c_str(), Trim(FBackUpFileName).c_str(), false)) {
-    FErrMsg = "バックアップ処理でエラーが発生しました。";
+    // The reason goes on the next line: the fixed text alone leaves the
+    // user no way to mend what stops every later write.
+    FErrMsg = "バックアップ処理でエラーが発生しました。\n" + sys::CopyFileErrorText();
     return false;
   }
   return true;
@@ -33,8 +36,13 @@ bool TQorBackUpFile::Restore() {
     FErrMsg = "復元もとのファイル名が指定されていません。";
     return false;
   }
-  if (!sys::CopyFileA(bak.c_str(), org.c_str(), false)) {
-    FErrMsg = "復元処理でエラーが発生しました。";
+  // Not CopyFileA, which treats its destination as a name of ours: here the
+  // backup is ours (never read through a link) and the original is the
+  // user's file, replaced as a save replaces it.
+  try {
+    CopyFileSafely(bak, TFileRole::OwnFile, org, TFileRole::UserFile);
+  } catch (const Exception& e) {
+    FErrMsg = "復元処理でエラーが発生しました。\n" + e.Message();
     return false;
   }
   return true;

@@ -10,11 +10,8 @@ TQorFileDump::~TQorFileDump() = default;
 
 bool TQorFileDump::LoadFile() {
   try {
-    TMemoryStream fresh;
-    fresh.LoadFromFile(FFileName);
-    if (fresh.Size() > std::numeric_limits<int32_t>::max())
-      throw EReadError("ファイル \"" + FFileName + "\" は大きすぎて読み込めません。");
-    std::swap(*FImage, fresh);
+    // At most what ImageSize() can tell, refused before anything is read.
+    FImage->LoadFromFile(FFileName, static_cast<std::size_t>(std::numeric_limits<int32_t>::max()));
     return true;
   } catch (const Exception& e) {
     FErrMsg = e.Message();

@@ -1,6 +1,7 @@
 #include <cstdio>
 #include <new>
 
+#include "classes/fileutil.h"
 #include "editor/Unit1.h"
 #include "forms/widgetset.h"
 #include "shell/winmain.h"
@@ -35,6 +36,9 @@ bool AnotherCopyRuns() {
 }  // namespace
 
 int shell::WinMain(int argc, char** argv) {
+  // A file-size limit must come as a message, not end the window with the
+  // player's edits.
+  IgnoreFileSizeSignal();
   try {
     InstallWidgetSet(NewPlatformWidgetSet());
   } catch (const Exception& e) {

@@ -104,9 +104,9 @@ void TMemoryStream::Clear() noexcept {
   FPosition = 0;
 }
 
-void TMemoryStream::LoadFromFile(const AnsiString& fileName) {
+void TMemoryStream::LoadFromFile(const AnsiString& fileName, std::size_t maxSize) {
   TByteBuffer data;
-  ReadWholeFile(fileName, data);
+  ReadWholeFile(fileName, data, maxSize);
   FData.swap(data);
   FPosition = 0;
 }

@@ -79,7 +79,8 @@ public:
 
   // Replaces the whole content by the file's, or raises EFOpenError /
   // EReadError and leaves the content as it was. The position becomes 0.
-  void LoadFromFile(const AnsiString& fileName);
+  // A file larger than MaxSize is refused before it is read.
+  void LoadFromFile(const AnsiString& fileName, std::size_t maxSize = NoSizeLimit);
   // Replaces the file by the whole content, safely (see fileutil.h): on
   // failure (EFCreateError / EWriteError) the file on disk is unchanged.
   void SaveToFile(const AnsiString& fileName) const;

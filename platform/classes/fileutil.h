@@ -1,15 +1,13 @@
 #pragma once
-// Whole-file reading and safe replacement of files.
+// Whole-file reading, safe replacement and copying of files.
 //
-// A file is replaced safely: the new content goes to a temporary file created
-// exclusively in the target's folder, gets the old file's mode, is flushed to
-// disk and then renamed over the target, and the folder is flushed too. A
-// symbolic link is followed, so its target is replaced and the link stays.
-// Only where the folder cannot hold a temporary file, or the target has
-// several hard links, is the file written in place; then the space is
-// reserved first, so that a full disk or a size limit fails the save before
-// the first old byte is overwritten. Otherwise, at every moment the target
-// holds either its old or its new content.
+// A file is replaced safely: the new content is written beside the target,
+// reserved first so that a full disk or a size limit fails before anything
+// changes, flushed to disk and then renamed over the target. At every moment
+// the target holds either its old or its new content, and a crash leaves no
+// file behind. What happens at the target's name depends on whose name it
+// is (TFileRole). The rules in detail are those of the platform's file
+// primitives (posixfile_posix.h, winfile_win32.h).
 
 #include <cstddef>
 #include <cstdint>
@@ -22,8 +20,17 @@
 
 #include "rtl/ansistring.h"
 
+// Memory for a large buffer of bytes, in pages the system can map in large
+// pieces (transparent huge pages on Linux): a buffer of a few hundred
+// megabytes filled from a file then costs a few hundred page faults rather
+// than tens of thousands. Raises std::bad_alloc.
+void* AllocateLargeBuffer(std::size_t size);
+void FreeLargeBuffer(void* p, std::size_t size) noexcept;
+constexpr std::size_t LargeBufferSize = std::size_t{8} << 20;
+
 // An allocator whose vectors leave the bytes they grow by unset: a buffer that
 // is filled right away (a file read into memory) need not be zeroed first.
+// Large buffers come from AllocateLargeBuffer.
 template <class T>
 struct TNoInitAllocator : std::allocator<T> {
   using value_type = T;
@@ -32,6 +39,15 @@ struct TNoInitAllocator : std::allocator<T> {
   TNoInitAllocator() noexcept = default;
   template <class U>
   TNoInitAllocator(const TNoInitAllocator<U>&) noexcept {}
+  T* allocate(std::size_t n) {
+    if (n > static_cast<std::size_t>(-1) / sizeof(T)) throw std::bad_alloc();
+    if (n * sizeof(T) >= LargeBufferSize) return static_cast<T*>(AllocateLargeBuffer(n * sizeof(T)));
+    return std::allocator<T>::allocate(n);
+  }
+  void deallocate(T* p, std::size_t n) noexcept {
+    if (n * sizeof(T) >= LargeBufferSize) return FreeLargeBuffer(p, n * sizeof(T));
+    std::allocator<T>::deallocate(p, n);
+  }
   template <class U>
   void construct(U* p) noexcept(std::is_nothrow_default_constructible_v<U>) { ::new (static_cast<void*>(p)) U; }
   template <class U, class... Args>
@@ -39,21 +55,40 @@ struct TNoInitAllocator : std::allocator<T> {
 };
 using TByteBuffer = std::vector<uint8_t, TNoInitAllocator<uint8_t>>;
 
-// The whole content of a file; raises EFOpenError when it cannot be opened
-// (missing, no access, a folder) and EReadError when reading fails.
-std::vector<uint8_t> ReadWholeFile(const AnsiString& path);
+// Whose name a path is.
+enum class TFileRole {
+  // A file the user named, the save file: a symbolic link is followed and its
+  // target read or replaced (the link stays); the file keeps its mode, owner
+  // and group; a file the user may not write is refused.
+  UserFile,
+  // A name the program derives itself (a backup, an undo copy, the registry
+  // file): never read or written through a link; whatever sits there (a link,
+  // a FIFO, a read-only file) is replaced by renaming a new file over it.
+  OwnFile,
+};
+
+constexpr std::size_t NoSizeLimit = static_cast<std::size_t>(-1);
+
+// The whole content of a regular file. Raises EFOpenError when it cannot be
+// opened (missing, no access, a folder, a FIFO or device), EReadError when
+// it is larger than MaxSize (refused before reading) or reading fails.
+std::vector<uint8_t> ReadWholeFile(const AnsiString& path, std::size_t maxSize = NoSizeLimit,
+                                   TFileRole role = TFileRole::UserFile);
 // The same into Buffer, which is left as it was when the read fails.
-void ReadWholeFile(const AnsiString& path, TByteBuffer& buffer);
+void ReadWholeFile(const AnsiString& path, TByteBuffer& buffer, std::size_t maxSize = NoSizeLimit,
+                   TFileRole role = TFileRole::UserFile);
 
 // A writer that replaces Path when committed. Destroying it without Commit()
-// leaves the target untouched and removes the temporary file.
+// leaves the target untouched and no temporary file behind.
 class TSafeFileWriter {
 public:
-  // Opens the temporary file (or, in the fallback, the target itself).
-  // Raises EFCreateError naming the path and the system's reason.
-  // Mode is the permission bits for a newly created file; by default an
-  // existing target keeps its mode and a new one gets 0666 less the umask.
-  explicit TSafeFileWriter(const AnsiString& path, std::optional<unsigned> mode = std::nullopt);
+  // Opens the new content's file (or, in the fallback for a user's file, the
+  // target itself). Raises EFCreateError naming the path and the system's
+  // reason. Mode is the permission bits of the new file; by default a user's
+  // file keeps its mode (a new one gets 0666 less the umask) and a file of
+  // the program's own gets 0600.
+  explicit TSafeFileWriter(const AnsiString& path, TFileRole role = TFileRole::UserFile,
+                           std::optional<unsigned> mode = std::nullopt);
   ~TSafeFileWriter();
   TSafeFileWriter(const TSafeFileWriter&) = delete;
   TSafeFileWriter& operator=(const TSafeFileWriter&) = delete;
@@ -76,4 +111,27 @@ private:
 };
 
 // Replaces Path by the given bytes with a TSafeFileWriter.
-void SafeWriteFile(const AnsiString& path, const void* data, std::size_t size);
+void SafeWriteFile(const AnsiString& path, const void* data, std::size_t size, TFileRole role = TFileRole::UserFile);
+
+// Copies From over To, each treated as its role says; the copy is made as a
+// save is, so a copy that fails leaves To as it was. A file of the program's
+// own gets the source's mode, owner and group (where permitted); a user's
+// file keeps its own. With FailIfExists an existing To stays and the copy
+// fails. Raises EFOpenError / EReadError for the source, EFCreateError /
+// EWriteError for the destination.
+void CopyFileSafely(const AnsiString& from, TFileRole fromRole, const AnsiString& to, TFileRole toRole,
+                    bool failIfExists = false);
+
+// Where a copy failed, as the platform's file primitives report it.
+enum class TCopyStage { OpenSource, ReadSource, CreateTarget, WriteTarget };
+struct TCopyResult {
+  int Code = 0;  // 0 when the copy worked
+  TCopyStage Stage = TCopyStage::OpenSource;
+};
+// Raises the exception for a failed copy (nothing when it worked): the
+// source's errors name From, the destination's name To.
+void RaiseCopyFailure(const AnsiString& from, const AnsiString& to, const TCopyResult& result);
+
+// Makes a file-size limit (ulimit -f) arrive as an error to report rather
+// than as the signal that ends the process. Each program calls it first.
+void IgnoreFileSizeSignal();

@@ -1,6 +1,6 @@
 #include "classes/fileutil.h"
 
-#include "classes/winfile.h"
+#include "classes/winfile_win32.h"
 #include "rtl/sysutils.h"
 #include "rtl/unicode.h"
 
@@ -9,22 +9,27 @@ namespace {
 int Code(DWORD code) { return static_cast<int>(code); }
 
 template <class Buffer>
-void ReadInto(const AnsiString& path, Buffer& data) {
-  if (path.IsEmpty()) throw EFOpenError(FileOpenErrorText(path, ERROR_FILE_NOT_FOUND));
+void ReadInto(const AnsiString& path, Buffer& data, std::size_t maxSize, TFileRole role) {
+  if (path.IsEmpty()) throw FileOpenError(path, ERROR_FILE_NOT_FOUND);
   winfile::Handle file;
-  if (const DWORD code = winfile::OpenForRead(Utf8ToWide(path), file)) throw EFOpenError(FileOpenErrorText(path, Code(code)));
-  if (const DWORD code = winfile::ReadAll(file.Get(), data)) throw EReadError(FileReadErrorText(path, Code(code)));
+  if (const DWORD code = winfile::OpenForRead(Utf8ToWide(path), role, file)) throw FileOpenError(path, Code(code));
+  if (const DWORD code = winfile::ReadAll(file.Get(), maxSize, data)) {
+    if (code == ERROR_FILE_TOO_LARGE) throw EReadError(FileTooLargeText(path, maxSize), Code(code));
+    throw FileReadError(path, Code(code));
+  }
 }
 
 }  // namespace
 
-std::vector<uint8_t> ReadWholeFile(const AnsiString& path) {
+std::vector<uint8_t> ReadWholeFile(const AnsiString& path, std::size_t maxSize, TFileRole role) {
   std::vector<uint8_t> data;
-  ReadInto(path, data);
+  ReadInto(path, data, maxSize, role);
   return data;
 }
 
-void ReadWholeFile(const AnsiString& path, TByteBuffer& buffer) { ReadInto(path, buffer); }
+void ReadWholeFile(const AnsiString& path, TByteBuffer& buffer, std::size_t maxSize, TFileRole role) {
+  ReadInto(path, buffer, maxSize, role);
+}
 
 struct TSafeFileWriter::Impl {
   AnsiString shownPath;  // as the caller named it, for messages
@@ -33,12 +38,11 @@ struct TSafeFileWriter::Impl {
 
 // Windows has no permission bits to carry over: an existing file keeps its
 // attributes and security through ReplaceFileW, so Mode is not used.
-TSafeFileWriter::TSafeFileWriter(const AnsiString& path, std::optional<unsigned> /*mode*/)
+TSafeFileWriter::TSafeFileWriter(const AnsiString& path, TFileRole role, std::optional<unsigned> /*mode*/)
     : FImpl(std::make_unique<Impl>()) {
   FImpl->shownPath = path;
-  if (path.IsEmpty()) throw EFCreateError(FileCreateErrorText(path, ERROR_PATH_NOT_FOUND));
-  if (const DWORD code = FImpl->replacer.Open(Utf8ToWide(path)))
-    throw EFCreateError(FileCreateErrorText(path, Code(code)));
+  if (path.IsEmpty()) throw FileCreateError(path, ERROR_PATH_NOT_FOUND);
+  if (const DWORD code = FImpl->replacer.Open(Utf8ToWide(path), role)) throw FileCreateError(path, Code(code));
 }
 
 TSafeFileWriter::~TSafeFileWriter() = default;
@@ -46,13 +50,11 @@ TSafeFileWriter::~TSafeFileWriter() = default;
 bool TSafeFileWriter::InPlace() const noexcept { return FImpl->replacer.InPlace(); }
 
 void TSafeFileWriter::Reserve(std::size_t size) {
-  if (const DWORD code = FImpl->replacer.Reserve(size))
-    throw EWriteError(FileWriteErrorText(FImpl->shownPath, Code(code)));
+  if (const DWORD code = FImpl->replacer.Reserve(size)) throw FileWriteError(FImpl->shownPath, Code(code));
 }
 
 void TSafeFileWriter::Write(const void* data, std::size_t size) {
-  if (const DWORD code = FImpl->replacer.Write(data, size))
-    throw EWriteError(FileWriteErrorText(FImpl->shownPath, Code(code)));
+  if (const DWORD code = FImpl->replacer.Write(data, size)) throw FileWriteError(FImpl->shownPath, Code(code));
 }
 
 void TSafeFileWriter::Commit() {
@@ -61,12 +63,18 @@ void TSafeFileWriter::Commit() {
   AnsiString message = FileWriteErrorText(FImpl->shownPath, Code(code));
   if (!FImpl->replacer.Leftover().empty())
     message += "新しい内容は \"" + WideToUtf8(FImpl->replacer.Leftover()) + "\" に残っています。";
-  throw EWriteError(message);
+  throw EWriteError(message, Code(code));
 }
 
-void SafeWriteFile(const AnsiString& path, const void* data, std::size_t size) {
-  TSafeFileWriter writer(path);
-  writer.Reserve(size);
-  writer.Write(data, size);
-  writer.Commit();
+void CopyFileSafely(const AnsiString& from, TFileRole fromRole, const AnsiString& to, TFileRole toRole,
+                    bool failIfExists) {
+  if (from.IsEmpty()) throw FileOpenError(from, ERROR_FILE_NOT_FOUND);
+  if (to.IsEmpty()) throw FileCreateError(to, ERROR_PATH_NOT_FOUND);
+  RaiseCopyFailure(from, to, winfile::Copy(Utf8ToWide(from), fromRole, Utf8ToWide(to), toRole, failIfExists));
 }
+
+// Windows has no such signal: a full disk or quota arrives as an error.
+void IgnoreFileSizeSignal() {}
+
+void* AllocateLargeBuffer(std::size_t size) { return ::operator new(size); }
+void FreeLargeBuffer(void* p, std::size_t) noexcept { ::operator delete(p); }

@@ -22,6 +22,7 @@
 #include <thread>
 
 #include "classes/fileutil.h"
+#include "classes/posixfile_posix.h"
 #include "classes/regfile.h"
 #include "classes/registry_store.h"
 
@@ -40,14 +41,7 @@ namespace {
 constexpr std::size_t kMaxFileSize = 1 << 20;
 constexpr auto kLockTimeout = std::chrono::seconds(5);
 
-struct Fd {
-  int fd = -1;
-  Fd() = default;
-  explicit Fd(int f) : fd(f) {}
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  ~Fd() { if (fd >= 0) ::close(fd); }
-};
+using posixfile::Fd;
 
 // The store's folder, or "" when there is no home to put it in.
 std::string StoreDir() {
@@ -105,39 +99,14 @@ enum class TLoad { Missing, Loaded, Damaged, Unreadable };
 // is Unreadable; an oversized file is Damaged; either gives no text.
 TLoad LoadText(const std::string& path, std::string& text, int& error) {
   text.clear();
-  Fd f(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-  if (f.fd < 0) {
-    error = errno;
-    return errno == ENOENT ? TLoad::Missing : TLoad::Unreadable;
-  }
+  Fd f;
   struct stat st;
-  if (::fstat(f.fd, &st) != 0) {
-    error = errno;
-    return TLoad::Unreadable;
-  }
-  if (!S_ISREG(st.st_mode)) {
-    error = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
-    return TLoad::Unreadable;
-  }
-  if (static_cast<std::size_t>(st.st_size) > kMaxFileSize) return TLoad::Damaged;
-  text.resize(kMaxFileSize + 1);
-  std::size_t used = 0;
-  while (used < text.size()) {
-    const ssize_t n = ::read(f.fd, text.data() + used, text.size() - used);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      error = errno;
-      text.clear();
-      return TLoad::Unreadable;
-    }
-    if (n == 0) break;
-    used += static_cast<std::size_t>(n);
-  }
-  if (used > kMaxFileSize) {  // grew while being read
-    text.clear();
-    return TLoad::Damaged;
-  }
-  text.resize(used);
+  if ((error = posixfile::OpenForRead(path, TFileRole::UserFile, f, st)) != 0)
+    return error == ENOENT ? TLoad::Missing : TLoad::Unreadable;
+  TByteBuffer data;
+  if ((error = posixfile::ReadAll(f.Get(), st, kMaxFileSize, data)) != 0)
+    return error == EFBIG ? TLoad::Damaged : TLoad::Unreadable;
+  text.assign(data.begin(), data.end());
   return TLoad::Loaded;
 }
 
@@ -147,7 +116,7 @@ regfile::TFile ReadStore() {
   Fd lock(::open((dir + "/registry.reg.lock").c_str(), O_RDONLY | O_CLOEXEC));
   // Without the lock file nobody has written yet; a read without the lock
   // still sees a whole file, as writers replace it by renaming.
-  if (lock.fd >= 0) Lock(lock.fd, LOCK_SH);
+  if (lock.Valid()) Lock(lock.Get(), LOCK_SH);
   std::string text;
   int error = 0;
   LoadText(dir + "/registry.reg", text, error);
@@ -163,8 +132,8 @@ void ModifyStore(const std::string& name, Change change) {
   if (!MakeDirs(dir)) Refuse(name, FileCreateErrorText(AnsiString(dir), errno));
   const std::string lockPath = dir + "/registry.reg.lock";
   Fd lock(::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
-  if (lock.fd < 0) Refuse(name, FileCreateErrorText(AnsiString(lockPath), errno));
-  if (!Lock(lock.fd, LOCK_EX)) Refuse(name, FileOpenErrorText(AnsiString(lockPath), errno));
+  if (!lock.Valid()) Refuse(name, FileCreateErrorText(AnsiString(lockPath), errno));
+  if (!Lock(lock.Get(), LOCK_EX)) Refuse(name, FileOpenErrorText(AnsiString(lockPath), errno));
 
   const std::string path = dir + "/registry.reg";
   std::string text;
@@ -176,7 +145,7 @@ void ModifyStore(const std::string& name, Change change) {
   text = regfile::Format(file);
   if (text.size() > kMaxFileSize) Refuse(name, "レジストリ ファイルが大きくなりすぎます。");
   try {
-    TSafeFileWriter writer(AnsiString(path), 0600u);
+    TSafeFileWriter writer(AnsiString(path), TFileRole::UserFile, 0600u);
     writer.Write(text.data(), text.size());
     writer.Commit();
   } catch (const Exception& e) {

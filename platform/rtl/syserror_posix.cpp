@@ -4,6 +4,7 @@
 #include "rtl/sysutils.h"
 
 AnsiString SysErrorMessage(int code) {
+  if (AnsiString own = FileLayerReason(code); !own.IsEmpty()) return own;
   switch (code) {
     case 0: return "";
     case ENOENT: return "指定されたファイルまたはフォルダが見つかりません。";

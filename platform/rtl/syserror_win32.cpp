@@ -34,6 +34,7 @@ AnsiString SystemText(DWORD code) {
 }  // namespace
 
 AnsiString SysErrorMessage(int code) {
+  if (AnsiString own = FileLayerReason(code); !own.IsEmpty()) return own;
   switch (static_cast<DWORD>(code)) {
     case ERROR_SUCCESS: return "";
     case ERROR_FILE_NOT_FOUND: return "指定されたファイルが見つかりません。";

@@ -34,6 +34,15 @@ AnsiString Trim(const AnsiString& s) {
   return AnsiString(t.substr(b, e - b));
 }
 
+AnsiString FileLayerReason(int code) {
+  switch (code) {
+    case ErrorNotRegularFile: return "通常のファイルではありません（FIFO やデバイスは読み書きできません）。";
+    case ErrorSymbolicLink: return "シンボリックリンクになっています（プログラムが作るファイルはリンクを通して読み書きしません）。";
+    case ErrorSameFile: return "コピー元とコピー先が同じファイルです。";
+    default: return AnsiString();
+  }
+}
+
 AnsiString FileOpenErrorText(const AnsiString& path, int code) {
   return "ファイル \"" + path + "\" を開けません。" + SysErrorMessage(code);
 }
@@ -45,4 +54,7 @@ AnsiString FileReadErrorText(const AnsiString& path, int code) {
 }
 AnsiString FileWriteErrorText(const AnsiString& path, int code) {
   return "ファイル \"" + path + "\" の書き込み中にエラーが発生しました。" + SysErrorMessage(code);
+}
+AnsiString FileTooLargeText(const AnsiString& path, uint64_t maxSize) {
+  return "ファイル \"" + path + "\" は大きすぎて読み込めません（最大 " + AnsiString(std::to_string(maxSize)) + " バイト）。";
 }

@@ -25,11 +25,31 @@ class EOutOfMemory : public Exception { using Exception::Exception; };
 class EOSError : public Exception { using Exception::Exception; };
 class ERegistryException : public Exception { using Exception::Exception; };
 
-class EStreamError : public Exception { using Exception::Exception; };
+// Stream and file failures carry the operating system's error code behind
+// them (errno on POSIX, GetLastError() on Windows, or one of the codes
+// below), 0 when there is none, so that a caller can tell the kind of
+// failure apart from its Japanese text.
+class EStreamError : public Exception {
+public:
+  explicit EStreamError(AnsiString msg, int code = 0) : Exception(std::move(msg)), FErrorCode(code) {}
+  int ErrorCode() const noexcept { return FErrorCode; }
+
+private:
+  int FErrorCode;
+};
 class EFOpenError : public EStreamError { using EStreamError::EStreamError; };
 class EFCreateError : public EStreamError { using EStreamError::EStreamError; };
 class EReadError : public EStreamError { using EStreamError::EStreamError; };
 class EWriteError : public EStreamError { using EStreamError::EStreamError; };
+
+// Reasons of the file layer's own that the system has no code for. They
+// carry the bit that marks codes an application defines, so that they never
+// equal an errno or a system error code.
+constexpr int ErrorNotRegularFile = 0x20000001;  // a FIFO, a device, a socket
+constexpr int ErrorSymbolicLink = 0x20000002;    // a link where the program keeps a file of its own
+constexpr int ErrorSameFile = 0x20000003;        // a copy onto the file it copies
+// The text of one of the codes above, or "" for any other code.
+AnsiString FileLayerReason(int code);
 
 // A 32-bit signed decimal number with an optional leading '+' or '-'.
 // Anything else (blanks, other digits, an empty text, overflow) raises
@@ -52,3 +72,14 @@ AnsiString FileOpenErrorText(const AnsiString& path, int code);
 AnsiString FileCreateErrorText(const AnsiString& path, int code);
 AnsiString FileReadErrorText(const AnsiString& path, int code);
 AnsiString FileWriteErrorText(const AnsiString& path, int code);
+// A file larger than the reader can take (MaxSize bytes).
+AnsiString FileTooLargeText(const AnsiString& path, uint64_t maxSize);
+// The same texts as exceptions that carry the code.
+inline EFOpenError FileOpenError(const AnsiString& path, int code) { return EFOpenError(FileOpenErrorText(path, code), code); }
+inline EFCreateError FileCreateError(const AnsiString& path, int code) {
+  return EFCreateError(FileCreateErrorText(path, code), code);
+}
+inline EReadError FileReadError(const AnsiString& path, int code) { return EReadError(FileReadErrorText(path, code), code); }
+inline EWriteError FileWriteError(const AnsiString& path, int code) {
+  return EWriteError(FileWriteErrorText(path, code), code);
+}

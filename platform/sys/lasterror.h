@@ -4,4 +4,6 @@
 
 namespace sys {
 void SetLastError(DWORD code);
+// Keeps the text CopyFileErrorText() gives.
+void SetCopyFileErrorText(const AnsiString& text);
 }

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "rtl/ansistring.h"
+
 // <windows.h> defines most of the names below as macros. The Windows sources
 // of this layer include both, so the macros are set aside while this header
 // declares the names and put back at its end. A name added below that
@@ -78,11 +80,19 @@ HANDLE OpenMutexA(DWORD desiredAccess, BOOL inheritHandle, const char* name);
 HANDLE CreateMutexA(void* securityAttributes, BOOL initialOwner, const char* name);
 BOOL CloseHandle(HANDLE handle);
 
-// Copies a file, replacing an existing destination unless FailIfExists.
-// The copy is made safely: a copy that fails part-way leaves the destination
-// as it was. The destination gets the source's mode. A copy of a file onto
-// itself, or of something that is not a regular file, fails.
+// Copies a file to a name the program keeps for itself (a backup),
+// replacing an existing destination unless FailIfExists. The source is read
+// through a link; whatever sits at the destination's name (a link, a FIFO,
+// a read-only file) is replaced by renaming the new copy over it, never
+// written through. The copy is made safely: a copy that fails part-way
+// leaves the destination as it was. The destination gets the source's mode,
+// owner and group where permitted. A copy of a file onto itself, or of
+// something that is not a regular file, fails.
 BOOL CopyFileA(const char* existingFileName, const char* newFileName, BOOL failIfExists);
+// What the last failing CopyFileA of this thread said about its failure, for
+// a user: the path and the system's reason, as the file layer words them.
+// Ours, not a Windows call: GetLastError() alone cannot name the path.
+AnsiString CopyFileErrorText();
 BOOL DeleteFileA(const char* fileName);
 
 }  // namespace sys

@@ -35,20 +35,30 @@ TEST_F(SafeFile, ReadsWholeFilesWithJapaneseNames) {
 }
 
 TEST_F(SafeFile, ReadErrorsNameThePathAndTheReason) {
-  const struct { std::string path; const char* reason; } cases[] = {
-      {dir.file("無い.dat"), "見つかりません"},
-      {dir.file("無いフォルダ/a.dat"), "見つかりません"},
-      {dir.str(), "フォルダが指定"},
+  testsupport::WriteFile(dir.file("大.dat"), Bytes(101, 1));
+#ifdef _WIN32
+  const std::string device = "NUL";
+#else
+  const std::string device = "/dev/zero";  // endless: read, it would fill the memory
+#endif
+  const struct { std::string path; const char* reason; std::size_t maxSize; } cases[] = {
+      {dir.file("無い.dat"), "見つかりません", NoSizeLimit},
+      {dir.file("無いフォルダ/a.dat"), "見つかりません", NoSizeLimit},
+      {dir.str(), "フォルダが指定", NoSizeLimit},
+      {device, "通常のファイルではありません", NoSizeLimit},
+      {dir.file("大.dat"), "大きすぎて読み込めません（最大 100 バイト）", 100},
   };
   for (const auto& c : cases) {
     try {
-      ReadWholeFile(c.path.c_str());
+      ReadWholeFile(c.path.c_str(), c.maxSize);
       ADD_FAILURE() << "read " << c.path;
-    } catch (const EFOpenError& e) {
+    } catch (const EStreamError& e) {
       EXPECT_NE(e.Message().Pos(c.path.c_str()), 0) << e.Message();
       EXPECT_NE(e.Message().Pos(c.reason), 0) << e.Message();
+      EXPECT_NE(e.ErrorCode(), 0) << e.Message();
     }
   }
+  EXPECT_EQ(ReadWholeFile(dir.file("大.dat").c_str(), 101).size(), 101u);
 }
 
 TEST_F(SafeFile, ReplacesLongerAndShorterContentAndLeavesNoOtherFile) {

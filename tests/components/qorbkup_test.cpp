@@ -19,6 +19,16 @@ constexpr const char* kNoOriginal = "バックアップ対象のファイル名�
 constexpr const char* kBackUpFailed = "バックアップ処理でエラーが発生しました。";
 constexpr const char* kWildcards = "ファイル名にワイルドカードが含まれています。";
 
+// A failure keeps its fixed first line and names the path and the system's
+// reason on the next.
+void ExpectFailure(const AnsiString& message, const char* firstLine, const std::string& path, const char* reason) {
+  const std::string text = message.str();
+  EXPECT_EQ(text.substr(0, text.find('\n')), firstLine) << text;
+  EXPECT_NE(text.find("\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("\"" + path + "\""), std::string::npos) << text;
+  EXPECT_NE(text.find(reason), std::string::npos) << text;
+}
+
 class BackUpFile : public ::testing::Test {
 protected:
   testsupport::TempDir dir;
@@ -84,7 +94,7 @@ TEST_F(BackUpFile, BackUpNeedsAnOriginalName) {
   }
   bkup->SetOrgFileName(dir.file("\xE3\x80\x80").c_str());
   EXPECT_FALSE(bkup->BackUp());
-  EXPECT_EQ(bkup->ErrMsg(), kBackUpFailed);
+  ExpectFailure(bkup->ErrMsg(), kBackUpFailed, dir.file("\xE3\x80\x80"), "見つかりません");
   EXPECT_EQ(bkup->BackUpFileName(), dir.file("\xE3\x80\x80.BAK").c_str());
 }
 
@@ -127,7 +137,7 @@ TEST_F(BackUpFile, FailedBackUpLeavesTheEarlierBackUpAlone) {
   WriteFile(bak, Bytes{7, 7, 7});
   bkup->SetOrgFileName(org.c_str());  // does not exist
   EXPECT_FALSE(bkup->BackUp());
-  EXPECT_EQ(bkup->ErrMsg(), kBackUpFailed);
+  ExpectFailure(bkup->ErrMsg(), kBackUpFailed, org, "見つかりません");
   EXPECT_EQ(ReadFile(bak), (Bytes{7, 7, 7}));
 
   bkup->SetOrgFileName(dir.file("*.dat").c_str());
@@ -148,7 +158,7 @@ TEST_F(BackUpFile, RestoreCopiesTheBackUpOverTheOriginal) {
   WriteFile(org, Bytes{1});
   bkup->SetBackUpFileName(bak.c_str());  // missing
   EXPECT_FALSE(bkup->Restore());
-  EXPECT_EQ(bkup->ErrMsg(), "復元処理でエラーが発生しました。");
+  ExpectFailure(bkup->ErrMsg(), "復元処理でエラーが発生しました。", bak, "見つかりません");
   EXPECT_EQ(ReadFile(org), (Bytes{1}));
 
   WriteFile(bak, Bytes{2, 3});

@@ -460,7 +460,9 @@ TEST_F(EditorWindow, AFailedBackupStopsTheWriteAndKeepsTheEdits) {
   d.Type("Edit4", "43");
   Mark();
   Write();
-  EXPECT_EQ(Log(), (Texts{"call Edit4.OnExit", "call Button3.OnClick", "message バックアップ処理でエラーが発生しました。"}));
+  EXPECT_EQ(Log(), (Texts{"call Edit4.OnExit", "call Button3.OnClick",
+                          "message バックアップ処理でエラーが発生しました。\nファイル \"" + dir.file("savedata.BAK") +
+                              "\" を作成できません。フォルダが指定されています。"}));
   EXPECT_EQ(ws.Messages().back().Caption, "Saveedit");
   EXPECT_EQ(testsupport::ReadFile(save), original);
 

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -15,6 +16,7 @@
 #include <set>
 #include <thread>
 
+#include "classes/posixfile_posix.h"
 #include "components/qorfileio.h"
 #include "faults/child.h"
 #include "support/tempdir.h"
@@ -79,72 +81,72 @@ TEST(SafeSave, FileSizeLimitFailsTheSaveAndKeepsTheOldFile) {
 }
 
 // A child saves two large images over the same file by turns until it is
-// killed; after each kill the file must be one of them, whole.
-TEST(SafeSave, KilledAtRandomMomentsLeavesOldOrNewContent) {
+// killed; after each kill the file must be one of them, whole. With
+// anonymous temporary files a kill leaves nothing behind; on the road of file
+// systems without them, what kills leave is removed by the next good save.
+TEST(SafeSave, KilledAtRandomMomentsLeavesOldOrNewContentAndNoLeftovers) {
   constexpr int Rounds = 12;
   const Bytes a = testsupport::PatternBytes(32u << 20, 1);
   const Bytes b = testsupport::PatternBytes(24u << 20, 2);
-  testsupport::TempDir dir;
-  const std::string target = dir.file("savedata.dat");
-  testsupport::WriteFile(dir.file("a.src"), a);
-  testsupport::WriteFile(dir.file("b.src"), b);
-  testsupport::WriteFile(target, a);
-
   const unsigned seed = std::random_device{}();
   std::mt19937 random(seed);
   std::uniform_int_distribution<int> delayMs(0, 300);
   SCOPED_TRACE("seed " + std::to_string(seed));
-  int killedMidSave = 0;
-  std::set<std::string> leftovers;
 
-  // Loaded once; each child saves the copies it inherits.
-  TQorFileDump first(nullptr), second(nullptr);
-  first.SetFileName(dir.file("a.src").c_str());
-  second.SetFileName(dir.file("b.src").c_str());
-  ASSERT_TRUE(first.LoadFile() && second.LoadFile());
-  first.SetFileName(target.c_str());
-  second.SetFileName(target.c_str());
+  for (const bool anonymous : {true, false}) {
+    SCOPED_TRACE(anonymous ? "anonymous temporary files" : "named temporary files");
+    posixfile::UseAnonymousFiles(anonymous);
+    testsupport::TempDir dir;
+    const std::string target = dir.file("savedata.dat");
+    testsupport::WriteFile(dir.file("a.src"), a);
+    testsupport::WriteFile(dir.file("b.src"), b);
+    testsupport::WriteFile(target, a);
 
-  for (int round = 0; round < Rounds; ++round) {
-    const pid_t pid = ::fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-      for (;;) {
-        if (!second.SaveFile() || !first.SaveFile()) ::_exit(1);
+    // Loaded once; each child saves the copies it inherits.
+    TQorFileDump first(nullptr), second(nullptr);
+    first.SetFileName(dir.file("a.src").c_str());
+    second.SetFileName(dir.file("b.src").c_str());
+    ASSERT_TRUE(first.LoadFile() && second.LoadFile());
+    first.SetFileName(target.c_str());
+    second.SetFileName(target.c_str());
+
+    int leftBehind = 0;
+    for (int round = 0; round < Rounds; ++round) {
+      const pid_t pid = ::fork();
+      ASSERT_GE(pid, 0);
+      if (pid == 0) {
+        for (;;) {
+          if (!second.SaveFile() || !first.SaveFile()) ::_exit(1);
+        }
       }
+      std::this_thread::sleep_for(std::chrono::milliseconds(delayMs(random)));
+      ::kill(pid, SIGKILL);
+      int status = 0;
+      ::waitpid(pid, &status, 0);
+      ASSERT_TRUE(WIFSIGNALED(status)) << "the saving child failed on its own";
+
+      TQorFileDump check(nullptr);
+      check.SetFileName(target.c_str());
+      ASSERT_TRUE(check.LoadFile()) << check.ErrMsg();
+      ASSERT_TRUE(ImageIs(check, a) || ImageIs(check, b))
+          << "round " << round << ": " << check.ImageSize() << " bytes, neither old nor new";
+      const auto temps = faults::TempFilesIn(dir.path().string());
+      if (anonymous) {
+        EXPECT_EQ(temps, std::vector<std::string>{}) << "round " << round;
+      }
+      leftBehind = std::max(leftBehind, static_cast<int>(temps.size()));
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(delayMs(random)));
-    ::kill(pid, SIGKILL);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    ASSERT_TRUE(WIFSIGNALED(status)) << "the saving child failed on its own";
 
-    TQorFileDump check(nullptr);
-    check.SetFileName(target.c_str());
-    ASSERT_TRUE(check.LoadFile()) << check.ErrMsg();
-    ASSERT_TRUE(ImageIs(check, a) || ImageIs(check, b))
-        << "round " << round << ": " << check.ImageSize() << " bytes, neither old nor new";
-
-    const auto temps = faults::TempFilesIn(dir.path().string());
-    if (temps.size() > leftovers.size()) ++killedMidSave;
-    leftovers.insert(temps.begin(), temps.end());
+    ASSERT_TRUE(second.SaveFile()) << second.ErrMsg();
+    TQorFileDump reread(nullptr);
+    reread.SetFileName(target.c_str());
+    ASSERT_TRUE(reread.LoadFile());
+    EXPECT_TRUE(ImageIs(reread, b));
+    EXPECT_EQ(faults::TempFilesIn(dir.path().string()), std::vector<std::string>{});
+    std::cout << (anonymous ? "anonymous" : "named") << ": killed " << Rounds << " times, at most " << leftBehind
+              << " temporary files left before the good save\n";
   }
-
-  // Nothing but the two sources, the save and hidden temporary files.
-  for (const auto& entry : fs::directory_iterator(dir.path())) {
-    const std::string name = entry.path().filename().string();
-    if (name == "a.src" || name == "b.src" || name == "savedata.dat") continue;
-    EXPECT_EQ(name.rfind(".savedata.dat.saveedit-tmp-", 0), 0u) << name;
-  }
-  // A later save is not disturbed by the leftovers, nor does it touch them.
-  ASSERT_TRUE(second.SaveFile()) << second.ErrMsg();
-  TQorFileDump reread(nullptr);
-  reread.SetFileName(target.c_str());
-  ASSERT_TRUE(reread.LoadFile());
-  EXPECT_TRUE(ImageIs(reread, b));
-  const auto temps = faults::TempFilesIn(dir.path().string());
-  EXPECT_EQ(std::set<std::string>(temps.begin(), temps.end()), leftovers);
-  std::cout << "killed " << Rounds << " times, " << killedMidSave << " of them while a temporary file was open\n";
+  posixfile::UseAnonymousFiles(true);
 }
 
 }  // namespace

@@ -63,10 +63,11 @@ TEST(CopyFileA, RefusalsLeaveTheDestinationAsItWas) {
     EXPECT_EQ(ReadFile(src), (Bytes{1, 2}));
   }
 
-  // A destination with a second hard link could only be written in place,
-  // where a failure half-way would leave neither the old nor the new copy.
+  // A destination with a second hard link is never written in place: the
+  // new copy takes its name and the other name keeps what it had.
   ASSERT_EQ(::link(dst.c_str(), twin.c_str()), 0);
-  EXPECT_FALSE(sys::CopyFileA(src.c_str(), dst.c_str(), false));
+  EXPECT_TRUE(sys::CopyFileA(src.c_str(), dst.c_str(), false));
+  EXPECT_EQ(ReadFile(dst), (Bytes{1, 2}));
   EXPECT_EQ(ReadFile(twin), (Bytes{3}));
   EXPECT_EQ(EntriesIn(dir.path()), 5u);  // no temporary left behind
 

@@ -103,27 +103,31 @@ TEST_F(WinFiles, FailedCopyLeavesTheDestinationAsItWas) {
   const struct { std::string from, to; BOOL failIfExists; DWORD code; } cases[] = {
       {Path("無い.dat"), Path("old.BAK"), FALSE, ERROR_FILE_NOT_FOUND},
       {Path("savedata.dat"), Path("old.BAK"), TRUE, ERROR_FILE_EXISTS},
-      {Path("savedata.dat"), Path("old.BAK"), FALSE, ERROR_ACCESS_DENIED},
       {Path("old.BAK"), Path("old.BAK"), FALSE, ERROR_SHARING_VIOLATION},
       {Path("twin.BAK"), Path("old.BAK"), FALSE, ERROR_SHARING_VIOLATION},
       {Path("savedata.dat"), Path("無いフォルダ\\x.BAK"), FALSE, ERROR_PATH_NOT_FOUND},
       {Path("savedata.dat"), Path("フォルダ.BAK"), FALSE, ERROR_ACCESS_DENIED},
       {Path("フォルダ.BAK"), Path("new.BAK"), FALSE, ERROR_ACCESS_DENIED},
       {"", Path("old.BAK"), FALSE, ERROR_FILE_NOT_FOUND},
+      {"NUL", Path("new.BAK"), FALSE, static_cast<DWORD>(ErrorNotRegularFile)},  // a device is no file to copy
   };
   for (const auto& c : cases) {
     EXPECT_FALSE(sys::CopyFileA(c.from.c_str(), c.to.c_str(), c.failIfExists)) << c.from << " -> " << c.to;
     EXPECT_EQ(sys::GetLastError(), c.code) << c.from << " -> " << c.to;
   }
-  std::filesystem::remove(testsupport::Utf8Path(Path("twin.BAK")));
-
   const HANDLE held = Hold("savedata.dat", 0);
   EXPECT_FALSE(sys::CopyFileA(Path("savedata.dat").c_str(), Path("old.BAK").c_str(), FALSE));
   EXPECT_EQ(sys::GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
   ::CloseHandle(held);
 
   EXPECT_EQ(Read("old.BAK"), Bytes{9});
-  EXPECT_EQ(Names(), (std::set<std::string>{"savedata.dat", "old.BAK", "フォルダ.BAK"}));
+  EXPECT_EQ(Names(), (std::set<std::string>{"savedata.dat", "old.BAK", "twin.BAK", "フォルダ.BAK"}));
+
+  // A backup with a second name is never written in place: the new copy
+  // takes the name, and the other name keeps what it had.
+  ASSERT_TRUE(sys::CopyFileA(Path("savedata.dat").c_str(), Path("old.BAK").c_str(), FALSE));
+  EXPECT_EQ(Read("old.BAK"), (Bytes{1, 2, 3}));
+  EXPECT_EQ(Read("twin.BAK"), Bytes{9});
 }
 
 // A read-only save must not give a backup that the next backup cannot replace.
@@ -133,6 +137,13 @@ TEST_F(WinFiles, CopyOfAReadOnlyFileCanBeReplaced) {
   ASSERT_TRUE(sys::CopyFileA(Path("savedata.dat").c_str(), Path("savedata.BAK").c_str(), FALSE));
   EXPECT_FALSE(::GetFileAttributesW(Wide("savedata.BAK").c_str()) & FILE_ATTRIBUTE_READONLY);
   EXPECT_TRUE(sys::CopyFileA(Path("savedata.dat").c_str(), Path("savedata.BAK").c_str(), FALSE));
+
+  // A backup of ours made read-only by someone is replaced all the same.
+  ::SetFileAttributesW(Wide("savedata.BAK").c_str(), FILE_ATTRIBUTE_READONLY);
+  ::SetFileAttributesW(Wide("savedata.dat").c_str(), FILE_ATTRIBUTE_NORMAL);
+  Write("savedata.dat", Bytes{2});
+  EXPECT_TRUE(sys::CopyFileA(Path("savedata.dat").c_str(), Path("savedata.BAK").c_str(), FALSE));
+  EXPECT_EQ(Read("savedata.BAK"), Bytes{2});
 }
 
 TEST_F(WinFiles, DeleteReportsAMissingFile) {

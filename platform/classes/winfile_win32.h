@@ -1,12 +1,18 @@
 #pragma once
-// Internal to the platform layer on Windows: the file primitives beneath
-// ReadWholeFile, TSafeFileWriter and sys::CopyFileA. Paths are UTF-16 here;
-// each call gives a Win32 error code (ERROR_SUCCESS when it worked) rather
-// than throwing, so that a caller can raise an exception or leave the code
-// for GetLastError, whichever its own callers expect.
+// Internal to the platform layer on Windows: the one place where files are
+// opened, read, replaced and copied, beneath ReadWholeFile, TSafeFileWriter,
+// CopyFileSafely and sys::CopyFileA. Paths are UTF-16 here; each call gives a
+// Win32 error code (ERROR_SUCCESS when it worked) or one of the file layer's
+// own codes (rtl/sysutils.h) rather than throwing, so that a caller can raise
+// an exception or leave the code for GetLastError, whichever its own callers
+// expect. The rules are those of the POSIX primitives (posixfile_posix.h):
+// only a file on disk is read, its size is checked before reading, and a
+// name of the program's own is never read or written through a link and is
+// replaced by renaming whatever sits there.
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
@@ -14,6 +20,8 @@
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "classes/fileutil.h"
 
 // Newer than the headers of some mingw-w64 releases.
 #ifndef ERROR_DIRECTORY_NOT_SUPPORTED
@@ -34,6 +42,12 @@ public:
   HANDLE Get() const noexcept { return FHandle; }
   bool Valid() const noexcept { return FHandle != INVALID_HANDLE_VALUE && FHandle != nullptr; }
   void Reset(HANDLE h) { Close(); FHandle = h; }
+  // Gives the handle up without closing it.
+  HANDLE Release() noexcept {
+    const HANDLE h = FHandle;
+    FHandle = INVALID_HANDLE_VALUE;
+    return h;
+  }
   // Closes now and tells whether the system accepted it.
   DWORD Close();
 
@@ -41,21 +55,28 @@ private:
   HANDLE FHandle = INVALID_HANDLE_VALUE;
 };
 
-// Opens an existing file for reading. A folder gives
-// ERROR_DIRECTORY_NOT_SUPPORTED rather than the system's access denial.
-DWORD OpenForRead(const std::wstring& path, Handle& out);
+// Opens an existing file on disk for reading. A folder gives
+// ERROR_DIRECTORY_NOT_SUPPORTED rather than the system's access denial, a
+// device or pipe ErrorNotRegularFile, and with TFileRole::OwnFile a
+// symbolic link (any reparse point) ErrorSymbolicLink.
+DWORD OpenForRead(const std::wstring& path, TFileRole role, Handle& out);
 // Reads from the current position to the end into a vector of bytes
-// (of any allocator). Data is left as it was when the read fails.
+// (of any allocator); more than MaxSize bytes give ERROR_FILE_TOO_LARGE,
+// before anything is read when the size shows it. Data is left as it was
+// when the read fails.
 template <class Buffer>
-DWORD ReadAll(HANDLE file, Buffer& data);
+DWORD ReadAll(HANDLE file, std::size_t maxSize, Buffer& data);
 DWORD WriteAll(HANDLE file, const void* data, std::size_t size);
 
 // Replaces one file safely: new content goes to a temporary file created
 // exclusively beside the target, is flushed, and is then put in place of the
-// target with ReplaceFileW (which keeps the old file's attributes and
-// security), or MoveFileExW with write-through when there is no old file.
-// A symbolic link is followed. A target with several hard links, or one
-// whose folder cannot hold the temporary file, is written in place instead.
+// target. A user's file is replaced with ReplaceFileW (which keeps the old
+// file's attributes and security), or MoveFileExW with write-through when
+// there is no old file; a symbolic link to it is followed, and one with
+// several hard links, or whose folder cannot hold the temporary file, is
+// written in place instead. A file of the program's own is replaced by
+// MoveFileExW whatever sits at its name (its read-only attribute is cleared
+// first), and never written in place.
 class SafeReplacer {
 public:
   SafeReplacer() = default;
@@ -63,7 +84,7 @@ public:
   SafeReplacer(const SafeReplacer&) = delete;
   SafeReplacer& operator=(const SafeReplacer&) = delete;
 
-  DWORD Open(const std::wstring& path);
+  DWORD Open(const std::wstring& path, TFileRole role = TFileRole::UserFile);
   // Makes room for Size bytes before anything is written, so that a full
   // disk shows before the first old byte of a file written in place is
   // overwritten.
@@ -71,7 +92,8 @@ public:
   DWORD Write(const void* data, std::size_t size);
   // Flushes, closes and puts the content in place; after a failure the
   // target holds its old content.
-  DWORD Commit();
+  // With NoReplace an existing target stays and the call fails.
+  DWORD Commit(bool noReplace = false);
 
   bool InPlace() const noexcept { return FTemp.empty(); }
   // Set when a failed commit left the new content only in the temporary
@@ -79,6 +101,9 @@ public:
   const std::wstring& Leftover() const noexcept { return FLeftover; }
 
 private:
+  DWORD CommitOwnFile(bool noReplace);
+
+  TFileRole FRole = TFileRole::UserFile;
   std::wstring FTarget;
   std::wstring FTemp;
   std::wstring FLeftover;
@@ -87,10 +112,15 @@ private:
   bool FDone = false;
 };
 
+// Copies From to To as the roles say. A copy onto the source itself gives
+// ErrorSameFile.
+TCopyResult Copy(const std::wstring& from, TFileRole fromRole, const std::wstring& to, TFileRole toRole,
+                 bool failIfExists);
+
 template <class Buffer>
-DWORD ReadAll(HANDLE file, Buffer& out) {
+DWORD ReadAll(HANDLE file, std::size_t maxSize, Buffer& out) {
   constexpr std::size_t chunk = std::size_t{1} << 30;
-  const std::size_t limit = std::numeric_limits<std::size_t>::max() / 2;
+  const std::size_t limit = std::min(maxSize, std::numeric_limits<std::size_t>::max() / 2 - 1);
   Buffer data;
   std::size_t used = 0;
   try {
@@ -98,15 +128,15 @@ DWORD ReadAll(HANDLE file, Buffer& out) {
     // allocation; a file that grows meanwhile doubles the buffer.
     LARGE_INTEGER size{};
     if (::GetFileSizeEx(file, &size) && size.QuadPart > 0) {
-      if (static_cast<unsigned long long>(size.QuadPart) >= limit) return ERROR_NOT_ENOUGH_MEMORY;
+      if (static_cast<unsigned long long>(size.QuadPart) > limit) return ERROR_FILE_TOO_LARGE;
       data.resize(static_cast<std::size_t>(size.QuadPart) + 1);
     } else {
       data.resize(65536);
     }
     for (;;) {
       if (used == data.size()) {
-        if (data.size() >= limit) return ERROR_NOT_ENOUGH_MEMORY;
-        data.resize(data.size() * 2);
+        if (used > limit) return ERROR_FILE_TOO_LARGE;
+        data.resize(std::min(data.size() * 2, limit + 1));
       }
       const std::size_t room = data.size() - used;
       DWORD got = 0;
@@ -118,6 +148,7 @@ DWORD ReadAll(HANDLE file, Buffer& out) {
       if (got == 0) break;
       used += got;
     }
+    if (used > limit) return ERROR_FILE_TOO_LARGE;
   } catch (const std::bad_alloc&) {
     return ERROR_NOT_ENOUGH_MEMORY;
   } catch (const std::length_error&) {

@@ -1,6 +1,8 @@
-#include "classes/winfile.h"
+#include "classes/winfile_win32.h"
 
 #include <atomic>
+
+#include "rtl/sysutils.h"
 
 namespace winfile {
 
@@ -53,6 +55,15 @@ std::wstring FinalPath(HANDLE file) {
   return path;
 }
 
+// Whether Path names the file that Open is open on (by another name too).
+bool SameFile(HANDLE open, const std::wstring& path) {
+  Handle other(::CreateFileW(path.c_str(), 0, kShareAll, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  BY_HANDLE_FILE_INFORMATION a{}, b{};
+  return other.Valid() && ::GetFileInformationByHandle(open, &a) && ::GetFileInformationByHandle(other.Get(), &b) &&
+         a.dwVolumeSerialNumber == b.dwVolumeSerialNumber && a.nFileIndexHigh == b.nFileIndexHigh &&
+         a.nFileIndexLow == b.nFileIndexLow;
+}
+
 }  // namespace
 
 DWORD Handle::Close() {
@@ -62,17 +73,26 @@ DWORD Handle::Close() {
   return ::CloseHandle(h) ? ERROR_SUCCESS : ::GetLastError();
 }
 
-DWORD OpenForRead(const std::wstring& path, Handle& out) {
-  const HANDLE h = ::CreateFileW(path.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
-                                 FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-  if (h == INVALID_HANDLE_VALUE) {
+DWORD OpenForRead(const std::wstring& path, TFileRole role, Handle& out) {
+  DWORD flags = FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN;
+  if (role == TFileRole::OwnFile) flags |= FILE_FLAG_OPEN_REPARSE_POINT;
+  Handle file(::CreateFileW(path.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING, flags, nullptr));
+  if (!file.Valid()) {
     const DWORD code = ::GetLastError();
     const DWORD attributes = ::GetFileAttributesW(path.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
       return ERROR_DIRECTORY_NOT_SUPPORTED;
     return code;
   }
-  out.Reset(h);
+  // A console, a pipe or another device is no file to load.
+  if (::GetFileType(file.Get()) != FILE_TYPE_DISK) return static_cast<DWORD>(ErrorNotRegularFile);
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (::GetFileInformationByHandle(file.Get(), &info)) {
+    if (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return ERROR_DIRECTORY_NOT_SUPPORTED;
+    if (role == TFileRole::OwnFile && (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
+      return static_cast<DWORD>(ErrorSymbolicLink);
+  }
+  out.Reset(file.Release());
   return ERROR_SUCCESS;
 }
 
@@ -94,8 +114,9 @@ SafeReplacer::~SafeReplacer() {
   if (!FDone && !FTemp.empty() && FLeftover.empty()) ::DeleteFileW(FTemp.c_str());
 }
 
-DWORD SafeReplacer::Open(const std::wstring& path) {
+DWORD SafeReplacer::Open(const std::wstring& path, TFileRole role) {
   FTarget = path;
+  FRole = role;
   DWORD attributes = ::GetFileAttributesW(path.c_str());
   const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
   if (!exists) {
@@ -104,7 +125,12 @@ DWORD SafeReplacer::Open(const std::wstring& path) {
     if (code != ERROR_FILE_NOT_FOUND && code != ERROR_PATH_NOT_FOUND) return code;
   }
   DWORD links = 1;
-  if (exists) {
+  if (exists && role == TFileRole::OwnFile) {
+    // Whatever sits at a name of ours is replaced by the rename; only a
+    // folder stays (and the copy fails).
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY) return ERROR_DIRECTORY_NOT_SUPPORTED;
+    attributes = FILE_ATTRIBUTE_NORMAL;
+  } else if (exists) {
     if (attributes & FILE_ATTRIBUTE_DIRECTORY) return ERROR_DIRECTORY_NOT_SUPPORTED;
     // Neither ReplaceFileW nor a write in place may pass a read-only file.
     if (attributes & FILE_ATTRIBUTE_READONLY) return ERROR_ACCESS_DENIED;
@@ -144,8 +170,10 @@ DWORD SafeReplacer::Open(const std::wstring& path) {
       }
       code = ::GetLastError();
     }
-    // Only a folder that refuses new files sends the write to the file itself.
-    if (!exists || (code != ERROR_ACCESS_DENIED && code != ERROR_FILENAME_EXCED_RANGE)) return code;
+    // Only a folder that refuses new files sends the write to a user's file
+    // itself; a file of ours is never written in place.
+    if (!exists || role == TFileRole::OwnFile || (code != ERROR_ACCESS_DENIED && code != ERROR_FILENAME_EXCED_RANGE))
+      return code;
   }
   // Fallback: the target itself. Nothing is cut off until all of the new
   // content has been written.
@@ -177,7 +205,7 @@ DWORD SafeReplacer::Write(const void* data, std::size_t size) {
   return WriteAll(FFile.Get(), data, size);
 }
 
-DWORD SafeReplacer::Commit() {
+DWORD SafeReplacer::Commit(bool noReplace) {
   if (!FFile.Valid()) return ERROR_INVALID_HANDLE;
   // Cuts what a longer old content, or a larger reservation, left behind.
   if (!::SetEndOfFile(FFile.Get())) return ::GetLastError();
@@ -187,6 +215,7 @@ DWORD SafeReplacer::Commit() {
     FDone = true;
     return ERROR_SUCCESS;
   }
+  if (FRole == TFileRole::OwnFile || noReplace) return CommitOwnFile(noReplace);
 
   constexpr DWORD moveFlags = MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH;
   if (Exists(FTarget)) {
@@ -226,6 +255,52 @@ DWORD SafeReplacer::Commit() {
   if (!::MoveFileExW(FTemp.c_str(), FTarget.c_str(), moveFlags)) return ::GetLastError();
   FDone = true;
   return ERROR_SUCCESS;
+}
+
+DWORD SafeReplacer::CommitOwnFile(bool noReplace) {
+  DWORD flags = MOVEFILE_WRITE_THROUGH;
+  if (!noReplace) flags |= MOVEFILE_REPLACE_EXISTING;
+  // A read-only file of ours would refuse the replacing move; it loses the
+  // attribute first and gets it back if the move still fails.
+  const DWORD old = ::GetFileAttributesW(FTarget.c_str());
+  const bool readOnly = !noReplace && old != INVALID_FILE_ATTRIBUTES && (old & FILE_ATTRIBUTE_READONLY);
+  if (readOnly) ::SetFileAttributesW(FTarget.c_str(), old & ~FILE_ATTRIBUTE_READONLY);
+  if (::MoveFileExW(FTemp.c_str(), FTarget.c_str(), flags)) {
+    FDone = true;
+    return ERROR_SUCCESS;
+  }
+  const DWORD code = ::GetLastError();
+  if (readOnly) ::SetFileAttributesW(FTarget.c_str(), old);
+  return code == ERROR_ALREADY_EXISTS ? ERROR_FILE_EXISTS : code;
+}
+
+TCopyResult Copy(const std::wstring& from, TFileRole fromRole, const std::wstring& to, TFileRole toRole,
+                 bool failIfExists) {
+  using S = TCopyStage;
+  const auto fail = [](DWORD code, S stage) { return TCopyResult{static_cast<int>(code), stage}; };
+  Handle source;
+  if (const DWORD code = OpenForRead(from, fromRole, source)) return fail(code, S::OpenSource);
+  LARGE_INTEGER size{};
+  ::GetFileSizeEx(source.Get(), &size);
+  if (::GetFileAttributesW(to.c_str()) != INVALID_FILE_ATTRIBUTES) {
+    if (failIfExists) return fail(ERROR_FILE_EXISTS, S::CreateTarget);
+    if (SameFile(source.Get(), to)) return fail(static_cast<DWORD>(ErrorSameFile), S::CreateTarget);
+  }
+
+  SafeReplacer target;
+  if (const DWORD code = target.Open(to, toRole)) return fail(code, S::CreateTarget);
+  if (const DWORD code = target.Reserve(static_cast<std::size_t>(size.QuadPart))) return fail(code, S::WriteTarget);
+  std::vector<char> buffer(std::size_t{1} << 16);
+  for (;;) {
+    DWORD got = 0;
+    if (!::ReadFile(source.Get(), buffer.data(), static_cast<DWORD>(buffer.size()), &got, nullptr))
+      return fail(::GetLastError(), S::ReadSource);
+    if (got == 0) break;
+    if (const DWORD code = target.Write(buffer.data(), got)) return fail(code, S::WriteTarget);
+  }
+  source.Close();
+  if (const DWORD code = target.Commit(failIfExists)) return fail(code, S::WriteTarget);
+  return {};
 }
 
 }  // namespace winfile

@@ -1,0 +1,484 @@
+#include "classes/posixfile_posix.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/mman.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <new>
+#include <random>
+#include <stdexcept>
+#include <vector>
+
+#include "rtl/sysutils.h"
+
+namespace posixfile {
+
+namespace {
+
+std::atomic<bool> anonymousFiles{true};
+
+// The part of a temporary file's name that marks it as one of ours:
+// ".<target name>.saveedit-tmp-<random>".
+constexpr const char* TempTag = ".saveedit-tmp-";
+
+std::string DirName(const std::string& path) {
+  const auto slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+std::string BaseName(const std::string& path) {
+  const auto slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Follows a chain of symbolic links to the path that is really meant; a
+// dangling link gives the path the link points to, which is then created.
+std::string ResolveLinks(const std::string& path) {
+  std::string current = path;
+  for (int depth = 0; depth < 40; ++depth) {
+    struct stat st;
+    if (::lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return current;
+    std::string target(static_cast<std::size_t>(PATH_MAX), '\0');
+    const ssize_t n = ::readlink(current.c_str(), target.data(), target.size());
+    if (n <= 0) return current;
+    target.resize(static_cast<std::size_t>(n));
+    current = (target[0] == '/') ? target : DirName(current) + "/" + target;
+  }
+  return current;
+}
+
+void SyncDir(const std::string& dir) {
+  Fd d(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (d.Valid()) ::fsync(d.Get());  // best effort: some file systems refuse it
+}
+
+// Reasons a folder cannot hold a new file while a file in it may still be
+// writable in place.
+bool NoRoomForTemp(int code) { return code == EACCES || code == EPERM || code == ENAMETOOLONG || code == EROFS; }
+
+// Reasons the file system has no anonymous files for us.
+bool NoAnonymousFiles(int code) {
+  return code == EOPNOTSUPP || code == EISDIR || code == EINVAL || code == ENOENT || code == ENOSYS;
+}
+
+std::string RandomSuffix() {
+  static std::atomic<uint64_t> counter{0};
+  thread_local std::mt19937_64 rng(std::random_device{}() ^ (static_cast<uint64_t>(::getpid()) << 32));
+  const uint64_t x = rng() ^ counter.fetch_add(1);
+  char text[17];
+  std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(x));
+  return text;
+}
+
+// The mode a new user's file gets: 0666 less the umask.
+mode_t DefaultMode() {
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return 0666 & ~mask;
+}
+
+// Removes the temporary files of ours in Dir that no running save holds: a
+// save keeps an exclusive lock on its file from creation to rename. Only
+// regular files of this user are touched, and nothing is followed.
+void RemoveStaleTemporaries(const std::string& dir) {
+  Fd d(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!d.Valid()) return;
+  DIR* listing = ::fdopendir(d.Get());
+  if (!listing) return;
+  const int dirFd = d.Get();
+  while (const dirent* entry = ::readdir(listing)) {
+    const char* name = entry->d_name;
+    if (name[0] != '.' || !std::strstr(name, TempTag)) continue;
+    Fd f(::openat(dirFd, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    struct stat st, now;
+    if (!f.Valid() || ::fstat(f.Get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) continue;
+    if (::flock(f.Get(), LOCK_EX | LOCK_NB) != 0) continue;  // a save is writing it
+    // Still the file that was locked: not replaced by a new one meanwhile.
+    if (::fstatat(dirFd, name, &now, AT_SYMLINK_NOFOLLOW) == 0 && now.st_dev == st.st_dev && now.st_ino == st.st_ino)
+      ::unlinkat(dirFd, name, 0);
+  }
+  ::closedir(listing);  // closes the folder's descriptor too
+  (void)d.Release();
+}
+
+}  // namespace
+
+void Fd::Reset(int fd) noexcept {
+  Close();
+  FFd = fd;
+}
+
+int Fd::Close() noexcept {
+  if (FFd < 0) return 0;
+  const int fd = FFd;
+  FFd = -1;
+  return ::close(fd) == 0 ? 0 : errno;
+}
+
+int Fd::Release() noexcept {
+  const int fd = FFd;
+  FFd = -1;
+  return fd;
+}
+
+void UseAnonymousFiles(bool use) noexcept { anonymousFiles = use; }
+
+int OpenForRead(const std::string& path, TFileRole role, Fd& out, struct stat& st) {
+  if (path.empty()) return ENOENT;
+  int flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
+  if (role == TFileRole::OwnFile) flags |= O_NOFOLLOW;
+  Fd f(::open(path.c_str(), flags));
+  if (!f.Valid()) {
+    const int code = errno;
+    // O_NOFOLLOW says ELOOP for a link; a real loop shows as ELOOP too, but
+    // only when links are followed.
+    if (code == ELOOP && role == TFileRole::OwnFile) return ErrorSymbolicLink;
+    return code;
+  }
+  if (::fstat(f.Get(), &st) != 0) return errno;
+  if (S_ISDIR(st.st_mode)) return EISDIR;
+  if (!S_ISREG(st.st_mode)) return ErrorNotRegularFile;
+  // Reads of a regular file never block; plain blocking reads are simpler.
+  const int fl = ::fcntl(f.Get(), F_GETFL);
+  if (fl >= 0) ::fcntl(f.Get(), F_SETFL, fl & ~O_NONBLOCK);
+  out.Reset(f.Release());
+  return 0;
+}
+
+int ReadAll(int fd, const struct stat& st, std::size_t maxSize, TByteBuffer& out) {
+  if (st.st_size < 0 || static_cast<uint64_t>(st.st_size) > maxSize) return EFBIG;
+  const auto size = static_cast<std::size_t>(st.st_size);
+  TByteBuffer data;
+  try {
+    ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+    // Straight into a buffer of the file's size; a file that grows while it
+    // is read goes on into a larger one, up to MaxSize.
+    data.resize(size);
+    std::size_t used = 0;
+    for (;;) {
+      if (used == data.size()) {
+        char probe;
+        const ssize_t n = ::read(fd, &probe, 1);
+        if (n < 0) {
+          if (errno == EINTR) continue;
+          return errno;
+        }
+        if (n == 0) break;
+        if (used >= maxSize) return EFBIG;
+        data.resize(used + 1 + std::min(maxSize - used - 1, std::max<std::size_t>(used, 65536)));
+        data[used++] = static_cast<uint8_t>(probe);
+        continue;
+      }
+      const ssize_t n = ::read(fd, data.data() + used, data.size() - used);
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        return errno;
+      }
+      if (n == 0) break;
+      used += static_cast<std::size_t>(n);
+    }
+    data.resize(used);
+  } catch (const std::bad_alloc&) {
+    return ENOMEM;
+  } catch (const std::length_error&) {
+    return ENOMEM;
+  }
+  out.swap(data);
+  return 0;
+}
+
+TReplacement::~TReplacement() {
+  FFile.Close();
+  if (!FDone && !FTempName.empty()) ::unlink(FTempName.c_str());
+}
+
+int TReplacement::Give(const TFileIdentity& identity) const {
+  // Owner first: changing it clears the set-id bits that the mode may hold.
+  // Where the owner may not be kept, the group may still be (a member of it
+  // may give a file of theirs to it); where neither, the file becomes the
+  // user's own, and the replacement still happens whole.
+  if (::fchown(FFile.Get(), identity.Owner, identity.Group) != 0) ::fchown(FFile.Get(), static_cast<uid_t>(-1), identity.Group);
+  if (::fchmod(FFile.Get(), identity.Mode & 07777) != 0) return errno;
+  return 0;
+}
+
+int TReplacement::OpenTemporary(const std::string& dir, const std::string& base) {
+  // Leftovers of saves that were killed (before anonymous files, or between
+  // naming one and the rename) go first.
+  RemoveStaleTemporaries(dir);
+  if (anonymousFiles) {
+#ifdef O_TMPFILE
+    // Named only at the end, through /proc; without /proc it cannot be.
+    if (::access("/proc/self/fd", X_OK) == 0) {
+      const int fd = ::open(dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+      if (fd >= 0) {
+        FFile.Reset(fd);
+        FAnonymous = true;
+        ::flock(fd, LOCK_EX | LOCK_NB);  // held from the moment it gets a name
+        return 0;
+      }
+      if (!NoAnonymousFiles(errno)) return errno;
+    }
+#endif
+  }
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string name = dir + "/." + base + TempTag + RandomSuffix();
+    const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) {
+      if (errno == EEXIST) continue;
+      return errno;
+    }
+    Fd file(fd);
+    // Locked, and still under its name: a cleaner in another process may
+    // have taken it away between the creation and the lock.
+    struct stat mine, named;
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::fstat(fd, &mine) != 0 || ::lstat(name.c_str(), &named) != 0 ||
+        mine.st_ino != named.st_ino || mine.st_dev != named.st_dev)
+      continue;
+    FFile.Reset(file.Release());
+    FTempName = std::move(name);
+    return 0;
+  }
+  return EEXIST;
+}
+
+int TReplacement::Open(const std::string& path, TFileRole role, const std::optional<TFileIdentity>& identity) {
+  if (path.empty()) return ENOENT;
+  FTarget = role == TFileRole::UserFile ? ResolveLinks(path) : path;
+  FDir = DirName(FTarget);
+
+  struct stat st;
+  const bool exists = (role == TFileRole::UserFile ? ::stat(FTarget.c_str(), &st) : ::lstat(FTarget.c_str(), &st)) == 0;
+  if (!exists && errno != ENOENT) return errno;  // a link loop, no search access
+  if (exists && S_ISDIR(st.st_mode)) return EISDIR;
+
+  TFileIdentity give{0600, ::geteuid(), ::getegid()};
+  bool keepOwner = false;
+  if (role == TFileRole::UserFile && exists) {
+    if (!S_ISREG(st.st_mode)) return ErrorNotRegularFile;
+    // A file the user may not write stays as it is, even where its folder
+    // would let a new file take its place.
+    if (::faccessat(AT_FDCWD, FTarget.c_str(), W_OK, AT_EACCESS) != 0) return errno;
+    give = {static_cast<mode_t>(st.st_mode & 07777), st.st_uid, st.st_gid};
+    keepOwner = true;
+  } else if (role == TFileRole::UserFile) {
+    give.Mode = DefaultMode();
+  }
+  if (identity) {
+    give = *identity;
+    keepOwner = true;
+  }
+
+  const bool hardLinked = role == TFileRole::UserFile && exists && st.st_nlink > 1;
+  if (!hardLinked) {
+    const int code = OpenTemporary(FDir, BaseName(FTarget));
+    if (code == 0) {
+      if (keepOwner) return Give(give);
+      return ::fchmod(FFile.Get(), give.Mode) == 0 ? 0 : errno;
+    }
+    if (role == TFileRole::OwnFile || !exists || !NoRoomForTemp(code)) return code;
+  }
+  // A user's file written in place. Nothing is cut off until all of the new
+  // content has been written.
+  const int fd = ::open(FTarget.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return errno;
+  FFile.Reset(fd);
+  struct stat now;
+  if (::fstat(fd, &now) != 0) return errno;
+  if (!S_ISREG(now.st_mode)) return ErrorNotRegularFile;  // swapped for a FIFO meanwhile
+  FInPlace = true;
+  FOldSize = now.st_size;
+  return 0;
+}
+
+int TReplacement::Reserve(std::size_t size) {
+  // Checked here rather than met in the middle of writing.
+  struct rlimit limit;
+  if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY && size > limit.rlim_cur) return EFBIG;
+  if (size > static_cast<std::size_t>(std::numeric_limits<off_t>::max())) return EFBIG;
+  if (size == 0 || (FInPlace && static_cast<off_t>(size) <= FOldSize)) return 0;
+#ifdef __linux__
+  if (::fallocate(FFile.Get(), 0, 0, static_cast<off_t>(size)) == 0) return 0;
+  const int code = errno;
+#else
+  const int code = ::posix_fallocate(FFile.Get(), 0, static_cast<off_t>(size));
+  if (code == 0) return 0;
+#endif
+  if (code == EOPNOTSUPP || code == ENOSYS || code == EINVAL || code == EINTR) return 0;  // cannot reserve here
+  // Extending the file may have happened before the failure; take it back.
+  struct stat st;
+  if (FInPlace && ::fstat(FFile.Get(), &st) == 0 && st.st_size != FOldSize) {
+    if (::ftruncate(FFile.Get(), FOldSize) != 0) { /* the content is untouched; only the length is off */ }
+  }
+  return code;
+}
+
+int TReplacement::Write(const void* data, std::size_t size) {
+  // Large content goes out in pieces whose write-back starts at once, so that
+  // the disk works while the rest is still being copied.
+  constexpr std::size_t Piece = std::size_t{8} << 20;
+  const char* p = static_cast<const char*>(data);
+  while (size > 0) {
+    const ssize_t n = ::write(FFile.Get(), p, size < Piece ? size : Piece);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    if (n == 0) return EIO;
+#ifdef __linux__
+    ::sync_file_range(FFile.Get(), FWritten, n, SYNC_FILE_RANGE_WRITE);
+#endif
+    FWritten += n;
+    p += n;
+    size -= static_cast<std::size_t>(n);
+  }
+  return 0;
+}
+
+int TReplacement::WriteFrom(int fd, bool& readFailed) {
+  readFailed = false;
+#ifdef __linux__
+  // In the kernel where it can (no copy through our memory); the plain road
+  // below where it cannot.
+  for (;;) {
+    const ssize_t n = ::copy_file_range(fd, nullptr, FFile.Get(), nullptr, std::size_t{1} << 30, 0);
+    if (n > 0) {
+      FWritten += n;
+      continue;
+    }
+    if (n == 0) return 0;
+    if (errno == EINTR) continue;
+    if (errno == EIO) readFailed = true;  // the side is not told; a bad disk read is the likely one
+    if (errno != EXDEV && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP && errno != EBADF) return errno;
+    readFailed = false;
+    break;
+  }
+#endif
+  std::vector<char> buffer(std::size_t{1} << 16);
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer.data(), buffer.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      readFailed = true;
+      return errno;
+    }
+    if (n == 0) return 0;
+    if (const int code = Write(buffer.data(), static_cast<std::size_t>(n))) return code;
+  }
+}
+
+int TReplacement::Commit(bool noReplace) {
+  const int fd = FFile.Get();
+  // Cuts what a longer old content, or a larger reservation, left behind.
+  if (::ftruncate(fd, FWritten) != 0) return errno;
+  if (::fsync(fd) != 0) return errno;
+  if (FInPlace) {
+    if (const int code = FFile.Close()) return code;
+    FDone = true;
+    return 0;
+  }
+  if (FAnonymous) {
+    // A name for the anonymous file beside the target, renamed over it at
+    // once: only a crash in between leaves it behind, for the next save in
+    // the folder to remove.
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    for (int attempt = 0;; ++attempt) {
+      std::string name = FDir + "/." + BaseName(FTarget) + TempTag + RandomSuffix();
+      if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+        FTempName = std::move(name);
+        break;
+      }
+      if (errno != EEXIST || attempt == 100) return errno;
+    }
+  }
+  if (noReplace) {
+    if (::link(FTempName.c_str(), FTarget.c_str()) != 0) return errno;
+    ::unlink(FTempName.c_str());
+  } else if (::rename(FTempName.c_str(), FTarget.c_str()) != 0) {
+    return errno;
+  }
+  FDone = true;
+  // The descriptor, and with it the lock that keeps cleaners off a named
+  // file, is held until the rename. Everything was flushed before it, so a
+  // close that fails now cannot take back a file that is already in place.
+  FFile.Close();
+  SyncDir(FDir);
+  return 0;
+}
+
+TCopyResult Copy(const std::string& from, TFileRole fromRole, const std::string& to, TFileRole toRole,
+                 bool failIfExists) {
+  using S = TCopyStage;
+  Fd source;
+  struct stat st;
+  if (const int code = OpenForRead(from, fromRole, source, st)) return {code, S::OpenSource};
+
+  struct stat dest;
+  const bool destExists =
+      (toRole == TFileRole::UserFile ? ::stat(to.c_str(), &dest) : ::lstat(to.c_str(), &dest)) == 0;
+  if (destExists && failIfExists) return {EEXIST, S::CreateTarget};
+  // A user's file with other hard links is written where it is, so it must
+  // not be the source itself.
+  if (destExists && dest.st_dev == st.st_dev && dest.st_ino == st.st_ino) return {ErrorSameFile, S::CreateTarget};
+
+  // A file of ours takes after the file it copies (without its set-id bits);
+  // a user's file keeps its own identity, and a new one is the user's.
+  std::optional<TFileIdentity> identity;
+  if (toRole == TFileRole::OwnFile) identity = TFileIdentity{static_cast<mode_t>(st.st_mode & 0777), st.st_uid, st.st_gid};
+  else if (!destExists) identity = TFileIdentity{static_cast<mode_t>(st.st_mode & 0777), ::geteuid(), ::getegid()};
+  TReplacement target;
+  if (const int code = target.Open(to, toRole, identity)) return {code, S::CreateTarget};
+  if (const int code = target.Reserve(static_cast<std::size_t>(st.st_size))) return {code, S::WriteTarget};
+  bool readFailed = false;
+  if (const int code = target.WriteFrom(source.Get(), readFailed)) return {code, readFailed ? S::ReadSource : S::WriteTarget};
+  if (const int code = target.Commit(failIfExists)) return {code, S::WriteTarget};
+  return {};
+}
+
+int Delete(const std::string& path) {
+  struct stat st;
+  if (::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return EISDIR;
+  return ::unlink(path.c_str()) == 0 ? 0 : errno;
+}
+
+}  // namespace posixfile
+
+namespace {
+
+constexpr std::size_t HugePage = std::size_t{2} << 20;
+
+std::size_t MappedSize(std::size_t size) { return (size + HugePage - 1) & ~(HugePage - 1); }
+
+}  // namespace
+
+void* AllocateLargeBuffer(std::size_t size) {
+  const std::size_t length = MappedSize(size);
+  if (length < size) throw std::bad_alloc();
+  // One huge page more than needed, so that the buffer can start on a
+  // huge-page boundary; the rest is given back at once.
+  void* mapped = ::mmap(nullptr, length + HugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (mapped == MAP_FAILED) throw std::bad_alloc();
+  const auto start = reinterpret_cast<uintptr_t>(mapped);
+  const uintptr_t aligned = (start + HugePage - 1) & ~uintptr_t{HugePage - 1};
+  if (aligned > start) ::munmap(mapped, aligned - start);
+  const uintptr_t end = start + length + HugePage;
+  if (end > aligned + length) ::munmap(reinterpret_cast<void*>(aligned + length), end - (aligned + length));
+#ifdef MADV_HUGEPAGE
+  ::madvise(reinterpret_cast<void*>(aligned), length, MADV_HUGEPAGE);  // a hint; without it the pages are small
+#endif
+  return reinterpret_cast<void*>(aligned);
+}
+
+void FreeLargeBuffer(void* p, std::size_t size) noexcept { ::munmap(p, MappedSize(size)); }
