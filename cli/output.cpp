@@ -55,7 +55,9 @@ int FinishOutput(int code) {
     return ExitOk;
   }
 #ifdef SIGPIPE
+  // A failure said on stderr already keeps its exit code.
   if (error == EPIPE) {
+    if (code != ExitOk) return code;
     std::signal(SIGPIPE, SIG_DFL);
     std::raise(SIGPIPE);
   }

@@ -23,9 +23,10 @@ void NoteFileChanged();
 // Flushes and closes standard output and gives the exit code: Code when
 // everything written arrived. Otherwise a command that changed the file
 // ends with ExitOk and says on stderr that its report was lost; one that
-// changed nothing says so too and fails with ExitFailed, except when the
-// reader of a pipe went away, when it ends quietly through SIGPIPE as
-// other programs in a pipeline do.
+// changed nothing says so too and fails with ExitFailed (or keeps the code
+// of its own failure). When the reader of a pipe went away it says nothing,
+// and a command that succeeded ends through SIGPIPE, as other programs in a
+// pipeline do.
 int FinishOutput(int code);
 
 }  // namespace savetool

@@ -161,10 +161,16 @@ TEST_F(SaveTool, SettingTheCurrentValueWritesNothing) {
 
 TEST_F(SaveTool, FailedBackupStopsTheWrite) {
   std::filesystem::create_directory(Backup());
-  const TResult r = RunTool(dir, {"set", "savedata.dat", "--slot", "1", "--char", "1", "--level", "3"});
-  EXPECT_EQ(r.Exit, 1);
-  EXPECT_NE(r.Err.find("バックアップ処理でエラーが発生しました。"), std::string::npos) << r.Err;
-  EXPECT_EQ(ReadFile(Save()), original);
+  // The change table is printed before the backup: a pipe closed meanwhile
+  // must not turn the failure into an end by SIGPIPE.
+  for (const TStdout where : {TStdout::File, TStdout::ClosedPipe}) {
+    const TResult r =
+        RunTool(dir, {"set", "savedata.dat", "--slot", "1", "--char", "1", "--level", "3"}, Japanese, where);
+    EXPECT_EQ(r.Exit, 1) << "signal " << r.Signal;
+    EXPECT_NE(r.Err.find("バックアップ処理でエラーが発生しました。"), std::string::npos) << r.Err;
+    EXPECT_EQ(r.Err.find("標準出力"), std::string::npos) << r.Err;
+    EXPECT_EQ(ReadFile(Save()), original);
+  }
 }
 
 TEST_F(SaveTool, MissingFileIsAFailedFileOperation) {
