@@ -1,6 +1,7 @@
 # Convenience wrapper around CMake. `make run` builds and starts the editor,
 # `make windows` cross-builds the 32-bit Windows program into build-win32,
-# `make check` builds both and runs every test (the Windows ones under Wine),
+# `make check` builds both and runs every test (the Windows ones under Wine,
+# the headless ones once more under the sanitizers: `make sanitize`),
 # `make bench` runs the benchmarks (never part of the tests).
 BUILD       ?= build
 WIN32_BUILD ?= build-win32
@@ -12,8 +13,12 @@ DEPS        ?= gui wine
 FUZZ_BUILD   ?= build-fuzz
 FUZZ_TIME    ?= 20
 FUZZ_TARGETS := registry_fuzz pathsplit_fuzz dfmparse_fuzz
+# The unit, forms, fault and cli tests are built once more by clang with
+# AddressSanitizer and UndefinedBehaviorSanitizer, in a folder of their own;
+# scripts/sanitize.sh runs them and fails on any report.
+SANITIZE_BUILD ?= build-sanitize
 
-.PHONY: all deps configure build windows run check fuzz bench clean
+.PHONY: all deps configure build windows run check fuzz sanitize bench clean
 
 all: build
 
@@ -34,9 +39,11 @@ run: build
 	@if [ -z "$$DISPLAY" ]; then echo "make run: no display (DISPLAY is not set); run it from a desktop session" >&2; exit 1; fi
 	@./$(BUILD)/shell/saveedit
 
-# The fuzz runs go first so that the test summary is the last thing printed.
+# The fuzz and sanitizer runs go first so that the test summary is the last
+# thing printed.
 check: build windows
 	@$(MAKE) --no-print-directory fuzz
+	@$(MAKE) --no-print-directory sanitize
 	@cd $(BUILD) && ctest --output-on-failure -j$(JOBS)
 
 fuzz: deps
@@ -52,6 +59,14 @@ fuzz: deps
 	  || { tail -n 40 $(FUZZ_BUILD)/$$t.log; exit 1; }; \
 	  grep -E '^stat::number_of_executed_units' $(FUZZ_BUILD)/$$t.log; \
 	done
+
+# -O1 builds in about half the time of -O2 and still runs the tests quickly.
+sanitize: deps
+	@CXX=clang++ cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-g -O1" \
+	  -DSAVEEDIT_WERROR=ON -DSAVEEDIT_SANITIZE=ON -DSAVEEDIT_BENCH=OFF -DSAVEEDIT_WINE_TESTS=OFF >/dev/null
+	@cmake --build $(SANITIZE_BUILD) -j$(JOBS) --target nodisplay_tests sanitizer_probe
+	@bash scripts/sanitize.sh $(SANITIZE_BUILD) $(JOBS)
+
 bench: build
 	@bash bench/filedump_vs_cp.sh $(BUILD)
 	@bash bench/window_bench.sh $(BUILD)
@@ -62,4 +77,4 @@ deb: build
 	@cd $(BUILD) && cpack -G DEB
 
 clean:
-	@rm -rf $(BUILD) $(WIN32_BUILD) $(FUZZ_BUILD)
+	@rm -rf $(BUILD) $(WIN32_BUILD) $(FUZZ_BUILD) $(SANITIZE_BUILD)

@@ -12,6 +12,7 @@
 #include "cli/cliargs.h"
 #include "cli/clitext.h"
 #include "cli/commands.h"
+#include "cli/output.h"
 #include "cli/saveaccess.h"
 
 namespace savetool {
@@ -91,7 +92,7 @@ int RunDiff(const TArgs& args) {
              Tr(" バイト\n", " bytes\n");
     out += std::string(Tr("その他の異なるバイト: ", "Other bytes that differ: ")) + std::to_string(others) + "\n";
   }
-  std::fputs(out.c_str(), stdout);
+  Print(out);
   return ExitOk;
 }
 

@@ -11,6 +11,7 @@
 #include "cli/cliargs.h"
 #include "cli/clitext.h"
 #include "cli/commands.h"
+#include "cli/output.h"
 #include "cli/saveaccess.h"
 #include "components/qorbkup.h"
 
@@ -157,17 +158,15 @@ int RunSet(const TArgs& args) {
   const bool dryRun = parsed.Has("--dry-run");
   // Writing nothing also keeps the existing backup, which a write would replace.
   if (changes.empty()) {
-    std::fputs(json ? ChangeJson(file, changes, dryRun, false, "").c_str()
-                    : Tr("変更はありません。ファイルはそのままです。\n", "Nothing to change; the file is left as it is.\n"),
-               stdout);
+    Print(json ? ChangeJson(file, changes, dryRun, false, "")
+               : Tr("変更はありません。ファイルはそのままです。\n", "Nothing to change; the file is left as it is.\n"));
     return ExitOk;
   }
   WarnIfShort(*image, "書き込む値の位置までファイルが伸びます。", "The file grows up to the bytes written.");
-  if (!json) std::fputs(ChangeTable(changes).c_str(), stdout);
+  if (!json) Print(ChangeTable(changes));
   if (dryRun) {
-    std::fputs(json ? ChangeJson(file, changes, true, false, "").c_str()
-                    : Tr("--dry-run のため書き込みませんでした。\n", "--dry-run: nothing written.\n"),
-               stdout);
+    Print(json ? ChangeJson(file, changes, true, false, "")
+               : Tr("--dry-run のため書き込みませんでした。\n", "--dry-run: nothing written.\n"));
     return ExitOk;
   }
 
@@ -184,11 +183,11 @@ int RunSet(const TArgs& args) {
     PrintError(image->ErrMsg().str());
     return ExitFailed;
   }
+  NoteFileChanged();
   const std::string backupName = backup->BackUpFileName().str();
-  std::fputs(json ? ChangeJson(file, changes, false, true, backupName).c_str()
-                  : (std::string(Tr("データを書き換えました。バックアップ: ", "The data has been rewritten. Backup: ")) +
-                     backupName + "\n").c_str(),
-             stdout);
+  Print(json ? ChangeJson(file, changes, false, true, backupName)
+             : std::string(Tr("データを書き換えました。バックアップ: ", "The data has been rewritten. Backup: ")) +
+                   backupName + "\n");
   return ExitOk;
 }
 

@@ -6,6 +6,7 @@
 #include "cli/cliargs.h"
 #include "cli/clitext.h"
 #include "cli/commands.h"
+#include "cli/output.h"
 #include "cli/saveaccess.h"
 
 namespace savetool {
@@ -80,7 +81,7 @@ int RunShow(const TArgs& args) {
 
   const std::string out = parsed.Has("--json") ? Json(*image, firstSlot, lastSlot, firstTab, lastTab)
                                                : Table(*image, firstSlot, lastSlot, firstTab, lastTab);
-  std::fputs(out.c_str(), stdout);
+  Print(out);
   return ExitOk;
 }
 

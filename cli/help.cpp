@@ -37,7 +37,16 @@ constexpr const char* HelpJa = R"(使い方: savetool コマンド 引数...
 
   savetool --help | --version
 
-終了コード: 0 成功、1 無効な値またはファイル操作の失敗、2 使い方の誤り。
+終了コード:
+  0  成功。set と restore はファイルを書き換えたあとなら、結果を標準出力に
+     書き込めなくても 0 で終わり、そのことを標準エラー出力に表示します。
+  1  無効な値かファイル操作の失敗（ファイルはそのまま）、またはファイルを
+     書き換えなかったコマンド（show、diff、--dry-run や変更のない set、
+     --help）の出力を書き込めなかったとき。
+  2  使い方の誤り（ファイルはそのまま）。
+  出力先のパイプが先に閉じられたとき（savetool show ... | head -1）、
+  ファイルを書き換えなかったコマンドは cat などと同じく何も表示せずに
+  SIGPIPE で終わります。
 )";
 
 constexpr const char* HelpEn = R"(Usage: savetool COMMAND ARGUMENTS...
@@ -72,8 +81,16 @@ by its number 1 to 8 in tab order.
 
   savetool --help | --version
 
-Exit codes: 0 success, 1 a refused value or a failed file operation,
-2 a usage error.
+Exit codes:
+  0  success. Once set or restore has changed the file it ends with 0 even
+     when its report cannot be written to standard output, and says so on
+     standard error.
+  1  a refused value or a failed file operation (the file is as it was), or
+     the output of a command that changed no file (show, diff, a set with
+     --dry-run or nothing to change, --help) could not be written.
+  2  a usage error (the file is as it was).
+  When the reader of a pipe goes away early (savetool show ... | head -1),
+  a command that changed no file ends quietly through SIGPIPE, as cat does.
 )";
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "cli/cliargs.h"
 #include "cli/clitext.h"
 #include "cli/commands.h"
+#include "cli/output.h"
 #include "cli/saveaccess.h"
 #include "rtl/cmdline.h"
 
@@ -25,22 +26,26 @@ int Run(const std::vector<std::string>& argv) {
   for (const auto& arg : argv) {
     if (arg == "--") break;
     if (arg == "--help" || arg == "-h") {
-      std::fputs(HelpText(), stdout);
+      Print(HelpText());
       return ExitOk;
     }
   }
   if (command == "--version") {
-    std::fputs("savetool " SAVETOOL_VERSION "\n", stdout);
+    Print("savetool " SAVETOOL_VERSION "\n");
     return ExitOk;
   }
   if (command == "help") {
-    std::fputs(HelpText(), stdout);
+    Print(HelpText());
     return ExitOk;
   }
   if (command == "show") return RunShow(rest);
   if (command == "set") return RunSet(rest);
   if (command == "diff") return RunDiff(rest);
-  if (command == "restore") return RunRestore(rest);
+  if (command == "restore") {
+    const int code = RunRestore(rest);
+    if (code == ExitOk) NoteFileChanged();  // a restore that succeeds has replaced the file
+    return code;
+  }
   throw TUsageError(std::string(Tr("知らないコマンドです: ", "unknown command: ")) + command);
 }
 
@@ -49,19 +54,17 @@ int Run(const std::vector<std::string>& argv) {
 int main(int argc, char** argv) {
   UseUtf8Console();
   IgnoreFileSizeSignal();
+  PrepareOutput();
+  int code = ExitFailed;
   try {
-    const int code = Run(CommandLineArguments(argc, argv));
-    if (std::fflush(stdout) != 0) {
-      PrintError(Tr("標準出力に書き込めません。", "cannot write to standard output."));
-      return ExitFailed;
-    }
-    return code;
+    code = Run(CommandLineArguments(argc, argv));
   } catch (const TUsageError& e) {
     PrintError(e.what());
     PrintError(Tr("使い方は savetool --help で表示できます。", "see savetool --help for the usage."));
-    return ExitUsage;
+    code = ExitUsage;
   } catch (const std::exception& e) {
     PrintError(e.what());
-    return ExitFailed;
+    code = ExitFailed;
   }
+  return FinishOutput(code);
 }

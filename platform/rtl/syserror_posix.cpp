@@ -27,6 +27,7 @@ AnsiString SysErrorMessage(int code) {
     case ETXTBSY: return "ファイルは使用中です。";
     case EINVAL: return "無効な引数です。";
     case EXDEV: return "別のドライブへは移動できません。";
+    case EPIPE: return "パイプの読み手がいません。";
     default: break;
   }
   return "システムエラー (" + IntToStr(code) + ": " + std::strerror(code) + ")。";

@@ -2,6 +2,7 @@
 // the bytes on disk afterwards.
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -22,20 +23,36 @@ using testsupport::FileExists;
 using testsupport::ReadFile;
 
 struct TResult {
-  int Exit = -1;
+  int Exit = -1;    // -1 when ended by a signal
+  int Signal = 0;
   std::string Out, Err;
 };
+
+// Where savetool's standard output goes.
+enum class TStdout {
+  File,        // a file, read back into TResult::Out
+  Full,        // /dev/full: every write fails with ENOSPC
+  ClosedPipe,  // a pipe without a reader: every write fails with EPIPE
+};
+
+const std::map<std::string, std::string> Japanese = {{"LANG", "ja_JP.UTF-8"}};
 
 // Runs savetool in Dir with the given locale variables and nothing else of
 // the locale inherited.
 TResult RunTool(const testsupport::TempDir& dir, const std::vector<std::string>& args,
-            const std::map<std::string, std::string>& locale = {{"LANG", "ja_JP.UTF-8"}}) {
+                const std::map<std::string, std::string>& locale = Japanese, TStdout where = TStdout::File) {
   const std::string out = dir.file(".stdout"), err = dir.file(".stderr");
+  std::filesystem::remove(out);
+  int pipeEnds[2] = {-1, -1};
+  // The reader is gone before savetool starts, so that no write can succeed.
+  if (where == TStdout::ClosedPipe && (pipe(pipeEnds) != 0 || close(pipeEnds[0]) != 0)) return {};
   const pid_t pid = fork();
   if (pid == 0) {
     for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) unsetenv(name);
     for (const auto& [name, value] : locale) setenv(name.c_str(), value.c_str(), 1);
-    const int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int o = where == TStdout::ClosedPipe ? pipeEnds[1]
+                  : where == TStdout::Full     ? open("/dev/full", O_WRONLY)
+                                               : open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     if (o < 0 || e < 0 || dup2(o, 1) < 0 || dup2(e, 2) < 0 || chdir(dir.path().c_str()) != 0) _exit(127);
     std::vector<char*> argv = {const_cast<char*>(SAVETOOL_PATH)};
@@ -44,13 +61,16 @@ TResult RunTool(const testsupport::TempDir& dir, const std::vector<std::string>&
     execv(SAVETOOL_PATH, argv.data());
     _exit(127);
   }
+  if (pipeEnds[1] >= 0) close(pipeEnds[1]);
   int status = 0;
   waitpid(pid, &status, 0);
   const auto text = [](const std::string& path) {
+    if (!FileExists(path)) return std::string();
     const Bytes b = ReadFile(path);
     return std::string(b.begin(), b.end());
   };
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, text(out), text(err)};
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, WIFSIGNALED(status) ? WTERMSIG(status) : 0, text(out),
+          text(err)};
 }
 
 class SaveTool : public ::testing::Test {
@@ -141,10 +161,16 @@ TEST_F(SaveTool, SettingTheCurrentValueWritesNothing) {
 
 TEST_F(SaveTool, FailedBackupStopsTheWrite) {
   std::filesystem::create_directory(Backup());
-  const TResult r = RunTool(dir, {"set", "savedata.dat", "--slot", "1", "--char", "1", "--level", "3"});
-  EXPECT_EQ(r.Exit, 1);
-  EXPECT_NE(r.Err.find("バックアップ処理でエラーが発生しました。"), std::string::npos) << r.Err;
-  EXPECT_EQ(ReadFile(Save()), original);
+  // The change table is printed before the backup: a pipe closed meanwhile
+  // must not turn the failure into an end by SIGPIPE.
+  for (const TStdout where : {TStdout::File, TStdout::ClosedPipe}) {
+    const TResult r =
+        RunTool(dir, {"set", "savedata.dat", "--slot", "1", "--char", "1", "--level", "3"}, Japanese, where);
+    EXPECT_EQ(r.Exit, 1) << "signal " << r.Signal;
+    EXPECT_NE(r.Err.find("バックアップ処理でエラーが発生しました。"), std::string::npos) << r.Err;
+    EXPECT_EQ(r.Err.find("標準出力"), std::string::npos) << r.Err;
+    EXPECT_EQ(ReadFile(Save()), original);
+  }
 }
 
 TEST_F(SaveTool, MissingFileIsAFailedFileOperation) {
@@ -250,6 +276,78 @@ TEST_F(SaveTool, RestoreWithoutBackupChangesNothing) {
   EXPECT_NE(r.Err.find("savedata.BAK"), std::string::npos) << r.Err;
   EXPECT_EQ(ReadFile(Save()), original);
   EXPECT_FALSE(FileExists(dir.file("savedata.dat.restore-undo")));
+}
+
+// What becomes of the save file in a case of the output table.
+enum class TSaveAfter { Unchanged, Set, Restored };
+
+struct TOutputCase {
+  std::vector<std::string> Args;
+  TStdout Where;
+  int Exit;        // -1: ended by SIGPIPE
+  const char* Err;  // the whole of stderr
+  TSaveAfter Save;
+};
+
+constexpr const char* Lost = "savetool: 標準出力に書き込めません。ディスクの空き領域が不足しています。\n";
+constexpr const char* ReportLost =
+    "savetool: ファイルは書き換えましたが、その報告を標準出力に書き込めませんでした。"
+    "ディスクの空き領域が不足しています。\n";
+
+const TOutputCase OutputCases[] = {
+    // Larger than the stream's buffer, so the first write fails in the middle.
+    {{"show", "savedata.dat"}, TStdout::Full, 1, Lost, TSaveAfter::Unchanged},
+    // Small enough to wait in the buffer until the end.
+    {{"show", "savedata.dat", "--slot", "1", "--json"}, TStdout::Full, 1, Lost, TSaveAfter::Unchanged},
+    {{"diff", "savedata.dat", "savedata.BAK"}, TStdout::Full, 1, Lost, TSaveAfter::Unchanged},
+    {{"--help"}, TStdout::Full, 1, Lost, TSaveAfter::Unchanged},
+    {{"set", "savedata.dat", "--slot", "1", "--char", "1", "--level", "3", "--dry-run"}, TStdout::Full, 1, Lost,
+     TSaveAfter::Unchanged},
+    {{"set", "savedata.dat", "--slot", "1", "--char", "1", "--level", "3"}, TStdout::Full, 0, ReportLost,
+     TSaveAfter::Set},
+    {{"restore", "savedata.dat"}, TStdout::Full, 0, ReportLost, TSaveAfter::Restored},
+    {{"show", "savedata.dat"}, TStdout::ClosedPipe, -1, "", TSaveAfter::Unchanged},
+    {{"set", "savedata.dat", "--slot", "1", "--char", "1", "--level", "3", "--json"}, TStdout::ClosedPipe, 0,
+     "savetool: ファイルは書き換えましたが、その報告を標準出力に書き込めませんでした。"
+     "パイプの読み手がいません。\n",
+     TSaveAfter::Set},
+};
+
+TEST_F(SaveTool, ExitCodeSaysWhetherTheFileChangedWhenTheOutputIsLost) {
+  Bytes older = original;
+  older[176] ^= 1;  // Level of slot 1, first character
+  for (const auto& c : OutputCases) {
+    std::string trace;
+    for (const auto& arg : c.Args) trace += arg + " ";
+    SCOPED_TRACE(trace + (c.Where == TStdout::Full ? "> /dev/full" : "| closed pipe"));
+    testsupport::WriteFile(Save(), original);
+    testsupport::WriteFile(Backup(), older);
+    std::filesystem::remove(dir.file("savedata.dat.restore-undo"));
+    const TResult r = RunTool(dir, c.Args, Japanese, c.Where);
+
+    if (c.Exit < 0) {
+      EXPECT_EQ(r.Signal, SIGPIPE) << "exit " << r.Exit;
+    } else {
+      EXPECT_EQ(r.Exit, c.Exit) << "signal " << r.Signal;
+    }
+    EXPECT_EQ(r.Err, c.Err);
+    Bytes set = original;
+    set[176] = 3;
+    switch (c.Save) {
+      case TSaveAfter::Unchanged:
+        EXPECT_EQ(ReadFile(Save()), original);
+        EXPECT_EQ(ReadFile(Backup()), older);
+        break;
+      case TSaveAfter::Set:
+        EXPECT_EQ(ReadFile(Save()), set);
+        EXPECT_EQ(ReadFile(Backup()), original);
+        break;
+      case TSaveAfter::Restored:
+        EXPECT_EQ(ReadFile(Save()), older);
+        EXPECT_EQ(ReadFile(dir.file("savedata.dat.restore-undo")), original);
+        break;
+    }
+  }
 }
 
 TEST_F(SaveTool, HelpFollowsTheLocaleAndUsageErrorsExitTwo) {

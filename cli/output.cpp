@@ -1,0 +1,69 @@
+#include "cli/output.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "cli/cliargs.h"
+#include "cli/clitext.h"
+#include "cli/saveaccess.h"
+#include "rtl/sysutils.h"
+
+namespace savetool {
+
+namespace {
+
+int FirstWriteError = 0;
+bool FileChanged = false;
+
+// SysErrorMessage takes GetLastError() codes on Windows, not errno.
+std::string Reason(int error) {
+#ifdef _WIN32
+  return error ? std::strerror(error) : "";
+#else
+  return SysErrorMessage(error).str();
+#endif
+}
+
+}  // namespace
+
+void PrepareOutput() {
+#ifdef SIGPIPE
+  std::signal(SIGPIPE, SIG_IGN);
+#endif
+}
+
+void Print(std::string_view text) {
+  if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() && FirstWriteError == 0)
+    FirstWriteError = errno;
+}
+
+void NoteFileChanged() { FileChanged = true; }
+
+int FinishOutput(int code) {
+  errno = 0;
+  const bool failedBefore = std::ferror(stdout) != 0;
+  const bool closeFailed = std::fclose(stdout) != 0;
+  if (!failedBefore && !closeFailed) return FileChanged ? ExitOk : code;
+  const int error = FirstWriteError ? FirstWriteError : errno;
+  if (FileChanged) {
+    PrintError(Tr("ファイルは書き換えましたが、その報告を標準出力に書き込めませんでした。",
+                  "the file was changed, but its report could not be written to standard output. ") +
+               Reason(error));
+    return ExitOk;
+  }
+#ifdef SIGPIPE
+  // A failure said on stderr already keeps its exit code.
+  if (error == EPIPE) {
+    if (code != ExitOk) return code;
+    std::signal(SIGPIPE, SIG_DFL);
+    std::raise(SIGPIPE);
+  }
+#endif
+  PrintError(Tr("標準出力に書き込めません。", "cannot write to standard output. ") + Reason(error));
+  return code == ExitOk ? ExitFailed : code;
+}
+
+}  // namespace savetool
