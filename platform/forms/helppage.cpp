@@ -486,7 +486,7 @@ TLayout Lay(const TDocument& doc, int width, TMeasure& measure) {
   TLayout out;
   TLayouter flow(out, measure);
   const int line = measure.LineHeight(TFace::Text);
-  const int margin = std::max(8, line * 4 / 5), top = std::max(6, line / 2);
+  const int margin = std::max(8, line * 4 / 5), top = std::max(6, line * 2 / 3);
   const int room = std::max(1, width - 2 * margin);
   const int em = std::max(1, measure.Width("あ", TFace::Text));
   out.lineStep = line;
