@@ -26,9 +26,13 @@ namespace {
 
 using helppage::TFace;
 
+// Headings take a family with a real bold face where one is installed;
+// bold words inside a line keep the text's family, so that the line's
+// height and baseline stay those of its text.
 void UseFace(TFace face) {
   const TFont font = helppage::FontFor(face);
-  fl_font(FontOf(font), SizeOf(font));
+  const bool heading = face == TFace::Title || face == TFace::Heading;
+  fl_font(heading ? ReadingFontOf(font) : FontOf(font), SizeOf(font));
 }
 
 class TFltkMeasure : public helppage::TMeasure {

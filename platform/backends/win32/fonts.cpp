@@ -15,17 +15,11 @@ namespace {
 struct TFace {
   std::wstring name;
   bool fixedPitch = false;
-  bool realBold = false;
 };
 
 int CALLBACK NoteFound(const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM found) {
   *reinterpret_cast<bool*>(found) = true;
   return 0;
-}
-
-int CALLBACK NoteBold(const LOGFONTW* lf, const TEXTMETRICW*, DWORD, LPARAM bold) {
-  if (lf->lfWeight >= FW_BOLD) *reinterpret_cast<bool*>(bold) = true;
-  return 1;
 }
 
 int CALLBACK NoteFace(const LOGFONTW* lf, const TEXTMETRICW*, DWORD type, LPARAM faces) {
@@ -35,7 +29,7 @@ int CALLBACK NoteFace(const LOGFONTW* lf, const TEXTMETRICW*, DWORD type, LPARAM
   if (lf->lfFaceName[0] == L'@' || !(type & TRUETYPE_FONTTYPE)) return 1;
   const std::wstring name = lf->lfFaceName;
   if (std::none_of(list.begin(), list.end(), [&](const TFace& f) { return f.name == name; }))
-    list.push_back(TFace{name, (lf->lfPitchAndFamily & 0x3) == FIXED_PITCH, false});
+    list.push_back(TFace{name, (lf->lfPitchAndFamily & 0x3) == FIXED_PITCH});
   return 1;
 }
 
@@ -59,10 +53,6 @@ std::vector<TFace> JapaneseFaces(HDC dc) {
   std::vector<TFace> faces;
   LOGFONTW all = Query(L"", SHIFTJIS_CHARSET);
   ::EnumFontFamiliesExW(dc, &all, &NoteFace, reinterpret_cast<LPARAM>(&faces), 0);
-  for (TFace& f : faces) {
-    LOGFONTW styles = Query(f.name, SHIFTJIS_CHARSET);
-    ::EnumFontFamiliesExW(dc, &styles, &NoteBold, reinterpret_cast<LPARAM>(&f.realBold), 0);
-  }
   std::sort(faces.begin(), faces.end(), [](const TFace& a, const TFace& b) { return a.name < b.name; });
   return faces;
 }
@@ -77,7 +67,7 @@ bool FixedPitchName(const std::wstring& face) {
 
 class TFaceChooser {
 public:
-  std::wstring For(const std::wstring& face, bool bold) {
+  std::wstring For(const std::wstring& face) {
     HDC dc = ::GetDC(nullptr);
     auto known = FInstalled.find(face);
     if (known == FInstalled.end()) known = FInstalled.emplace(face, Installed(dc, face)).first;
@@ -88,13 +78,9 @@ public:
     ::ReleaseDC(nullptr, dc);
     if (known->second || face.empty()) return face;
     const bool fixed = FixedPitchName(face);
-    const TFace* best = nullptr;
-    for (const TFace& f : FJapanese) {
-      if (f.fixedPitch != fixed) continue;
-      if (!best || (bold && f.realBold && !best->realBold)) best = &f;
-    }
-    if (!best && !FJapanese.empty()) best = &FJapanese.front();
-    return best ? best->name : face;
+    for (const TFace& f : FJapanese)
+      if (f.fixedPitch == fixed) return f.name;
+    return FJapanese.empty() ? face : FJapanese.front().name;
   }
 
 private:
@@ -107,7 +93,7 @@ private:
 
 std::wstring FaceFor(const TFont& font) {
   static TFaceChooser chooser;
-  return chooser.For(Utf8ToWide(font.Name()), (font.Style() & fsBold) != 0);
+  return chooser.For(Utf8ToWide(font.Name()));
 }
 
 }  // namespace win32

@@ -4,8 +4,7 @@
 // installed (a Wine prefix, a Windows without Japanese fonts), asking GDI for
 // it gives whatever it finds, often a fixed-pitch face or one without
 // Japanese glyphs. Then an installed face that covers the Shift-JIS
-// character set is taken instead, of the same pitch, and for bold text one
-// with a real bold face where there is one.
+// character set is taken instead, of the same pitch.
 
 #include <string>
 
