@@ -308,6 +308,8 @@ wait_gone "$about"
 [ -n "$(placement Aboutman)" ] || fail "no placement of the about box in the registry"
 
 step "help viewer: centred over the editor; 閉じる, Escape and Alt+F4 close it"
+xdotool windowmove "$editor" 100 260   # away from the screen's centre
+sleep 0.5
 read -r ex ey ew eh < <(geometry "$editor")
 open_help() {
   click "$editor" "$button_x" "$(button_y 4)"
