@@ -161,8 +161,9 @@ def ramp_colour(t):
 BACK_PALETTE = [ramp_colour(i / 255.0) for i in range(256)]
 BACK_W, BACK_H = 300, 200
 # Where the credits are drawn: the text's left edge is at 20, its shadow
-# lies 3 pixels further right and down.
-TEXT_AREA = (16, 14, 284, 186)
+# lies 3 pixels further right and down, and the lines rise through the whole
+# height, entering at the bottom edge and leaving at the top.
+TEXT_AREA = (16, 0, 284, 200)
 
 
 def ridge(x, base, height, seed, scale):
@@ -233,11 +234,11 @@ def background():
             fibre = fractal(x / 3.0, y / 14.0, 7, 3)
             blotch = fractal(x / 40.0, y / 40.0, 19, 3)
             v = 236 + (fibre - 0.5) * 10 + (blotch - 0.5) * 16
-            # Age towards the edges.
-            ex = min(x, BACK_W - 1 - x) / 40.0
-            ey = min(y, BACK_H - 1 - y) / 36.0
-            edge = clamp(min(ex, ey), 0, 1)
-            v -= (1 - edge) ** 2 * 34
+            # Age towards the edges, less at the top and bottom, where the
+            # credits come and go.
+            ex = clamp(min(x, BACK_W - 1 - x) / 40.0, 0, 1)
+            ey = clamp(min(y, BACK_H - 1 - y) / 36.0, 0, 1)
+            v -= max((1 - ex) ** 2 * 34, (1 - ey) ** 2 * 18)
             # Distant hills, a nearer ridge and the castle, all pale.
             if y > far[x]:
                 v -= 9
@@ -248,14 +249,16 @@ def background():
             if castle_mask(x, y):
                 v -= 16
             v -= compass(x, y) * 26
-            # A double rule inside the edge, with diamonds at the corners.
-            inset = min(x, y, BACK_W - 1 - x, BACK_H - 1 - y)
+            # A double rule down each side, clear of the text; none across
+            # the top and bottom, which the rising lines pass through.
+            inset = min(x, BACK_W - 1 - x)
             if inset in (3, 6):
                 v = min(v, 150 if inset == 3 else 172)
-            for (cx, cy) in ((10, 10), (BACK_W - 11, 10), (10, BACK_H - 11),
-                             (BACK_W - 11, BACK_H - 11)):
-                if abs(x - cx) + abs(y - cy) <= 3:
-                    v = min(v, 150)
+            # Small diamonds between the rules at their ends and middles.
+            for cy in (8, BACK_H // 2, BACK_H - 9):
+                for cx in (4, BACK_W - 5):
+                    if abs(x - cx) + abs(y - cy) <= 2:
+                        v = min(v, 150)
             row.append(int(clamp(round(v), 0, 255)))
         rows.append(row)
     return rows

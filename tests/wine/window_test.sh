@@ -8,6 +8,8 @@
 #     button), a tab switch and back, and the write: only the edited bytes
 #     change and the backup holds the original;
 #   - the about box's credits scroll;
+#   - the help viewer opens centred over the editor and closes by its
+#     閉じる button, by Escape and by Alt+F4;
 #   - after the close the placement is in Wine's registry, and the next
 #     start puts the window back there.
 # Screenshots of every step are left in WORK_DIR/screens.
@@ -136,6 +138,8 @@ wait_exit() {
   fail "program $1 did not end"
 }
 shot() { import -window root "$work/screens/$1.png"; }
+# shot_window ID NAME: a picture of that window alone.
+shot_window() { import -window "$1" "$work/screens/$2.png"; }
 # click WINDOW X Y: a left click at a point of the window's client area.
 click() { xdotool mousemove --window "$1" "$2" "$3" click 1; sleep 0.3; }
 # keys WINDOW KEY...: keys to the window, which gets the keyboard first.
@@ -292,6 +296,7 @@ shot "09-about"
 read -r ax ay _ _ < <(geometry "$about")
 sleep 1
 shot "10-about-later"
+shot_window "$about" "10-about-window"
 # The credits area (pbxView: 300 x 200 at 20, 56 of the box) changes as
 # the text rises.
 crop="300x200+$((ax + 20))+$((ay + 56))"
@@ -301,6 +306,30 @@ changed=$(compare -metric AE "$work/screens/09-about.png[$crop]" "$work/screens/
 keys "$about" Escape                 # its OK button is also the cancel button
 wait_gone "$about"
 [ -n "$(placement Aboutman)" ] || fail "no placement of the about box in the registry"
+
+step "help viewer: centred over the editor; 閉じる, Escape and Alt+F4 close it"
+xdotool windowmove "$editor" 100 260   # away from the screen's centre
+sleep 0.5
+read -r ex ey ew eh < <(geometry "$editor")
+open_help() {
+  click "$editor" "$button_x" "$(button_y 4)"
+  help=$(wait_window 'ヘルプ$')
+  sleep 0.5
+}
+open_help
+read -r hx hy hw hh < <(geometry "$help")
+dx=$((hx + hw / 2 - ex - ew / 2)) dy=$((hy + hh / 2 - ey - eh / 2))
+[ "${dx#-}" -le 1 ] && [ "${dy#-}" -le 1 ] ||
+  fail "the help viewer at $hx,$hy ${hw}x${hh} is not centred over the editor at $ex,$ey ${ew}x${eh}"
+shot_window "$help" "13-help"
+click "$help" $((hw - 8 - 44)) $((hh - 37 + 18))   # 閉じる: 88 x 25, 8 from the right, in a 37-pixel bar
+wait_gone "$help"
+open_help
+keys "$help" Escape
+wait_gone "$help"
+open_help
+keys "$help" alt+F4
+wait_gone "$help"
 
 step "move, exit through the question, placement"
 xdotool windowmove "$editor" 60 40

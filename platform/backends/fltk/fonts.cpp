@@ -3,6 +3,8 @@
 // FLTK's headers come after ours: through them X11 declares a global "Font".
 #include <FL/Fl.H>
 
+#include <fontconfig/fontconfig.h>
+
 #include <deque>
 #include <map>
 
@@ -25,7 +27,45 @@ constexpr FamilyMapping kFamilies[] = {
     {"ＭＳ 明朝", "IPAMincho"},        {"MS Mincho", "IPAMincho"},
 };
 
+// Japanese families with a real bold face, for each kind of family the
+// layouts map to. IPA Gothic has none: Xft draws its bold by thickening
+// every stroke, which fills in dense kanji at 15 pixels.
+struct BoldFamilies {
+  const char* family;
+  const char* withBold[2];
+};
+constexpr BoldFamilies kBoldFamilies[] = {
+    {"IPAPGothic", {"Noto Sans CJK JP", "Source Han Sans JP"}},
+    {"IPAGothic", {"Noto Sans Mono CJK JP", "Source Han Sans HW JP"}},
+};
+
+bool HasRealBold(const char* family) {
+  FcPattern* pattern = FcPatternCreate();
+  FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family));
+  FcPatternAddInteger(pattern, FC_WEIGHT, FC_WEIGHT_BOLD);
+  FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, nullptr);
+  FcFontSet* fonts = FcFontList(nullptr, pattern, objects);
+  const bool found = fonts && fonts->nfont > 0;
+  if (fonts) FcFontSetDestroy(fonts);
+  FcObjectSetDestroy(objects);
+  FcPatternDestroy(pattern);
+  return found;
+}
+
 }  // namespace
+
+std::string BoldFamilyFor(const std::string& family) {
+  static std::map<std::string, std::string> chosen;
+  const auto it = chosen.find(family);
+  if (it != chosen.end()) return it->second;
+  std::string bold = family;
+  for (const auto& b : kBoldFamilies)
+    if (family == b.family)
+      for (const char* candidate : b.withBold)
+        if (bold == family && HasRealBold(candidate)) bold = candidate;
+  chosen.emplace(family, bold);
+  return bold;
+}
 
 std::string FamilyFor(const AnsiString& fontName) {
   for (const auto& m : kFamilies)
@@ -40,18 +80,30 @@ std::string XftFontName(const TFont& font) {
   return style + FamilyFor(font.Name());
 }
 
-Fl_Font FontOf(const TFont& font) {
+namespace {
+
+// The FLTK font number of an Xft name, registered on first use.
+Fl_Font Registered(const std::string& name) {
   // FLTK keeps the name's pointer, so the names live as long as the program.
   static std::deque<std::string> names;
   static std::map<std::string, Fl_Font> registered;
   static Fl_Font next = FL_FREE_FONT;
-  const std::string name = XftFontName(font);
   const auto it = registered.find(name);
   if (it != registered.end()) return it->second;
   names.push_back(name);
   Fl::set_font(next, names.back().c_str());
   registered[name] = next;
   return next++;
+}
+
+}  // namespace
+
+Fl_Font FontOf(const TFont& font) { return Registered(XftFontName(font)); }
+
+Fl_Font ReadingFontOf(const TFont& font) {
+  if (!(font.Style() & fsBold)) return FontOf(font);
+  const std::string name = XftFontName(font);
+  return Registered(name.front() + BoldFamilyFor(name.substr(1)));
 }
 
 int SizeOf(const TFont& font) {

@@ -18,6 +18,8 @@
 #include <utility>
 #include <vector>
 
+#include "backends/win32/fonts.h"
+#include "backends/win32/helpwindow.h"
 #include "backends/win32/win32.h"
 #include "classes/fileutil.h"
 #include "forms/userinput.h"
@@ -82,7 +84,6 @@ const wchar_t* const kPanelClass = L"SaveeditPanel";
 const wchar_t* const kImageClass = L"SaveeditImage";
 const wchar_t* const kPaintBoxClass = L"SaveeditPaintBox";
 const wchar_t* const kTimerClass = L"SaveeditTimer";
-const wchar_t* const kHelpClass = L"SaveeditHelp";
 
 class TWin32WidgetSet;
 TWin32WidgetSet* theWidgetSet = nullptr;
@@ -97,7 +98,7 @@ public:
     auto key = std::make_tuple(f.Name().str(), f.Height(), f.Style(), f.Charset());
     auto it = FFonts.find(key);
     if (it != FFonts.end()) return it->second;
-    const std::wstring face = W(f.Name());
+    const std::wstring face = FaceFor(f);
     HFONT font = ::CreateFontW(f.Height(), 0, 0, 0, (f.Style() & fsBold) ? FW_BOLD : FW_NORMAL,
                                (f.Style() & fsItalic) ? TRUE : FALSE, (f.Style() & fsUnderline) ? TRUE : FALSE,
                                (f.Style() & fsStrikeOut) ? TRUE : FALSE, static_cast<DWORD>(f.Charset()),
@@ -1003,60 +1004,11 @@ LRESULT CALLBACK TFormPeer::Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   return ::DefWindowProcW(hwnd, msg, wp, lp);
 }
 
-// The program's own help viewer for systems without one: the help file's
-// text in a read-only box, tags left out.
-sys::BOOL ShowHelpWindow(sys::HWND, const char* helpFile, sys::DWORD) {
-  std::string html;
-  try {
-    const auto bytes = ReadWholeFile(helpFile);
-    html.assign(bytes.begin(), bytes.end());
-  } catch (const Exception& e) {
-    ::MessageBoxW(nullptr, W(e.Message()).c_str(), L"ヘルプ", MB_OK | MB_ICONERROR);
-    return 0;
-  }
-  // Tags are left out; a table cell's end becomes a tab so columns stay apart.
-  std::string text, tag;
-  bool inTag = false;
-  for (char c : html) {
-    if (c == '<') {
-      inTag = true;
-      tag.clear();
-    } else if (c == '>') {
-      inTag = false;
-      if (tag == "/td" || tag == "/th") text += '\t';
-    } else if (inTag) {
-      tag += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-    } else {
-      if (c == '\n') text += '\r';
-      text += c;
-    }
-  }
-  // A frame captioned "ヘルプ" around a read-only box with the text.
-  HINSTANCE inst = ::GetModuleHandleW(nullptr);
-  HWND frame = ::CreateWindowExW(0, kHelpClass, L"ヘルプ", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CW_USEDEFAULT,
-                                 CW_USEDEFAULT, 560, 480, nullptr, nullptr, inst, nullptr);
-  if (!frame) return 0;
-  RECT r;
-  ::GetClientRect(frame, &r);
-  HWND box = ::CreateWindowExW(0, L"EDIT", W(AnsiString(text)).c_str(),
-                               WS_CHILD | WS_VISIBLE | ES_MULTILINE | ES_READONLY | WS_VSCROLL, 0, 0, r.right,
-                               r.bottom, frame, nullptr, inst, nullptr);
-  if (theWidgetSet) {
-    TFont font;  // the windows' own Japanese font
-    font.SetCharset(SHIFTJIS_CHARSET);
-    font.SetHeight(-13);
-    ::SendMessageW(box, WM_SETFONT, reinterpret_cast<WPARAM>(theWidgetSet->Fonts.Get(font)), TRUE);
-  }
-  return box != nullptr;
-}
-
-// The help frame keeps its text box filling it.
-LRESULT CALLBACK HelpProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-  if (msg == WM_SIZE) {
-    if (HWND box = ::GetWindow(hwnd, GW_CHILD)) ::MoveWindow(box, 0, 0, LOWORD(lp), HIWORD(lp), TRUE);
-    return 0;
-  }
-  return ::DefWindowProcW(hwnd, msg, wp, lp);
+// The help viewer is centred over the main window, as the message boxes
+// are.
+sys::BOOL ShowHelp(sys::HWND, const char* helpFile, sys::DWORD context) {
+  HWND owner = theWidgetSet && Application ? theWidgetSet->FormWindow(Application->MainForm()) : nullptr;
+  return ShowHelpWindow(owner, helpFile ? helpFile : "", context) ? 1 : 0;
 }
 
 TWin32WidgetSet::TWin32WidgetSet() {
@@ -1078,16 +1030,11 @@ TWin32WidgetSet::TWin32WidgetSet() {
     wc.lpszClassName = cls;
     ::RegisterClassExW(&wc);
   }
-  wc.lpfnWndProc = &HelpProc;
-  wc.lpszClassName = kHelpClass;
-  wc.hbrBackground = ::GetSysColorBrush(COLOR_WINDOW);
-  ::RegisterClassExW(&wc);
-  wc.hbrBackground = nullptr;
   wc.lpfnWndProc = &TWin32WidgetSet::TimerProc;
   wc.lpszClassName = kTimerClass;
   ::RegisterClassExW(&wc);
   FTimerWindow = ::CreateWindowExW(0, kTimerClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, inst, nullptr);
-  sys::SetHelpViewer(&ShowHelpWindow);
+  sys::SetHelpViewer(&ShowHelp);
 }
 
 TWin32WidgetSet::~TWin32WidgetSet() {
@@ -1260,6 +1207,8 @@ void TWin32WidgetSet::RemoveTimer(TTimer& timer) {
 }  // namespace
 
 std::unique_ptr<TWidgetSet> NewWidgetSet() { return std::make_unique<TWin32WidgetSet>(); }
+
+void* FontHandle(const TFont& font) { return theWidgetSet ? theWidgetSet->Fonts.Get(font) : nullptr; }
 
 }  // namespace win32
 

@@ -1,0 +1,99 @@
+#include "backends/win32/fonts.h"
+
+#include <algorithm>
+#include <map>
+#include <vector>
+
+#include "rtl/unicode.h"
+
+#include <windows.h>
+
+namespace win32 {
+
+namespace {
+
+struct TFace {
+  std::wstring name;
+  bool fixedPitch = false;
+};
+
+int CALLBACK NoteFound(const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM found) {
+  *reinterpret_cast<bool*>(found) = true;
+  return 0;
+}
+
+int CALLBACK NoteFace(const LOGFONTW* lf, const TEXTMETRICW*, DWORD type, LPARAM faces) {
+  auto& list = *reinterpret_cast<std::vector<TFace>*>(faces);
+  // "@" faces are the same fonts turned for vertical text; raster fonts
+  // come in a few sizes only.
+  if (lf->lfFaceName[0] == L'@' || !(type & TRUETYPE_FONTTYPE)) return 1;
+  const std::wstring name = lf->lfFaceName;
+  if (std::none_of(list.begin(), list.end(), [&](const TFace& f) { return f.name == name; }))
+    list.push_back(TFace{name, (lf->lfPitchAndFamily & 0x3) == FIXED_PITCH});
+  return 1;
+}
+
+LOGFONTW Query(const std::wstring& face, BYTE charset) {
+  LOGFONTW lf{};
+  lf.lfCharSet = charset;
+  face.copy(lf.lfFaceName, LF_FACESIZE - 1);
+  return lf;
+}
+
+bool Installed(HDC dc, const std::wstring& face) {
+  LOGFONTW lf = Query(face, DEFAULT_CHARSET);
+  bool found = false;
+  ::EnumFontFamiliesExW(dc, &lf, &NoteFound, reinterpret_cast<LPARAM>(&found), 0);
+  return found;
+}
+
+// The installed faces that cover Shift-JIS, in name order so that the
+// choice does not depend on the order the system lists them in.
+std::vector<TFace> JapaneseFaces(HDC dc) {
+  std::vector<TFace> faces;
+  LOGFONTW all = Query(L"", SHIFTJIS_CHARSET);
+  ::EnumFontFamiliesExW(dc, &all, &NoteFace, reinterpret_cast<LPARAM>(&faces), 0);
+  std::sort(faces.begin(), faces.end(), [](const TFace& a, const TFace& b) { return a.name < b.name; });
+  return faces;
+}
+
+// The classic faces of fixed pitch; the others a layout names are
+// proportional ("Ｐ" for proportional, "ＭＳ ＵＩ Ｇｏｔｈｉｃ").
+bool FixedPitchName(const std::wstring& face) {
+  for (const wchar_t* fixed : {L"ＭＳ ゴシック", L"MS Gothic", L"ＭＳ 明朝", L"MS Mincho"})
+    if (face == fixed) return true;
+  return false;
+}
+
+class TFaceChooser {
+public:
+  std::wstring For(const std::wstring& face) {
+    HDC dc = ::GetDC(nullptr);
+    auto known = FInstalled.find(face);
+    if (known == FInstalled.end()) known = FInstalled.emplace(face, Installed(dc, face)).first;
+    if (!FListed) {
+      FJapanese = JapaneseFaces(dc);
+      FListed = true;
+    }
+    ::ReleaseDC(nullptr, dc);
+    if (known->second || face.empty()) return face;
+    const bool fixed = FixedPitchName(face);
+    for (const TFace& f : FJapanese)
+      if (f.fixedPitch == fixed) return f.name;
+    return FJapanese.empty() ? face : FJapanese.front().name;
+  }
+
+private:
+  std::map<std::wstring, bool> FInstalled;
+  std::vector<TFace> FJapanese;
+  bool FListed = false;
+};
+
+}  // namespace
+
+std::wstring FaceFor(const TFont& font) {
+  static TFaceChooser chooser;
+  return chooser.For(Utf8ToWide(font.Name()));
+}
+
+}  // namespace win32
