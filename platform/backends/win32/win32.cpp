@@ -310,8 +310,11 @@ LRESULT CALLBACK ChildProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, 
     }
     case WM_KEYDOWN:
       if (wp == VK_TAB) {
-        if (TForm* form = peer->Control().ParentForm())
-          userinput::TabKey(*form, (::GetKeyState(VK_SHIFT) & 0x8000) == 0);
+        if (TForm* form = peer->Control().ParentForm()) {
+          const bool forward = (::GetKeyState(VK_SHIFT) & 0x8000) == 0;
+          if (::GetKeyState(VK_CONTROL) & 0x8000) userinput::NextTab(*form, forward);
+          else userinput::TabKey(*form, forward);
+        }
         return 0;
       }
       if (wp == VK_RETURN || wp == VK_ESCAPE) {
