@@ -95,7 +95,9 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# Xvfb picks a free display and writes its number once it is ready.
+# Xvfb picks a free display and writes its number once it is ready. The
+# number of an earlier run must not be read before the new one is written.
+rm -f "$work/display"
 Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
 xvfb_pid=$!
 for _ in $(seq 100); do
@@ -213,6 +215,27 @@ looks_as_before() {
   fail "$2: the screen changed there ($differ pixels)"
 }
 
+# expect_saved FILE POSITION=VALUE...: the save file is FILE (in the data
+# folder) with those bytes changed, and nothing else.
+expect_saved() {
+  python3 - "$work/data" "$@" <<'EOF'
+import sys
+folder, source, changes = sys.argv[1], sys.argv[2], sys.argv[3:]
+expected = bytearray(open(folder + "/" + source, "rb").read())
+for change in changes:
+    position, value = change.split("=")
+    expected[int(position)] = int(value)
+saved = open(folder + "/savedata.dat", "rb").read()
+ok = len(saved) == len(expected)
+if not ok:
+    print("the save file is %d bytes, not %d" % (len(saved), len(expected)))
+for i, (a, b) in enumerate(zip(saved, expected)):
+    if a != b:
+        print("byte %d is %d, expected %d" % (i, a, b)); ok = False
+sys.exit(0 if ok else 1)
+EOF
+}
+
 # Centre of the editor's controls, in client coordinates (the layout's).
 slot_x() { echo $((16 + 8 + ($1 - 1) * 42 + 10)); }
 slot_y=34
@@ -317,27 +340,11 @@ replace "$editor" 77
 click "$editor" "$button_x" "$(button_y 3)"
 answer '^Saveedit$' Return "15-written"
 
-python3 - "$work/data" <<'EOF' || fail "the save file or its backup is wrong"
-import sys
-d = sys.argv[1]
-original = open(d + "/original.dat", "rb").read()
-saved = open(d + "/savedata.dat", "rb").read()
-backup = open(d + "/savedata.BAK", "rb").read()
-expected = bytearray(original)
-expected[2880 + 8] = 2    # Level: 5 was refused, then 2 typed in its box
-expected[2880 + 4] = 42   # Att
-expected[2880 + 6] = 77   # Def: every refused value was left out
-expected[3024 + 8] = 3    # Level of tab 1, stored by the switch back
-ok = True
-if backup != original:
-    print("the backup differs from the original file"); ok = False
-if len(saved) != len(expected):
-    print("the save file is %d bytes, not %d" % (len(saved), len(expected))); ok = False
-for i, (a, b) in enumerate(zip(saved, expected)):
-    if a != b:
-        print("byte %d is %d, expected %d" % (i, a, b)); ok = False
-sys.exit(0 if ok else 1)
-EOF
+cmp -s "$work/data/savedata.BAK" "$work/data/original.dat" || fail "the backup differs from the original file"
+# Level 2 (5 was refused), Att 42, Def 77 (every refused value left out),
+# Level 3 of tab 1 (stored by the switch back).
+expect_saved original.dat $((2880 + 8))=2 $((2880 + 4))=42 $((2880 + 6))=77 $((3024 + 8))=3 ||
+  fail "the save file is wrong"
 cp "$work/data/savedata.dat" "$work/data/written.dat"
 
 step "a tab click takes the keys; Ctrl+Tab from the slots"
@@ -354,19 +361,9 @@ shot "16-talim"
 click "$editor" "$button_x" "$(button_y 3)"
 answer '^Saveedit$' Return "17-written"
 
-python3 - "$work/data" <<'EOF' || fail "the keys went elsewhere after the tab click or Ctrl+Tab"
-import sys
-d = sys.argv[1]
-before = open(d + "/written.dat", "rb").read()
-saved = open(d + "/savedata.dat", "rb").read()
-expected = bytearray(before)
-expected[2928 + 4] = 33   # Att of フェネラ
-expected[3000 + 6] = 44   # Def of タリム
-bad = [i for i, (a, b) in enumerate(zip(saved, expected)) if a != b]
-for i in bad:
-    print("byte %d is %d, expected %d" % (i, saved[i], expected[i]))
-sys.exit(1 if bad or len(saved) != len(expected) else 0)
-EOF
+# Att of フェネラ, Def of タリム.
+expect_saved written.dat $((2928 + 4))=33 $((3000 + 6))=44 ||
+  fail "the keys went elsewhere after the tab click or Ctrl+Tab"
 
 step "about box"
 click "$editor" "$button_x" "$(button_y 5)"
