@@ -336,7 +336,8 @@ replace "$editor" 140
 keys "$editor" ctrl+Tab
 answer '^入力確認$' Return "13-ctrl-tab-refused"
 looks_as_before 07-before "14-after-ctrl-tab" "$strip"
-replace "$editor" 77
+xdotool windowfocus --sync "$editor" type --delay 40 77   # the "0" is selected: typing replaces it
+sleep 0.2
 click "$editor" "$button_x" "$(button_y 3)"
 answer '^Saveedit$' Return "15-written"
 

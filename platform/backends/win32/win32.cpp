@@ -441,6 +441,14 @@ public:
     Make(L"EDIT", W(FControl.Text()), WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE, form);
     ReplayAll();
   }
+  // An edit box that gets the focus by the keyboard or from the program (back
+  // after a refused value) has its text selected, so that typing replaces
+  // it; a click has already given it the focus and placed the caret.
+  void SetFocus() override {
+    const bool had = ::GetFocus() == FHwnd;
+    TWinPeer::SetFocus();
+    if (!had && ::GetFocus() == FHwnd) ::SendMessageW(FHwnd, EM_SETSEL, 0, -1);
+  }
   void Command(WORD code) override {
     if (code != EN_CHANGE || Pushing()) return;
     userinput::EditText(static_cast<TEdit&>(FControl), U(WindowText(FHwnd)));
