@@ -69,13 +69,25 @@ bool TForm::FocusControl(TWinControl* control) {
   TWinControl* old = FActiveControl;
   FActiveControl = control;
   if (old && old->OnExit) {
+    // A focus that only goes away (the control is hidden or destroyed) is
+    // never held back; one that moves to another control is, when the exit
+    // handler had something to tell the user: they answer it in the control
+    // they are leaving, before anything else happens.
+    const auto keepOld = [&] {
+      if (!control || FActiveControl != control || !old->CanFocus()) return false;
+      FActiveControl = old;
+      SetFocusPeer(old);
+      return true;
+    };
+    const unsigned messages = Application ? Application->MessageCount() : 0;
     try {
       old->OnExit(old);
     } catch (...) {
-      // The focus has moved all the same; the error is reported by the caller.
-      if (FActiveControl == control) SetFocusPeer(control);
+      // The error is reported by the caller.
+      if (!keepOld() && FActiveControl == control) SetFocusPeer(control);
       throw;
     }
+    if (Application && Application->MessageCount() != messages && keepOld()) return false;
     if (FActiveControl != control) return false;
   }
   SetFocusPeer(control);
@@ -228,6 +240,7 @@ bool TApplication::HelpContext(int context) {
 }
 
 int TApplication::MessageBox(const AnsiString& text, const AnsiString& caption, unsigned flags) {
+  ++FMessageCount;
   return WidgetSet().MessageBox(FMainForm, text, caption, flags);
 }
 

@@ -47,6 +47,9 @@ public:
   // Moves the focus to Control: the control losing it gets its OnExit first,
   // then Control its OnEnter. Returns false when a handler moved the focus
   // elsewhere meanwhile (the caller then drops the action that caused it).
+  // An OnExit that shows a message box or raises an error refuses the move:
+  // the focus stays on the control being left (false, or the error passed
+  // on), as long as that control can still hold it.
   bool FocusControl(TWinControl* control);
   // The control after (or before) Current in keyboard order, wrapping round.
   TWinControl* FindNextControl(TWinControl* current, bool forward) const;
@@ -121,6 +124,8 @@ public:
 
   // A message box owned by the main window; returns the button pressed.
   int MessageBox(const AnsiString& text, const AnsiString& caption, unsigned flags);
+  // How many message boxes have been shown so far, the error reports' too.
+  unsigned MessageCount() const noexcept { return FMessageCount; }
 
   template <class T>
   void CreateForm(T*& reference) {
@@ -158,6 +163,7 @@ private:
   AnsiString FExeName, FTitle, FHelpFile;
   TForm* FMainForm = nullptr;
   bool FTerminated = false;
+  unsigned FMessageCount = 0;
 };
 
 // The one application object; created by the entry function (or a test).

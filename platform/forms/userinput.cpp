@@ -24,6 +24,15 @@ bool TakeFocus(TControl& control) {
 
 bool Usable(const TControl& control) { return control.Showing() && control.EffectivelyEnabled(); }
 
+TTabControl* FirstTabControl(const TWinControl& parent) {
+  for (TWinControl* c : parent.TabList()) {
+    if (!Usable(*c)) continue;
+    if (auto* tabs = dynamic_cast<TTabControl*>(c)) return tabs;
+    if (TTabControl* inner = FirstTabControl(*c)) return inner;
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 void Click(TControl& control) {
@@ -69,6 +78,18 @@ void TabKey(TForm& form, bool forward) {
   TWinControl* next = form.FindNextControl(form.ActiveControl(), forward);
   if (!next) return;
   Guarded([&] { form.FocusControl(next); });
+}
+
+void NextTab(TForm& form, bool forward) {
+  TTabControl* tabs = nullptr;
+  for (TWinControl* c = form.ActiveControl(); c && !tabs; c = c->Parent())
+    if (auto* t = dynamic_cast<TTabControl*>(c); t && Usable(*t)) tabs = t;
+  if (!tabs) tabs = FirstTabControl(form);
+  if (!tabs) return;
+  const int count = tabs->Tabs()->Count();
+  if (count == 0) return;
+  const int at = tabs->TabIndex();
+  SelectTab(*tabs, at < 0 ? 0 : (at + (forward ? 1 : count - 1)) % count);
 }
 
 void CloseBox(TForm& form) {

@@ -21,6 +21,10 @@ void SelectRadio(TRadioGroup& group, int index);
 void SelectTab(TTabControl& tabs, int index);
 // Tab (Forward) or Shift+Tab.
 void TabKey(TForm& form, bool forward);
+// Ctrl+Tab (Forward) or Ctrl+Shift+Tab, anywhere in the form: the next or
+// previous tab of the tab control holding the focus, else of the form's
+// first usable one, chosen as a click on that tab would.
+void NextTab(TForm& form, bool forward);
 // The window's close box or system menu.
 void CloseBox(TForm& form);
 // A timer's interval passed.

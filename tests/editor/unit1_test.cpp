@@ -42,6 +42,12 @@ Texts Shown(const Bytes& bytes, int slot, int tab) {
   return texts;
 }
 
+// The bytes with every field of the record at 1, a value each box accepts.
+Bytes WithValidRecord(Bytes bytes, int slot, int tab) {
+  for (const auto& f : savelayout::Fields) bytes[static_cast<std::size_t>(At(slot, tab, f.Position))] = 1;
+  return bytes;
+}
+
 // Wraps every handler bound on the window so that its call is logged first.
 void LogHandlerCalls(TForm& form) {
   auto& ws = headless::Instance();
@@ -209,6 +215,7 @@ TEST_F(EditorWindow, LayoutPlacesEveryControl) {
 }
 
 TEST_F(EditorWindow, KeyboardOrderWhileEditing) {
+  testsupport::WriteFile(save, WithValidRecord(original, 0, 0));  // no box refuses to be left
   auto d = Driver();
   d.SelectRadio("RadioGroup1", 0);
   Load(save);
@@ -348,10 +355,7 @@ TEST_F(EditorWindow, RangeChecksOnLeavingABox) {
       {"Edit7", "", NotANumber, ""},     {"Edit5", "　7", NotANumber, ""}, {"Edit6", "1 2", NotANumber, ""},
   };
   // Every other box holds a valid value, so only the box typed into speaks.
-  Bytes file = original;
-  for (int tab : {0, 1})
-    for (const auto& f : savelayout::Fields) file[static_cast<std::size_t>(At(0, tab, f.Position))] = 1;
-  testsupport::WriteFile(save, file);
+  testsupport::WriteFile(save, WithValidRecord(WithValidRecord(original, 0, 0), 0, 1));
   auto d = Driver();
   d.SelectRadio("RadioGroup1", 0);
   Load(save);
@@ -361,6 +365,8 @@ TEST_F(EditorWindow, RangeChecksOnLeavingABox) {
     ws.ClearMessages();
     d.Type(c.edit, c.typed);
     d.Tab();
+    // A refused value keeps the focus in its box.
+    EXPECT_EQ(form->ActiveControl() == &edit, c.outcome != Accepted);
     switch (c.outcome) {
       case Accepted:
         EXPECT_TRUE(ws.Messages().empty());
@@ -394,58 +400,60 @@ TEST_F(EditorWindow, RangeChecksOnLeavingABox) {
   }
 }
 
-TEST_F(EditorWindow, LeavingABoxChecksItBeforeTheClickRuns) {
+// A refused value (out of range, or text that is no integer) stops the
+// action that left its box: the player answers the message in that box, and
+// the write, the slot or the tab they chose does not happen, so the "0" that
+// replaced the refused text is never stored in their stead.
+TEST_F(EditorWindow, ARefusedValueStopsTheActionThatLeftItsBox) {
+  using Act = void (*)(headless::THeadlessDriver&);
+  const struct {
+    const char* action;
+    Act act;
+  } actions[] = {
+      {"write", [](headless::THeadlessDriver& u) { u.Click("Button3"); }},
+      {"clear", [](headless::THeadlessDriver& u) { u.Click("Button2"); }},
+      {"slot", [](headless::THeadlessDriver& u) { u.SelectRadio("RadioGroup1", 5); }},
+      {"tab", [](headless::THeadlessDriver& u) { u.SelectTab("TabControl1", 3); }},
+      {"Tab key", [](headless::THeadlessDriver& u) { u.Tab(); }},
+      {"Ctrl+Tab", [](headless::THeadlessDriver& u) { u.CtrlTab(); }},
+      {"another box", [](headless::THeadlessDriver& u) { u.Click("Edit5"); }},
+  };
+  const struct {
+    const char* typed;
+    const char* report;  // the one message
+    const char* kept;    // what the box holds afterwards
+  } values[] = {
+      {"150", "値が無効です。有効値は（0～99）です。", "0"},
+      {"x1", "'x1' は有効な整数値ではありません.", "x1"},
+  };
   auto d = Driver();
-  d.SelectRadio("RadioGroup1", 0);
+  d.SelectRadio("RadioGroup1", 2);
   Load(save);
-  Mark();
-  d.Type("Edit1", "4");
-  Write();
-  EXPECT_EQ(Log(), (Texts{"call Edit1.OnExit", "message 値が無効です。有効値は（0～3）です。", "call Button3.OnClick",
-                          "message データを書き換えました。"}));
-  EXPECT_EQ(testsupport::ReadFile(save)[static_cast<std::size_t>(At(0, 0, 8))], 0);  // the reset value was written
-
-  Mark();
-  d.Type("Edit5", "100");
-  d.SelectRadio("RadioGroup1", 1);
-  EXPECT_EQ(Log(), (Texts{"call Edit5.OnExit", "message 値が無効です。有効値は（0～99）です。",
-                          "call RadioGroup1.OnClick"}));
-  EXPECT_EQ(Boxes(), Shown(original, 1, 0));
-  d.SelectRadio("RadioGroup1", 0);
-  EXPECT_EQ(form->Edit5->Text(), "0");
-}
-
-TEST_F(EditorWindow, TextThatIsNoNumberStopsTheSwitchOrTheWrite) {
-  auto d = Driver();
-  d.SelectRadio("RadioGroup1", 1);
-  Load(save);
-
-  // A switch: the strip shows the new tab, the boxes still hold the shown
-  // record, and the next switch stores the corrected boxes into it.
-  d.Type("Edit6", "abc");
-  Mark();
-  d.SelectTab("TabControl1", 2);
-  const std::string error = "message 'abc' は有効な整数値ではありません.";
-  EXPECT_EQ(Log(), (Texts{"call Edit6.OnExit", error, "call TabControl1.OnChange", error}));
-  EXPECT_EQ(form->TabControl1->TabIndex(), 2);
-  d.Type("Edit6", "5");
-  d.SelectTab("TabControl1", 3);
-  EXPECT_EQ(Boxes(), Shown(original, 1, 3));
-
-  // A write: the backup is made, the fields before the bad one are stored,
-  // nothing is saved.
-  d.Type("Edit1", "2");
-  d.Type("Edit2", "xyz");
-  d.Type("Edit3", "50");
-  Mark();
-  Write();
-  EXPECT_EQ(Log(), (Texts{"call Edit3.OnExit", "call Button3.OnClick", "message 'xyz' は有効な整数値ではありません."}));
+  for (const auto& a : actions) {
+    for (const auto& v : values) {
+      SCOPED_TRACE(std::string(a.action) + " after '" + v.typed + "'");
+      d.Type("Edit4", v.typed);
+      Mark();
+      a.act(d);
+      EXPECT_EQ(Log(), (Texts{"call Edit4.OnExit", std::string("message ") + v.report}));
+      EXPECT_EQ(form->ActiveControl(), form->Edit4);
+      EXPECT_EQ(form->Edit4->Text(), v.kept);
+      EXPECT_EQ(form->RadioGroup1->ItemIndex(), 2);
+      EXPECT_EQ(form->TabControl1->TabIndex(), 0);
+    }
+  }
   EXPECT_EQ(testsupport::ReadFile(save), original);
-  EXPECT_EQ(testsupport::ReadFile(dir.file("savedata.BAK")), original);
-  d.Click("Button2");
-  Texts shown = Shown(original, 1, 3);
-  shown[0] = "2";
-  EXPECT_EQ(Boxes(), shown);
+  EXPECT_FALSE(testsupport::FileExists(dir.file("savedata.BAK")));
+
+  // The value the player means goes into the record they were editing.
+  d.Type("Edit4", "77");
+  d.SelectTab("TabControl1", 3);
+  d.SelectTab("TabControl1", 0);
+  Write();
+  EXPECT_EQ(ws.Messages().back().Text, "データを書き換えました。");
+  Bytes expected = original;
+  expected[static_cast<std::size_t>(At(2, 0, 4))] = 77;
+  EXPECT_EQ(testsupport::ReadFile(save), expected);
 }
 
 // ---- mended faults --------------------------------------------------------

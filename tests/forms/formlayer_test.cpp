@@ -75,6 +75,7 @@ public:
     auto* edit = static_cast<TEdit*>(sender);
     log.push_back(edit->Name().str() + "Exit");
     if (edit->Text() == "boom") throw EConvertError("'boom' は有効な整数値ではありません");
+    if (edit->Text() == "loud") Application->MessageBox("loud", "入力確認", MB_OK | MB_ICONINFORMATION);
   }
   void GoClick(TObject*) { log.push_back("GoClick"); }
   void FormClose(TObject*, TCloseAction&) { log.push_back("FormClose"); }
@@ -138,16 +139,90 @@ TEST_F(FormLayer, TabKeyFollowsTabOrderDepthFirstAndSkipsDisabled) {
   EXPECT_EQ(form->ActiveControl()->Name(), "Group");
 }
 
-TEST_F(FormLayer, AnErrorInAnExitHandlerIsReportedAndTheClickStillHappens) {
+TEST_F(FormLayer, CtrlTabChoosesTheNextTabFromAnywhereAndWrapsRound) {
   headless::THeadlessDriver d(*form);
-  d.Type("EditA", "boom");
-  d.Click("Go");
-  ASSERT_EQ(ws.Messages().size(), 1u);
-  EXPECT_EQ(ws.Messages()[0].Text, "'boom' は有効な整数値ではありません.");
-  EXPECT_EQ(ws.Messages()[0].Caption, "Saveedit");
-  EXPECT_EQ(ws.Messages()[0].Icon, MB_ICONERROR);
-  EXPECT_EQ(form->log.back(), "GoClick");
-  EXPECT_EQ(form->ActiveControl()->Name(), "Go");
+  auto& tabs = *form->Find<TTabControl>("Tabs");
+  d.SelectRadio("Group", 1);  // the focus outside the tab control
+  d.CtrlTab();
+  EXPECT_EQ(tabs.TabIndex(), 1);
+  EXPECT_EQ(form->ActiveControl(), &tabs);  // as a click on the tab
+  d.CtrlTab();
+  EXPECT_EQ(tabs.TabIndex(), 0);
+  d.CtrlTab(false);
+  EXPECT_EQ(tabs.TabIndex(), 1);
+  EXPECT_EQ(form->log, (std::vector<std::string>{"FormCreate", "GroupClick", "TabsChange", "TabsChange", "TabsChange"}));
+  tabs.Hide();
+  d.CtrlTab();
+  EXPECT_EQ(tabs.TabIndex(), 1);
+}
+
+// An exit handler that has something to tell the user (a message box, or an
+// error the layer reports) keeps the focus in the box being left, and the
+// action that would have moved it away does not happen, whichever it is.
+TEST_F(FormLayer, AnExitThatShowsAMessageKeepsTheFocusAndDropsTheAction) {
+  headless::THeadlessDriver d(*form);
+  auto& group = *form->Find<TRadioGroup>("Group");
+  auto& tabs = *form->Find<TTabControl>("Tabs");
+  using Act = void (*)(headless::THeadlessDriver&);
+  const struct {
+    const char* action;
+    Act act;
+    const char* handler;  // the action's own handler, if it has one
+    const char* focused;  // where the focus goes when nothing is said
+  } actions[] = {
+      {"click on a button", [](headless::THeadlessDriver& u) { u.Click("Go"); }, "GoClick", "Go"},
+      {"click into another box", [](headless::THeadlessDriver& u) { u.Click("EditB"); }, nullptr, "EditB"},
+      {"radio item", [](headless::THeadlessDriver& u) { u.SelectRadio("Group", 1); }, "GroupClick", "Group"},
+      {"tab", [](headless::THeadlessDriver& u) { u.SelectTab("Tabs", 1); }, "TabsChange", "Tabs"},
+      {"Tab key", [](headless::THeadlessDriver& u) { u.Tab(); }, nullptr, "EditB"},
+      {"Ctrl+Tab", [](headless::THeadlessDriver& u) { u.CtrlTab(); }, "TabsChange", "Tabs"},
+  };
+  const struct {
+    const char* typed;
+    const char* message;  // nullptr: the exit handler says nothing
+    unsigned icon;
+  } exits[] = {
+      {"1", nullptr, 0},
+      {"loud", "loud", MB_ICONINFORMATION},
+      {"boom", "'boom' は有効な整数値ではありません.", MB_ICONERROR},
+  };
+  for (const auto& a : actions) {
+    for (const auto& e : exits) {
+      SCOPED_TRACE(std::string(a.action) + ", exit with '" + e.typed + "'");
+      group.SetItemIndex(0);
+      tabs.SetTabIndex(0);
+      d.Type("EditA", e.typed);
+      form->log.clear();
+      ws.ClearMessages();
+      a.act(d);
+      std::vector<std::string> expected{"EditAExit"};
+      if (!e.message) {
+        if (a.handler) expected.push_back(a.handler);
+        EXPECT_EQ(form->log, expected);
+        EXPECT_TRUE(ws.Messages().empty());
+        EXPECT_EQ(form->ActiveControl()->Name(), a.focused);
+        continue;
+      }
+      EXPECT_EQ(form->log, expected);
+      ASSERT_EQ(ws.Messages().size(), 1u);
+      EXPECT_EQ(ws.Messages()[0].Text, e.message);
+      EXPECT_EQ(ws.Messages()[0].Icon, e.icon);
+      EXPECT_EQ(form->ActiveControl()->Name(), "EditA");
+      EXPECT_EQ(group.ItemIndex(), 0);
+      EXPECT_EQ(tabs.TabIndex(), 0);
+    }
+  }
+}
+
+// A box that is hidden with the focus in it gives the focus up, whatever its
+// exit handler says: there is nothing to go back to.
+TEST_F(FormLayer, AHiddenBoxGivesUpTheFocusEvenWhenItsExitSpeaks) {
+  headless::THeadlessDriver d(*form);
+  d.Type("EditA", "loud");
+  form->Find<TTabControl>("Tabs")->Hide();
+  EXPECT_EQ(form->log.back(), "EditAExit");
+  EXPECT_EQ(ws.Messages().size(), 1u);
+  EXPECT_EQ(form->ActiveControl(), nullptr);
 }
 
 TEST_F(FormLayer, CloseBoxOfTheMainFormEndsTheProgram) {

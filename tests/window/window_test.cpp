@@ -1,7 +1,7 @@
 // The real program on its own X server, driven with xdotool as a user would:
 // the window, the Japanese text, the whole edit road with the bytes on disk,
-// range checks before the action, the exit question, one running copy, the
-// placement, and the help viewer.
+// refused values that stop the action, the keys on the tab strip, the exit
+// question, one running copy, the placement, and the help viewer.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -247,42 +247,104 @@ TEST_F(Editor, WholeRoadWritesTheEditedByteAndKeepsABackup) {
   EXPECT_EQ(p.Wait(10s), 0);
 }
 
-TEST_F(Editor, RangeChecksRunOnceBeforeTheActionThatLeavesTheBox) {
+// A refused value stops whatever left its box, a click or a key: the write,
+// a tab, a slot, the Tab key. The keys then still go to that box, and only
+// the value finally typed there is written.
+TEST_F(Editor, ARefusedValueStopsTheClickOrKeyThatLeftItsBox) {
   Process p = Start();
   const Window w = MainWindow(p);
   Load(p, w, "savedata.dat");
   Click(w, Slot(5));
-
-  // Leaving by Tab.
   Type(w, kLevel, "4");
-  x.Key(w, "Tab");
+  x.Key(w, "Tab");  // leaving by Tab: refused, the keys stay in Level
   Box range = Message(p, "入力確認");
   EXPECT_EQ(range.text, "値が無効です。有効値は（0～3）です。");
   Answer(range, "Return");
+  x.Key(w, "ctrl+a");
+  x.Type(w, "2");
+  Type(w, kAtt, "150");
 
-  // Leaving by choosing another tab: the check, then the switch stores "0".
-  Type(w, kAtt, "100");
-  Click(w, Tab(x.Display(), 3, 0));
+  // The radio group and the tab strip as they show slot ６ and tab 0.
+  const struct { int x, y, w, h; } radio{16, 8, 353, 41}, strip{16, 64, 353, 40};
+  const auto pixels = [&](auto r) { return x.Pixels(w, r.x, r.y, r.w, r.h); };
+  std::this_thread::sleep_for(300ms);
+  const auto radioBefore = pixels(radio), stripBefore = pixels(strip);
+  ASSERT_FALSE(radioBefore.empty());
+  // Unchanged once the window has been drawn again after the message.
+  const auto shownAgain = [&](auto r, const std::vector<std::uint32_t>& before) {
+    const auto deadline = xtest::Clock::now() + 3s;
+    while (pixels(r) != before) {
+      if (xtest::Clock::now() > deadline) return false;
+      std::this_thread::sleep_for(50ms);
+    }
+    return true;
+  };
+
+  Click(w, kWrite);
   range = Message(p, "入力確認");
   EXPECT_EQ(range.text, "値が無効です。有効値は（0～99）です。");
   Answer(range, "Return");
+  std::this_thread::sleep_for(500ms);
+  EXPECT_TRUE(x.FindWindows(p.Pid(), "^Saveedit$").empty()) << "the write went on";
+  EXPECT_TRUE(ReadFile(save) == original);
+  EXPECT_FALSE(fs::exists(dir.file("data/savedata.BAK")));
 
-  // Leaving by a click on the write button: the check first, then the write
-  // with the corrected box. A second check would come up before the write's
-  // message.
-  Type(w, kDef, "-1");
+  x.Key(w, "ctrl+a");
+  x.Type(w, "120");
+  Click(w, Tab(x.Display(), 3, 0));
+  Answer(Message(p, "入力確認"), "Return");
+  EXPECT_TRUE(shownAgain(strip, stripBefore)) << "the tab strip does not show tab 0; " << Windows(p);
+
+  x.Key(w, "ctrl+a");
+  x.Type(w, "130");
+  Click(w, Slot(2));
+  Answer(Message(p, "入力確認"), "Return");
+  EXPECT_TRUE(shownAgain(radio, radioBefore)) << "the radio group does not show slot ６; " << Windows(p);
+
+  x.Key(w, "ctrl+a");
+  x.Type(w, "77");
   Click(w, kWrite);
-  range = Message(p, "入力確認");
-  Answer(range, "Return");
   const Box done = Message(p, "Saveedit");
   EXPECT_EQ(done.text, "データを書き換えました。");
   Answer(done, "Return");
 
+  Bytes expected = original;
+  expected.at(static_cast<std::size_t>(*RecordOffset(5, 0) + 8)) = 2;
+  expected.at(static_cast<std::size_t>(*RecordOffset(5, 0) + 4)) = 77;
+  EXPECT_TRUE(ReadFile(save) == expected) << "only Level and Att of slot ６, ザンベルク may change";
+}
+
+// A click on a tab takes the keyboard focus, as a button or a slot does:
+// digits typed next reach no edit box, and the arrow keys switch tabs.
+// Ctrl+Tab and Ctrl+Shift+Tab switch tabs from anywhere, the slots too.
+TEST_F(Editor, ATabClickTakesTheFocusAndKeysSwitchTabs) {
+  Process p = Start();
+  const Window w = MainWindow(p);
+  Load(p, w, "savedata.dat");
+  Click(w, Slot(2));
+  Type(w, kAtt, "39");
+  Click(w, Tab(x.Display(), 3, 0));  // タリム
+  x.Type(w, "7");
+  x.Key(w, "Right");
+  x.Key(w, "Right");
+  x.Key(w, "Left");  // フェネラ
+  Type(w, kAtt, "55");
+  Click(w, Slot(3));  // slot ４, still フェネラ; the focus on the slots
+  x.Key(w, "ctrl+Tab");  // ロザナ
+  x.Key(w, "ctrl+shift+Tab");
+  x.Key(w, "ctrl+shift+Tab");  // タリム
+  Type(w, kDef, "66");
+  Click(w, kWrite);
+  Answer(Message(p, "Saveedit"), "Return");
+
+  Bytes expected = original;
+  expected.at(static_cast<std::size_t>(*RecordOffset(2, 0) + 4)) = 39;
+  expected.at(static_cast<std::size_t>(*RecordOffset(2, 4) + 4)) = 55;
+  expected.at(static_cast<std::size_t>(*RecordOffset(3, 3) + 6)) = 66;
   const Bytes now = ReadFile(save);
-  EXPECT_EQ(Byte(now, 5, 0, 8), 0);  // Level
-  EXPECT_EQ(Byte(now, 5, 0, 4), 0);  // Att
-  EXPECT_EQ(Byte(now, 5, 3, 6), 0);  // Def of タリム
-  EXPECT_EQ(Byte(now, 5, 3, 4), Byte(original, 5, 3, 4));
+  EXPECT_TRUE(now == expected) << "Att of slot ３ ザンベルク " << Byte(now, 2, 0, 4) << ", Att of slot ３ タリム "
+                               << Byte(now, 2, 3, 4) << ", Att of slot ３ フェネラ " << Byte(now, 2, 4, 4)
+                               << ", Def of slot ４ タリム " << Byte(now, 3, 3, 6) << "; " << Windows(p);
 }
 
 TEST_F(Editor, ExitAsksFirstAndNoKeepsTheEditorRunning) {

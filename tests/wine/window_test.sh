@@ -4,9 +4,13 @@
 #   - the editor window appears; a second start says it is already running
 #     and ends with 0;
 #   - a save file goes through the real open-file dialog, slot ３, edits with
-#     the range check (also when leaving a box by a click on the write
-#     button), a tab switch and back, and the write: only the edited bytes
-#     change and the backup holds the original;
+#     the range check, a tab switch and back; a refused value stops the
+#     click into another box, the write, a tab click, a slot click and
+#     Ctrl+Tab (the tab strip and the slots still look as before, the keys
+#     stay in the box); then the write: only the edited bytes change and the
+#     backup holds the original;
+#   - a click on a tab takes the keys, and Ctrl+Tab switches tabs from the
+#     slots;
 #   - the about box's credits scroll;
 #   - the help viewer opens centred over the editor and closes by its
 #     閉じる button, by Escape and by Alt+F4;
@@ -93,7 +97,9 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# Xvfb picks a free display and writes its number once it is ready.
+# Xvfb picks a free display and writes its number once it is ready. The
+# number of an earlier run must not be read before the new one is written.
+rm -f "$work/display"
 Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
 xvfb_pid=$!
 for _ in $(seq 100); do
@@ -193,6 +199,47 @@ start() {
   started=$!
 }
 
+# region X Y WIDTH HEIGHT: a rectangle of the editor's client area as an
+# ImageMagick crop of a screenshot.
+region() {
+  local ex ey
+  read -r ex ey _ _ < <(geometry "$editor")
+  echo "${3}x${4}+$((ex + $1))+$((ey + $2))"
+}
+# looks_as_before BEFORE NAME CROP: a new screenshot NAME shows the crop as
+# BEFORE did, once the window has been drawn again.
+looks_as_before() {
+  local differ
+  for _ in $(seq 15); do
+    shot "$2"
+    differ=$(compare -metric AE "$work/screens/$1.png[$3]" "$work/screens/$2.png[$3]" null: 2>&1 || true)
+    [ "${differ%% *}" = 0 ] && return 0
+    sleep 0.2
+  done
+  fail "$2: the screen changed there ($differ pixels)"
+}
+
+# expect_saved FILE POSITION=VALUE...: the save file is FILE (in the data
+# folder) with those bytes changed, and nothing else.
+expect_saved() {
+  python3 - "$work/data" "$@" <<'EOF'
+import sys
+folder, source, changes = sys.argv[1], sys.argv[2], sys.argv[3:]
+expected = bytearray(open(folder + "/" + source, "rb").read())
+for change in changes:
+    position, value = change.split("=")
+    expected[int(position)] = int(value)
+saved = open(folder + "/savedata.dat", "rb").read()
+ok = len(saved) == len(expected)
+if not ok:
+    print("the save file is %d bytes, not %d" % (len(saved), len(expected)))
+for i, (a, b) in enumerate(zip(saved, expected)):
+    if a != b:
+        print("byte %d is %d, expected %d" % (i, a, b)); ok = False
+sys.exit(0 if ok else 1)
+EOF
+}
+
 # Centre of the editor's controls, in client coordinates (the layout's).
 slot_x() { echo $((16 + 8 + ($1 - 1) * 42 + 10)); }
 slot_y=34
@@ -201,6 +248,8 @@ button_y() { echo $((16 + ($1 - 1) * 40 + 12)); }
 edit_x=$((16 + 136 + 28))
 # The edit box of row N: 1 Level, 2 Vitality (Edit2), 3 Att, 4 Def, 5 Dex, 6 Mov.
 edit_y() { echo $((64 + 56 + ($1 - 1) * 32 + 11)); }
+# タリム (tab 3) in the front row of the tab strip while ザンベルク is chosen.
+talim_x=328 talim_y=95
 
 # --- the test --------------------------------------------------------------
 
@@ -212,7 +261,7 @@ wine reg delete 'HKCU\SOFTWARE\QOR' /f >/dev/null 2>&1 || true
 python3 - "$work/data" <<'EOF'
 import sys
 data = bytearray((i * 7 + 3) % 256 for i in range(10000))
-for record in (2880, 3024):  # slot ３, tabs 0 and 1
+for record in (2880, 3024, 3000, 2928):  # slot ３, tabs 0, 1, 3 and 4
     for n, pos in enumerate((8, 0, 1, 4, 6, 9, 11)):
         data[record + pos] = n + 1
 open(sys.argv[1] + "/savedata.dat", "wb").write(data)
@@ -249,58 +298,91 @@ wait_gone "$dialog"
 sleep 0.5
 shot "04-loaded"
 
-step "edits: Level out of range, Att, a tab and back, Def out of range, write"
+step "edits: Level out of range keeps the keys, Att, a tab and back"
 click "$editor" "$edit_x" "$(edit_y 1)"
 replace "$editor" 5
-click "$editor" "$edit_x" "$(edit_y 3)"    # into Att: Level's check comes first
+click "$editor" "$edit_x" "$(edit_y 3)"    # into Att: Level's check refuses the click
 answer '^入力確認$' Return "05-level-range"
+replace "$editor" 2                        # still Level
+click "$editor" "$edit_x" "$(edit_y 3)"
 replace "$editor" 42
 keys "$editor" shift+Tab shift+Tab shift+Tab shift+Tab Right   # to the tab strip, next tab
 shot "06-tab-1"
 keys "$editor" Tab                   # Level of tab 1
 replace "$editor" 3
 keys "$editor" shift+Tab Left        # back to tab 0: tab 1's boxes go into the image
+
+step "a refused Def stops the write, a tab click, a slot click and Ctrl+Tab"
 click "$editor" "$edit_x" "$(edit_y 4)"
 replace "$editor" 150
-click "$editor" "$button_x" "$(button_y 3)"   # write: Def's check comes first
-answer '^入力確認$' Return "07-def-range"
-answer '^Saveedit$' Return "08-written"
+sleep 0.3
+shot "07-before"
+strip=$(region 16 64 353 40)
+slots=$(region 16 8 353 41)
+click "$editor" "$button_x" "$(button_y 3)"
+answer '^入力確認$' Return "08-def-range"
+sleep 1
+if [ -n "$(xdotool search --onlyvisible --name '^Saveedit$' 2>/dev/null)" ]; then
+  shot "08-written"
+  fail "the write went on after the refused value"
+fi
+cmp -s "$work/data/savedata.dat" "$work/data/original.dat" || fail "the refused write changed the save file"
+[ ! -e "$work/data/savedata.BAK" ] || fail "the refused write made a backup"
+replace "$editor" 120
+click "$editor" "$talim_x" "$talim_y"
+answer '^入力確認$' Return "09-tab-refused"
+looks_as_before 07-before "10-after-tab" "$strip"
+replace "$editor" 130
+click "$editor" "$(slot_x 5)" "$slot_y"
+answer '^入力確認$' Return "11-slot-refused"
+looks_as_before 07-before "12-after-slot" "$slots"
+replace "$editor" 140
+keys "$editor" ctrl+Tab
+answer '^入力確認$' Return "13-ctrl-tab-refused"
+looks_as_before 07-before "14-after-ctrl-tab" "$strip"
+xdotool windowfocus --sync "$editor" type --delay 40 77   # the "0" is selected: typing replaces it
+sleep 0.2
+click "$editor" "$button_x" "$(button_y 3)"
+answer '^Saveedit$' Return "15-written"
 
-python3 - "$work/data" <<'EOF' || fail "the save file or its backup is wrong"
-import sys
-d = sys.argv[1]
-original = open(d + "/original.dat", "rb").read()
-saved = open(d + "/savedata.dat", "rb").read()
-backup = open(d + "/savedata.BAK", "rb").read()
-expected = bytearray(original)
-expected[2880 + 8] = 0    # Level: 5 was refused
-expected[2880 + 4] = 42   # Att
-expected[2880 + 6] = 0    # Def: 150 was refused before the write
-expected[3024 + 8] = 3    # Level of tab 1, stored by the switch back
-ok = True
-if backup != original:
-    print("the backup differs from the original file"); ok = False
-if len(saved) != len(expected):
-    print("the save file is %d bytes, not %d" % (len(saved), len(expected))); ok = False
-for i, (a, b) in enumerate(zip(saved, expected)):
-    if a != b:
-        print("byte %d is %d, expected %d" % (i, a, b)); ok = False
-sys.exit(0 if ok else 1)
-EOF
+cmp -s "$work/data/savedata.BAK" "$work/data/original.dat" || fail "the backup differs from the original file"
+# Level 2 (5 was refused), Att 42, Def 77 (every refused value left out),
+# Level 3 of tab 1 (stored by the switch back).
+expect_saved original.dat $((2880 + 8))=2 $((2880 + 4))=42 $((2880 + 6))=77 $((3024 + 8))=3 ||
+  fail "the save file is wrong"
+cp "$work/data/savedata.dat" "$work/data/written.dat"
+
+step "a tab click takes the keys; Ctrl+Tab from the slots"
+click "$editor" "$talim_x" "$talim_y"        # タリム
+keys "$editor" 9                              # reaches no edit box
+keys "$editor" ctrl+Tab                       # フェネラ
+click "$editor" "$edit_x" "$(edit_y 3)"
+replace "$editor" 33
+click "$editor" "$(slot_x 3)" "$slot_y"       # the slot already chosen: the keys go to the slots
+keys "$editor" ctrl+shift+Tab                 # back to タリム
+click "$editor" "$edit_x" "$(edit_y 4)"
+replace "$editor" 44
+shot "16-talim"
+click "$editor" "$button_x" "$(button_y 3)"
+answer '^Saveedit$' Return "17-written"
+
+# Att of フェネラ, Def of タリム.
+expect_saved written.dat $((2928 + 4))=33 $((3000 + 6))=44 ||
+  fail "the keys went elsewhere after the tab click or Ctrl+Tab"
 
 step "about box"
 click "$editor" "$button_x" "$(button_y 5)"
 about=$(wait_window '^About\.\.\.$')
 sleep 1.5
-shot "09-about"
+shot "18-about"
 read -r ax ay _ _ < <(geometry "$about")
 sleep 1
-shot "10-about-later"
-shot_window "$about" "10-about-window"
+shot "19-about-later"
+shot_window "$about" "19-about-window"
 # The credits area (pbxView: 300 x 200 at 20, 56 of the box) changes as
 # the text rises.
 crop="300x200+$((ax + 20))+$((ay + 56))"
-changed=$(compare -metric AE "$work/screens/09-about.png[$crop]" "$work/screens/10-about-later.png[$crop]" \
+changed=$(compare -metric AE "$work/screens/18-about.png[$crop]" "$work/screens/19-about-later.png[$crop]" \
   null: 2>&1 || true)
 [ "${changed%% *}" != 0 ] || fail "the credits do not move"
 keys "$about" Escape                 # its OK button is also the cancel button
@@ -335,7 +417,7 @@ step "move, exit through the question, placement"
 xdotool windowmove "$editor" 60 40
 sleep 0.5
 click "$editor" "$button_x" "$(button_y 6)"
-answer '^終了$' Return "11-exit-question"
+answer '^終了$' Return "20-exit-question"
 rc=0
 wait_exit "$first" || rc=$?
 [ "$rc" = 0 ] || fail "the editor ended with $rc"
@@ -350,7 +432,7 @@ editor=$(wait_window '^ヴェルノア$' 60)
 read -r x y w h < <(geometry "$editor")
 [ "$x $y $w $h" = "60 40 539 350" ] || fail "the editor came back at $x,$y ${w}x${h}, not 60,40 539x350"
 sleep 0.5
-shot "12-restored"
+shot "21-restored"
 keys "$editor" alt+F4
 rc=0
 wait_exit "$third" || rc=$?

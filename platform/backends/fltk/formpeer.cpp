@@ -46,8 +46,7 @@ public:
         // the focus returns to the form's active control, or goes to the
         // first one in keyboard order.
         if (TWinControl* active = form->ActiveControl()) {
-          if (TPeer* p = PeerOf(*active); p && p->Widget() && p->Widget()->visible_r() && p->Widget()->take_focus())
-            return 1;
+          if (TPeer* p = PeerOf(*active); p && p->TakeFocus()) return 1;
         } else if (TWinControl* first = form->FindNextControl(nullptr, true)) {
           userinput::Focus(*first);
         }
@@ -56,6 +55,10 @@ public:
       case FL_UNFOCUS: return 1;
       case FL_KEYBOARD:
         if (IsTabKey()) return TabKey();
+        if (Fl::event_key() == FL_Tab && (Fl::event_state() & FL_CTRL)) {
+          userinput::NextTab(*form, !(Fl::event_state() & FL_SHIFT));
+          return 1;
+        }
         return 0;  // no arrow-key navigation of FLTK's
       case FL_SHORTCUT: {
         const int key = Fl::event_key();

@@ -67,11 +67,17 @@ void TPeer::ReplayAll() {
     Changed(what);
 }
 
-void TPeer::SetFocus() {
-  if (!FWidget) return;
-  if (Fl::focus() == FWidget) return;
+void TPeer::SetFocus() { TakeFocus(); }
+
+bool TPeer::TakeFocus() {
+  if (!FWidget) return false;
+  if (Fl::focus() == FWidget) return true;
   Fl_Window* window = FWidget->window();
-  if (window && window->shown() && FWidget->visible_r()) FWidget->take_focus();
+  if (!window || !window->shown() || !FWidget->visible_r() || !FWidget->take_focus()) return false;
+  // take_focus() leaves the focus where it is when that lies inside the
+  // widget (an edit box on the tab control): the keys must come here.
+  if (Fl::focus() != FWidget && FWidget->contains(Fl::focus())) Fl::focus(FWidget);
+  return true;
 }
 
 void TPeer::ApplyBounds() {

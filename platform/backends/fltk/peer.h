@@ -24,6 +24,8 @@ public:
 
   void Changed(TChange what) override;
   void SetFocus() override;
+  // Gives the widget the keyboard focus, if it is shown; true when it has it.
+  bool TakeFocus();
   // Pushes every stored property; the one place a new widget gets its state.
   void ReplayAll();
 

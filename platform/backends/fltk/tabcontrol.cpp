@@ -51,15 +51,10 @@ public:
         return 1;  // a press on the empty client area is taken here
       }
       case FL_KEYBOARD: {
+        // Ctrl+Tab goes on to the window, which serves it for the whole form.
+        if (Fl::focus() != this) return 0;
         const int key = Fl::event_key();
         const int count = FTabs.Tabs()->Count();
-        if (key == FL_Tab && (Fl::event_state() & FL_CTRL) && count > 0) {
-          // Ctrl+Tab and Ctrl+Shift+Tab anywhere inside: the next tab.
-          const int step = (Fl::event_state() & FL_SHIFT) ? count - 1 : 1;
-          userinput::SelectTab(FTabs, (FTabs.TabIndex() + step) % count);
-          return 1;
-        }
-        if (Fl::focus() != this) return 0;
         if (IsTabKey()) return TabKey();
         if ((key == FL_Left || key == FL_Right) && count > 0) {
           const int next = FTabs.TabIndex() + (key == FL_Right ? 1 : -1);

@@ -180,6 +180,8 @@ void THeadlessDriver::Type(const char* editName, const std::string& text) {
 
 void THeadlessDriver::Tab(bool forward) { userinput::TabKey(FForm, forward); }
 
+void THeadlessDriver::CtrlTab(bool forward) { userinput::NextTab(FForm, forward); }
+
 void THeadlessDriver::SelectTab(const char* name, int index) {
   userinput::SelectTab(*FForm.Find<TTabControl>(name), index);
 }

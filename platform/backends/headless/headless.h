@@ -119,6 +119,8 @@ public:
   // Focuses the edit box by a click and replaces its text, as typing does.
   void Type(const char* editName, const std::string& text);
   void Tab(bool forward = true);
+  // Ctrl+Tab (or Ctrl+Shift+Tab).
+  void CtrlTab(bool forward = true);
   void SelectTab(const char* tabControlName, int index);
   void SelectRadio(const char* radioGroupName, int index);
   void CloseBox();

@@ -311,8 +311,11 @@ LRESULT CALLBACK ChildProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, 
     }
     case WM_KEYDOWN:
       if (wp == VK_TAB) {
-        if (TForm* form = peer->Control().ParentForm())
-          userinput::TabKey(*form, (::GetKeyState(VK_SHIFT) & 0x8000) == 0);
+        if (TForm* form = peer->Control().ParentForm()) {
+          const bool forward = (::GetKeyState(VK_SHIFT) & 0x8000) == 0;
+          if (::GetKeyState(VK_CONTROL) & 0x8000) userinput::NextTab(*form, forward);
+          else userinput::TabKey(*form, forward);
+        }
         return 0;
       }
       if (wp == VK_RETURN || wp == VK_ESCAPE) {
@@ -438,6 +441,14 @@ public:
   void Create(HWND form) override {
     Make(L"EDIT", W(FControl.Text()), WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE, form);
     ReplayAll();
+  }
+  // An edit box that gets the focus by the keyboard or from the program (back
+  // after a refused value) has its text selected, so that typing replaces
+  // it; a click has already given it the focus and placed the caret.
+  void SetFocus() override {
+    const bool had = ::GetFocus() == FHwnd;
+    TWinPeer::SetFocus();
+    if (!had && ::GetFocus() == FHwnd) ::SendMessageW(FHwnd, EM_SETSEL, 0, -1);
   }
   void Command(WORD code) override {
     if (code != EN_CHANGE || Pushing()) return;
