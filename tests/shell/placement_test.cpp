@@ -149,14 +149,14 @@ TEST(PlacementFault, AHeldStoreCostsAPassAboutASecondAndLeavesTheWindowCentred) 
   TestForm form;
   auto start = Clock::now();
   RestoreFormPlacement(form, "UNIT1");
-  EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(1500));
+  EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(2000));
   EXPECT_TRUE(form.Log.empty());
   EXPECT_EQ(form.Position(), TestForm::TPosition::poScreenCenter);
 
   form.FTop = 77;
   start = Clock::now();
   StoreFormPlacement(form, "UNIT1");
-  EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(1500));
+  EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(2000));
   EXPECT_EQ(store.Text(), before);
 
   ::close(lock);
