@@ -1,19 +1,52 @@
 #include "shell/placement.h"
 
+#include <algorithm>
+
 #include "classes/registry.h"
+#include "forms/widgetset.h"
+#include "rtl/saturate.h"
+
+namespace {
+
+// The ranges a stored value is held to before it is applied: sizes between
+// a small minimum and the screen's, and a position that keeps at least Grip
+// pixels of the window's top edge on the screen, across and down (enough to
+// take it by its caption). A window may lie far off to the left if it is
+// wide enough to reach back in, so Width's range starts from the Left just
+// applied; the other ranges stand alone.
+struct TPlacementBounds {
+  static constexpr int MinWidth = 120, MinHeight = 60, Grip = 32;
+  int ScreenWidth, ScreenHeight;
+
+  static int Clamp(int value, int low, int high) { return std::clamp(value, low, std::max(low, high)); }
+  int Top(int v) const { return Clamp(v, 0, SubSat(ScreenHeight, Grip)); }
+  int Left(int v) const { return Clamp(v, SubSat(Grip, ScreenWidth), SubSat(ScreenWidth, Grip)); }
+  int Width(int v, int left) const { return Clamp(v, std::max(MinWidth, SubSat(Grip, left)), ScreenWidth); }
+  int Height(int v) const { return Clamp(v, MinHeight, ScreenHeight); }
+};
+
+// The screen the widget set reports. Without one (the store on its own in a
+// test) the screen is 1024 x 768, as on the headless backend.
+TPlacementBounds BoundsOnScreen() {
+  if (!HasWidgetSet()) return {1024, 768};
+  return {WidgetSet().ScreenWidth(), WidgetSet().ScreenHeight()};
+}
+
+}  // namespace
 
 AnsiString PlacementKey(const AnsiString& unitName) { return "SOFTWARE\\QOR\\TARVOSEL\\" + unitName; }
 
 void RestorePlacement(TPlacementTarget& window, const AnsiString& unitName) {
+  const TPlacementBounds bounds = BoundsOnScreen();
   TRegistry reg;
   reg.SetRootKey(HKEY_LOCAL_MACHINE);
   reg.SetAccess(KEY_ALL_ACCESS);
   reg.OpenKey(PlacementKey(unitName), false);  // a missing key fails the first read
   try {
-    window.SetTop(reg.ReadInteger("Top"));
-    window.SetLeft(reg.ReadInteger("Left"));
-    window.SetWidth(reg.ReadInteger("Width"));
-    window.SetHeight(reg.ReadInteger("Height"));
+    window.SetTop(bounds.Top(reg.ReadInteger("Top")));
+    window.SetLeft(bounds.Left(reg.ReadInteger("Left")));
+    window.SetWidth(bounds.Width(reg.ReadInteger("Width"), window.Left()));
+    window.SetHeight(bounds.Height(reg.ReadInteger("Height")));
     window.SetDesignedPosition();
   } catch (const ERegistryException&) {
     // The values read so far stay; the window is still centred.

@@ -27,7 +27,9 @@ AnsiString PlacementKey(const AnsiString& unitName);
 // Reads "Top", "Left", "Width" and "Height" in this order, applying each
 // right after its read; after all four the window leaves the centred
 // position. The first read that fails (no key, no value, not a DWORD) ends
-// the pass, keeping what was applied and leaving the window centred.
+// the pass, keeping what was applied and leaving the window centred. A value
+// read is first held to the screen: sizes between a small minimum and the
+// screen's size, positions that keep the window's top edge on the screen.
 void RestorePlacement(TPlacementTarget& window, const AnsiString& unitName);
 
 // Writes the four values in the same order, creating the key as needed.

@@ -55,7 +55,7 @@ bool TRegistry::OpenKey(const AnsiString& key, bool canCreate) {
   std::string path;
   if (!JoinKeyPath(k, FCurrentKey ? FCurrentPath.str() : std::string(), relative && FCurrentKey, path))
     return false;
-  regstore::TKeyPtr opened = regstore::Open(FRootKey, path, FAccess, canCreate);
+  regstore::TKeyPtr opened = regstore::Open(FRootKey, path, FAccess, canCreate, FWait);
   if (!opened) return false;
   FCurrentKey = std::move(opened);
   FCurrentPath = AnsiString(std::move(path));
@@ -68,12 +68,12 @@ void TRegistry::CloseKey() noexcept {
 }
 
 bool TRegistry::ValueExists(const AnsiString& name) {
-  return FCurrentKey && regstore::Read(*FCurrentKey, name.str()).has_value();
+  return FCurrentKey && regstore::Read(*FCurrentKey, name.str(), FWait).has_value();
 }
 
 int32_t TRegistry::ReadInteger(const AnsiString& name) {
   if (!FCurrentKey) CannotRead(name);
-  const auto value = regstore::Read(*FCurrentKey, name.str());
+  const auto value = regstore::Read(*FCurrentKey, name.str(), FWait);
   if (!value) CannotRead(name);
   if (value->Type != regstore::TDataType::DWord) WrongType(name);
   return static_cast<int32_t>(value->DWord);
@@ -81,7 +81,7 @@ int32_t TRegistry::ReadInteger(const AnsiString& name) {
 
 AnsiString TRegistry::ReadString(const AnsiString& name) {
   if (!FCurrentKey) return AnsiString();
-  const auto value = regstore::Read(*FCurrentKey, name.str());
+  const auto value = regstore::Read(*FCurrentKey, name.str(), FWait);
   if (!value) return AnsiString();
   if (value->Type != regstore::TDataType::String) WrongType(name);
   return AnsiString(value->Text);
@@ -92,7 +92,7 @@ void TRegistry::WriteInteger(const AnsiString& name, int32_t value) {
   regstore::TValue v;
   v.Type = regstore::TDataType::DWord;
   v.DWord = static_cast<uint32_t>(value);
-  regstore::Write(*FCurrentKey, name.str(), v);
+  regstore::Write(*FCurrentKey, name.str(), v, FWait);
 }
 
 void TRegistry::WriteString(const AnsiString& name, const AnsiString& value) {
@@ -100,5 +100,5 @@ void TRegistry::WriteString(const AnsiString& name, const AnsiString& value) {
   regstore::TValue v;
   v.Type = regstore::TDataType::String;
   v.Text = value.str();
-  regstore::Write(*FCurrentKey, name.str(), v);
+  regstore::Write(*FCurrentKey, name.str(), v, FWait);
 }

@@ -7,8 +7,11 @@
 // path below HKEY_CURRENT_USER, and read from there first.
 //
 // Each write is in the store when the call returns; CloseKey only closes.
-// Failures raise ERegistryException with a Japanese message.
+// Failures raise ERegistryException with a Japanese message. A store that
+// another process keeps locked is waited for about a second in all over a
+// wrapper's life; past that, opens and reads find nothing and writes raise.
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 
@@ -50,6 +53,9 @@ inline constexpr uint32_t KEY_ALL_ACCESS = 0xF003F;
 namespace regstore {
 struct TKeyHandle;
 struct TKeyHandleDeleter { void operator()(TKeyHandle* key) const noexcept; };
+// What a wrapper may still spend waiting for the store; every wait is taken
+// from it, so that a held store costs a pass one wait, not one per value.
+struct TWaitBudget { std::chrono::steady_clock::duration Left = std::chrono::seconds(1); };
 }  // namespace regstore
 
 class TRegistry {
@@ -90,6 +96,7 @@ private:
   uint32_t FAccess = KEY_ALL_ACCESS;
   AnsiString FCurrentPath;
   std::unique_ptr<regstore::TKeyHandle, regstore::TKeyHandleDeleter> FCurrentKey;
+  regstore::TWaitBudget FWait;
 };
 
 #pragma pop_macro("KEY_ALL_ACCESS")

@@ -6,9 +6,11 @@
 // Every write takes an exclusive flock on registry.reg.lock beside the file,
 // reads the file afresh, changes it and replaces it safely (TSafeFileWriter),
 // so writers in several processes lose none of each other's values. Reads
-// take a shared lock when the lock file exists. A file that cannot be parsed
-// reads as missing values; one larger than kMaxFileSize counts as damaged
-// and is replaced by the next write.
+// take a shared lock when the lock file exists. A lock held elsewhere for
+// longer than the wrapper's wait budget fails the call: a read finds
+// nothing, a write raises. A file that cannot be parsed reads as missing
+// values; one larger than kMaxFileSize counts as damaged and is replaced by
+// the next write.
 
 #include <fcntl.h>
 #include <pwd.h>
@@ -16,6 +18,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -39,7 +42,6 @@ void TKeyHandleDeleter::operator()(TKeyHandle* key) const noexcept { delete key;
 namespace {
 
 constexpr std::size_t kMaxFileSize = 1 << 20;
-constexpr auto kLockTimeout = std::chrono::seconds(5);
 
 using posixfile::Fd;
 
@@ -80,12 +82,18 @@ bool MakeDirs(const std::string& dir) {
   return true;
 }
 
-bool Lock(int fd, int operation) {
-  const auto deadline = std::chrono::steady_clock::now() + kLockTimeout;
+// Takes the lock, waiting for another holder at most what is left of Wait
+// and taking the time waited from it; errno EBUSY when that ran out.
+bool Lock(int fd, int operation, TWaitBudget& wait) {
+  const auto start = std::chrono::steady_clock::now();
   for (;;) {
-    if (::flock(fd, operation | LOCK_NB) == 0) return true;
+    if (::flock(fd, operation | LOCK_NB) == 0) {
+      wait.Left -= std::min(wait.Left, std::chrono::steady_clock::now() - start);
+      return true;
+    }
     if (errno != EWOULDBLOCK && errno != EINTR) return false;
-    if (std::chrono::steady_clock::now() >= deadline) {
+    if (std::chrono::steady_clock::now() - start >= wait.Left) {
+      wait.Left = {};
       errno = EBUSY;
       return false;
     }
@@ -110,13 +118,15 @@ TLoad LoadText(const std::string& path, std::string& text, int& error) {
   return TLoad::Loaded;
 }
 
-regfile::TFile ReadStore() {
+// The store's contents; nullopt while another process holds it.
+std::optional<regfile::TFile> ReadStore(TWaitBudget& wait) {
   const std::string dir = StoreDir();
-  if (dir.empty()) return {};
+  if (dir.empty()) return regfile::TFile{};
   Fd lock(::open((dir + "/registry.reg.lock").c_str(), O_RDONLY | O_CLOEXEC));
-  // Without the lock file nobody has written yet; a read without the lock
-  // still sees a whole file, as writers replace it by renaming.
-  if (lock.Valid()) Lock(lock.Get(), LOCK_SH);
+  // Without the lock file nobody has written yet, and where locks do not
+  // work at all the read goes on without one: it still sees a whole file, as
+  // writers replace it by renaming. Only a lock held elsewhere stops it.
+  if (lock.Valid() && !Lock(lock.Get(), LOCK_SH, wait) && errno == EBUSY) return std::nullopt;
   std::string text;
   int error = 0;
   LoadText(dir + "/registry.reg", text, error);
@@ -126,14 +136,14 @@ regfile::TFile ReadStore() {
 // Applies Change to the file under the exclusive lock. Raises
 // ERegistryException (for the value Name) when the file cannot be written.
 template <class Change>
-void ModifyStore(const std::string& name, Change change) {
+void ModifyStore(const std::string& name, TWaitBudget& wait, Change change) {
   const std::string dir = StoreDir();
   if (dir.empty()) Refuse(name, "ホームフォルダが見つかりません。");
   if (!MakeDirs(dir)) Refuse(name, FileCreateErrorText(AnsiString(dir), errno));
   const std::string lockPath = dir + "/registry.reg.lock";
   Fd lock(::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
   if (!lock.Valid()) Refuse(name, FileCreateErrorText(AnsiString(lockPath), errno));
-  if (!Lock(lock.Get(), LOCK_EX)) Refuse(name, FileOpenErrorText(AnsiString(lockPath), errno));
+  if (!Lock(lock.Get(), LOCK_EX, wait)) Refuse(name, FileOpenErrorText(AnsiString(lockPath), errno));
 
   const std::string path = dir + "/registry.reg";
   std::string text;
@@ -155,12 +165,14 @@ void ModifyStore(const std::string& name, Change change) {
 
 }  // namespace
 
-TKeyPtr Open(TRootKey root, const std::string& path, uint32_t access, bool canCreate) {
+TKeyPtr Open(TRootKey root, const std::string& path, uint32_t access, bool canCreate, TWaitBudget& wait) {
   TKeyPtr key(new TKeyHandle{root, path, access});
-  if (ReadStore().KeyExists(root, path)) return key;
+  const std::optional<regfile::TFile> store = ReadStore(wait);
+  if (!store) return nullptr;
+  if (store->KeyExists(root, path)) return key;
   if (!canCreate) return nullptr;
   try {
-    ModifyStore(std::string(), [&](regfile::TFile& file) {
+    ModifyStore(std::string(), wait, [&](regfile::TFile& file) {
       if (!file.KeyExists(root, path)) file.AddKey(root, path);
     });
   } catch (const ERegistryException&) {
@@ -169,22 +181,23 @@ TKeyPtr Open(TRootKey root, const std::string& path, uint32_t access, bool canCr
   return key;
 }
 
-std::optional<TValue> Read(TKeyHandle& key, const std::string& name) {
+std::optional<TValue> Read(TKeyHandle& key, const std::string& name, TWaitBudget& wait) {
   if (!(key.Access & KEY_QUERY_VALUE)) return std::nullopt;
-  const regfile::TFile file = ReadStore();
-  const regfile::TKey* k = file.FindKey(key.Root, key.Path);
+  const std::optional<regfile::TFile> file = ReadStore(wait);
+  if (!file) return std::nullopt;
+  const regfile::TKey* k = file->FindKey(key.Root, key.Path);
   if (!k) return std::nullopt;
   const TValue* v = regfile::FindValue(*k, name);
   if (!v) return std::nullopt;
   return *v;
 }
 
-void Write(TKeyHandle& key, const std::string& name, const TValue& value) {
+void Write(TKeyHandle& key, const std::string& name, const TValue& value, TWaitBudget& wait) {
   if (!(key.Access & KEY_SET_VALUE)) Refuse(name, "アクセスが拒否されました。");
   if (value.Type == TDataType::Unknown) Refuse(name, "データ型が正しくありません。");
   if (!regfile::FitsOnALine(name) || (value.Type == TDataType::String && !regfile::FitsOnALine(value.Text)))
     Refuse(name, "改行を含む名前や文字列は保存できません。");
-  ModifyStore(name, [&](regfile::TFile& file) {
+  ModifyStore(name, wait, [&](regfile::TFile& file) {
     regfile::TKey* k = file.FindKey(key.Root, key.Path);
     if (!k) k = &file.AddKey(key.Root, key.Path);
     regfile::SetValue(*k, name, value);

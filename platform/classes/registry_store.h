@@ -22,17 +22,21 @@ struct TValue {
 
 using TKeyPtr = std::unique_ptr<TKeyHandle, TKeyHandleDeleter>;
 
+// Each call may wait for another process that holds the store, taking the
+// time from Wait; a store still held when Wait is spent counts as one that
+// cannot be read or written.
+
 // Opens the key; Path is already checked: components of 1 to 255 bytes
 // without control characters, joined by single backslashes ("" is the root
 // itself). Returns nullptr when the key does not exist and CanCreate is
 // false, or when it cannot be created or opened with that access.
-TKeyPtr Open(TRootKey root, const std::string& path, uint32_t access, bool canCreate);
+TKeyPtr Open(TRootKey root, const std::string& path, uint32_t access, bool canCreate, TWaitBudget& wait);
 
 // The value, or nullopt when it is missing or cannot be read.
-std::optional<TValue> Read(TKeyHandle& key, const std::string& name);
+std::optional<TValue> Read(TKeyHandle& key, const std::string& name, TWaitBudget& wait);
 
 // Stores the value (creating or replacing it). Raises ERegistryException
 // naming the value and the reason when it cannot be stored.
-void Write(TKeyHandle& key, const std::string& name, const TValue& value);
+void Write(TKeyHandle& key, const std::string& name, const TValue& value, TWaitBudget& wait);
 
 }  // namespace regstore

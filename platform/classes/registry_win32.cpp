@@ -57,7 +57,7 @@ TKeyPtr Wrap(HKEY key) {
 
 }  // namespace
 
-TKeyPtr Open(TRootKey root, const std::string& path, uint32_t access, bool canCreate) {
+TKeyPtr Open(TRootKey root, const std::string& path, uint32_t access, bool canCreate, TWaitBudget&) {
   const std::wstring wide = Utf8ToWide(AnsiString(path));
   const REGSAM sam = static_cast<REGSAM>(access);
   LONG code = ERROR_SUCCESS;
@@ -75,7 +75,7 @@ TKeyPtr Open(TRootKey root, const std::string& path, uint32_t access, bool canCr
   return nullptr;
 }
 
-std::optional<TValue> Read(TKeyHandle& key, const std::string& name) {
+std::optional<TValue> Read(TKeyHandle& key, const std::string& name, TWaitBudget&) {
   const std::wstring wide = Utf8ToWide(AnsiString(name));
   DWORD type = 0;
   DWORD size = 0;
@@ -116,7 +116,7 @@ std::optional<TValue> Read(TKeyHandle& key, const std::string& name) {
   return value;
 }
 
-void Write(TKeyHandle& key, const std::string& name, const TValue& value) {
+void Write(TKeyHandle& key, const std::string& name, const TValue& value, TWaitBudget&) {
   const std::wstring wide = Utf8ToWide(AnsiString(name));
   LONG code = ERROR_INVALID_DATATYPE;
   if (value.Type == TDataType::DWord) {

@@ -4,6 +4,7 @@
 
 #include "forms/forms.h"
 #include "forms/widgetset.h"
+#include "rtl/saturate.h"
 
 TControl::TControl(TComponent* AOwner) : TComponent(AOwner) {
   FFont.OnChange = [this] {
@@ -147,19 +148,19 @@ void TWinControl::AlignControls() {
       switch (pass) {
         case TAlign::alTop:
           c->SetBounds(area.Left, area.Top, area.Width(), c->FHeight);
-          area.Top += c->FHeight;
+          area.Top = AddSat(area.Top, c->FHeight);
           break;
         case TAlign::alBottom:
-          c->SetBounds(area.Left, area.Bottom - c->FHeight, area.Width(), c->FHeight);
-          area.Bottom -= c->FHeight;
+          c->SetBounds(area.Left, SubSat(area.Bottom, c->FHeight), area.Width(), c->FHeight);
+          area.Bottom = SubSat(area.Bottom, c->FHeight);
           break;
         case TAlign::alLeft:
           c->SetBounds(area.Left, area.Top, c->FWidth, area.Height());
-          area.Left += c->FWidth;
+          area.Left = AddSat(area.Left, c->FWidth);
           break;
         case TAlign::alRight:
-          c->SetBounds(area.Right - c->FWidth, area.Top, c->FWidth, area.Height());
-          area.Right -= c->FWidth;
+          c->SetBounds(SubSat(area.Right, c->FWidth), area.Top, c->FWidth, area.Height());
+          area.Right = SubSat(area.Right, c->FWidth);
           break;
         default:
           c->SetBounds(area.Left, area.Top, area.Width(), area.Height());

@@ -59,7 +59,7 @@ public:
   void SetWidth(int v) { SetBounds(FLeft, FTop, v, FHeight); }
   void SetHeight(int v) { SetBounds(FLeft, FTop, FWidth, v); }
   virtual void SetBounds(int left, int top, int width, int height);
-  TRect BoundsRect() const { return TRect{FLeft, FTop, FLeft + FWidth, FTop + FHeight}; }
+  TRect BoundsRect() const { return TRect{FLeft, FTop, AddSat(FLeft, FWidth), AddSat(FTop, FHeight)}; }
   TAlign Align() const noexcept { return FAlign; }
   void SetAlign(TAlign v);
 

@@ -1,6 +1,7 @@
 #include "forms/forms.h"
 
 #include "forms/widgetset.h"
+#include "rtl/saturate.h"
 #include "sys/sys.h"
 
 TApplication* Application = nullptr;
@@ -30,22 +31,22 @@ TForm::~TForm() {
 
 int TForm::ClientWidth() const {
   const auto f = FrameExtents(FBorderStyle);
-  return Width() - f.Left - f.Right;
+  return SubSat(Width(), f.Left + f.Right);
 }
 
 int TForm::ClientHeight() const {
   const auto f = FrameExtents(FBorderStyle);
-  return Height() - f.Top - f.Bottom;
+  return SubSat(Height(), f.Top + f.Bottom);
 }
 
 void TForm::SetClientWidth(int v) {
   const auto f = FrameExtents(FBorderStyle);
-  SetWidth(v + f.Left + f.Right);
+  SetWidth(AddSat(v, f.Left + f.Right));
 }
 
 void TForm::SetClientHeight(int v) {
   const auto f = FrameExtents(FBorderStyle);
-  SetHeight(v + f.Top + f.Bottom);
+  SetHeight(AddSat(v, f.Top + f.Bottom));
 }
 
 void TForm::SetBorderStyle(TFormBorderStyle v) {
@@ -132,11 +133,16 @@ void TForm::AfterConstruction() {
   if (OnCreate) OnCreate(this);
 }
 
+namespace {
+// Where something of size Inner starts when centred on Outer (never overflows).
+int CentredStart(int outer, int inner) { return static_cast<int>((int64_t{outer} - inner) / 2); }
+}  // namespace
+
 void TForm::PlaceOnScreen(int screenWidth, int screenHeight) {
   switch (FPosition) {
     case TPosition::poScreenCenter:
     case TPosition::poDesktopCenter:
-      SetBounds((screenWidth - Width()) / 2, (screenHeight - Height()) / 2, Width(), Height());
+      SetBounds(CentredStart(screenWidth, Width()), CentredStart(screenHeight, Height()), Width(), Height());
       break;
     case TPosition::poMainFormCenter:
     case TPosition::poOwnerFormCenter: {
@@ -144,10 +150,10 @@ void TForm::PlaceOnScreen(int screenWidth, int screenHeight) {
       if (FPosition == TPosition::poOwnerFormCenter) over = dynamic_cast<const TForm*>(Owner());
       if (!over && Application) over = Application->MainForm();
       if (over && over != this)
-        SetBounds(over->Left() + (over->Width() - Width()) / 2, over->Top() + (over->Height() - Height()) / 2,
-                  Width(), Height());
+        SetBounds(AddSat(over->Left(), CentredStart(over->Width(), Width())),
+                  AddSat(over->Top(), CentredStart(over->Height(), Height())), Width(), Height());
       else
-        SetBounds((screenWidth - Width()) / 2, (screenHeight - Height()) / 2, Width(), Height());
+        SetBounds(CentredStart(screenWidth, Width()), CentredStart(screenHeight, Height()), Width(), Height());
       break;
     }
     default: break;

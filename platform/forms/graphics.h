@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "classes/classes.h"
+#include "rtl/saturate.h"
 #include "sys/sys.h"
 
 // 0x00BBGGRR, as the classic colour type stores it. Values with the top byte
@@ -90,8 +91,8 @@ private:
 
 struct TRect {
   int Left = 0, Top = 0, Right = 0, Bottom = 0;
-  int Width() const noexcept { return Right - Left; }
-  int Height() const noexcept { return Bottom - Top; }
+  int Width() const noexcept { return SubSat(Right, Left); }
+  int Height() const noexcept { return SubSat(Bottom, Top); }
   bool operator==(const TRect&) const = default;
 };
 inline TRect Rect(int l, int t, int r, int b) { return TRect{l, t, r, b}; }

@@ -1,11 +1,14 @@
 // The registry file store under damage, contention and a full disk.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -97,26 +100,33 @@ TEST(RegistryDamage, SomethingElseInThePlaceOfTheFileIsNotOverwritten) {
   EXPECT_FALSE(reg.OpenKey("Key", true));
 }
 
+// A wrapper waits for the lock about a second at most, so a writer among
+// busy others may be refused; it then tries again with a fresh wrapper. What
+// the store took is never lost to another writer's change.
 TEST(RegistryContention, WritersInSeveralProcessesLoseNothing) {
   RegistryFolder store;
-  constexpr int kWriters = 6, kValues = 15;
+  constexpr int kWriters = 6, kValues = 15, kAttempts = 20;
   std::vector<pid_t> children;
   for (int w = 0; w < kWriters; ++w) {
     const pid_t pid = ::fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
-      int failures = 0;
+      int unwritten = 0;
       for (int v = 0; v < kValues; ++v) {
-        try {
-          TRegistry reg;
-          reg.SetRootKey(HKEY_LOCAL_MACHINE);
-          if (!reg.OpenKey("SOFTWARE\\Writer" + std::to_string(w), true)) ++failures;
-          reg.WriteInteger("V" + std::to_string(v), w * 100 + v);
-        } catch (const Exception&) {
-          ++failures;
+        bool written = false;
+        for (int attempt = 0; attempt < kAttempts && !written; ++attempt) {
+          try {
+            TRegistry reg;
+            reg.SetRootKey(HKEY_LOCAL_MACHINE);
+            if (!reg.OpenKey("SOFTWARE\\Writer" + std::to_string(w), true)) continue;
+            reg.WriteInteger("V" + std::to_string(v), w * 100 + v);
+            written = true;
+          } catch (const ERegistryException&) {
+          }
         }
+        unwritten += !written;
       }
-      ::_exit(failures);
+      ::_exit(unwritten);
     }
     children.push_back(pid);
   }
@@ -131,6 +141,34 @@ TEST(RegistryContention, WritersInSeveralProcessesLoseNothing) {
     ASSERT_TRUE(reg.OpenKey("\\SOFTWARE\\Writer" + std::to_string(w), false)) << w;
     for (int v = 0; v < kValues; ++v) EXPECT_EQ(reg.ReadInteger("V" + std::to_string(v)), w * 100 + v);
   }
+}
+
+// A lock held elsewhere costs a wrapper one wait of about a second in all,
+// not one per call; once the lock is free the same wrapper works again.
+TEST(RegistryContention, AHeldStoreIsWaitedForAboutASecondInAll) {
+  RegistryFolder store;
+  TRegistry reg;
+  ASSERT_TRUE(reg.OpenKey("Key", true));
+  reg.WriteInteger("Value", 1);
+  const int lock = ::open(store.dir.file("state/saveedit/registry.reg.lock").c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(lock, 0);
+  ASSERT_EQ(::flock(lock, LOCK_EX), 0);
+
+  const auto start = std::chrono::steady_clock::now();
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_THROW(reg.ReadInteger("Value"), ERegistryException);
+    EXPECT_FALSE(reg.ValueExists("Value"));
+    EXPECT_THROW(reg.WriteInteger("Value", 2), ERegistryException);
+    EXPECT_FALSE(reg.OpenKey("\\Other", true));
+  }
+  const auto waited = std::chrono::steady_clock::now() - start;
+  EXPECT_GE(waited, std::chrono::milliseconds(900));
+  EXPECT_LT(waited, std::chrono::milliseconds(2000));
+
+  ::close(lock);
+  EXPECT_EQ(reg.ReadInteger("Value"), 1);
+  reg.WriteInteger("Value", 3);
+  EXPECT_EQ(reg.ReadInteger("Value"), 3);
 }
 
 TEST(RegistryFullDisk, AFailedWriteKeepsTheOldFileAndRaises) {

@@ -1,14 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "../classes/registry_fixture.h"
+#include "backends/headless/headless.h"
 #include "classes/registry.h"
 #include "shell/placement.h"
 
@@ -69,6 +74,48 @@ TEST(RestorePlacement, ReadsAndAppliesInOrderAndStopsAtTheFirstFailure) {
   }
 }
 
+std::string Dword(int32_t v) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%08x", static_cast<uint32_t>(v));
+  return text;
+}
+
+std::string PlacementValues(int32_t top, int32_t left, int32_t width, int32_t height) {
+  return "\"Top\"=dword:" + Dword(top) + "\n\"Left\"=dword:" + Dword(left) + "\n\"Width\"=dword:" + Dword(width) +
+         "\n\"Height\"=dword:" + Dword(height) + "\n";
+}
+
+TEST(RestorePlacement, ValuesAreHeldToTheScreenBeforeTheyAreApplied) {
+  struct Screen { int width, height; };
+  const struct { const char* what; Screen screen; int32_t stored[4]; Log log; } cases[] = {
+      {"a sane placement stays", {800, 600}, {10, -20, 640, 480}, {"Top=10", "Left=-20", "Width=640", "Height=480"}},
+      {"sizes beyond X's 16 bits", {800, 600}, {10, 20, 65536, 65536}, {"Top=10", "Left=20", "Width=800", "Height=600"}},
+      {"no size", {800, 600}, {10, 20, 0, 0}, {"Top=10", "Left=20", "Width=120", "Height=60"}},
+      {"negative sizes", {800, 600}, {10, 20, -1, -640}, {"Top=10", "Left=20", "Width=120", "Height=60"}},
+      {"the largest values", {800, 600}, {INT32_MAX, INT32_MAX, INT32_MAX, INT32_MAX},
+       {"Top=568", "Left=768", "Width=800", "Height=600"}},
+      {"the smallest values", {800, 600}, {INT32_MIN, INT32_MIN, INT32_MIN, INT32_MIN},
+       {"Top=0", "Left=-768", "Width=800", "Height=60"}},
+      {"far off the left, wide enough to reach back", {800, 600}, {10, -500, 600, 400},
+       {"Top=10", "Left=-500", "Width=600", "Height=400"}},
+      {"far off the left, too narrow", {800, 600}, {10, -500, 300, 400},
+       {"Top=10", "Left=-500", "Width=532", "Height=400"}},
+      {"no widget set: a 1024 x 768 screen", {0, 0}, {INT32_MAX, -1, 65536, 65536},
+       {"Top=736", "Left=-1", "Width=1024", "Height=768"}},
+  };
+  for (const auto& c : cases) {
+    if (c.screen.width) headless::Install().SetScreenSize(c.screen.width, c.screen.height);
+    RegistryFolder store;
+    store.SetText(kHeader + kUnit1 + PlacementValues(c.stored[0], c.stored[1], c.stored[2], c.stored[3]));
+    TestForm form;
+    RestoreFormPlacement(form, "UNIT1");
+    Log expected = c.log;
+    expected.push_back("poDesigned");
+    EXPECT_EQ(form.Log, expected) << c.what;
+    InstallWidgetSet(nullptr);
+  }
+}
+
 TEST(RestorePlacement, ADamagedFileLeavesTheWindowCentred) {
   RegistryFolder store;
   const auto garbage = testsupport::PatternBytes(3000, 5);
@@ -86,6 +133,36 @@ TEST(RestorePlacement, ADamagedFileLeavesTheWindowCentred) {
   TestForm next;
   RestoreFormPlacement(next, "UNIT1");
   EXPECT_EQ(next.Log, (Log{"Top=10", "Left=200", "Width=300", "Height=400", "poDesigned"}));
+}
+
+// Another process holds the store's lock (here a second open of the lock
+// file, which flock sets against the store's own).
+TEST(PlacementFault, AHeldStoreCostsAPassAboutASecondAndLeavesTheWindowCentred) {
+  using Clock = std::chrono::steady_clock;
+  RegistryFolder store;
+  store.SetText(kHeader + kUnit1 + PlacementValues(10, 20, 640, 480));
+  const std::string before = store.Text();
+  const int lock = ::open(store.dir.file("state/saveedit/registry.reg.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  ASSERT_GE(lock, 0);
+  ASSERT_EQ(::flock(lock, LOCK_EX), 0);
+
+  TestForm form;
+  auto start = Clock::now();
+  RestoreFormPlacement(form, "UNIT1");
+  EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(2000));
+  EXPECT_TRUE(form.Log.empty());
+  EXPECT_EQ(form.Position(), TestForm::TPosition::poScreenCenter);
+
+  form.FTop = 77;
+  start = Clock::now();
+  StoreFormPlacement(form, "UNIT1");
+  EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(2000));
+  EXPECT_EQ(store.Text(), before);
+
+  ::close(lock);
+  TestForm next;
+  RestoreFormPlacement(next, "UNIT1");
+  EXPECT_EQ(next.Log, (Log{"Top=10", "Left=20", "Width=640", "Height=480", "poDesigned"}));
 }
 
 TEST(StorePlacement, FirstCloseCreatesTheKeyAndKeepsOtherWindows) {

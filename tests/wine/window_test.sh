@@ -15,7 +15,8 @@
 #   - the help viewer opens centred over the editor and closes by its
 #     閉じる button, by Escape and by Alt+F4;
 #   - after the close the placement is in Wine's registry, and the next
-#     start puts the window back there.
+#     start puts the window back there; a placement no window can have
+#     gives a window on the screen.
 # Screenshots of every step are left in WORK_DIR/screens.
 #
 #   window_test.sh SOURCE_DIR WIN32_BUILD_DIR WORK_DIR [CONFIG]
@@ -438,4 +439,23 @@ rc=0
 wait_exit "$third" || rc=$?
 [ "$rc" = 0 ] || fail "the editor ended with $rc after the close box"
 [ "$(placement UNIT1)" = "$stored" ] || fail "the placement changed to '$(placement UNIT1)'"
+
+step "a placement no window can have: the editor starts on the screen"
+for value in Top=0x80000000 Left=0x7fffffff Width=0x10000 Height=0x7fffffff; do
+  wine reg add 'HKLM\SOFTWARE\QOR\TARVOSEL\UNIT1' /v "${value%%=*}" /t REG_DWORD /d "${value#*=}" /f \
+    </dev/null >/dev/null 2>&1 || fail "could not store $value"
+done
+start; fourth=$started
+editor=$(wait_window '^ヴェルノア$' 60)
+read -r x y w h < <(geometry "$editor")
+sleep 0.5
+shot "13-damaged-placement"
+[ "$w" -le 1024 ] && [ "$h" -le 768 ] && [ "$x" -lt 1024 ] && [ $((x + w)) -gt 0 ] && [ "$y" -ge 0 ] &&
+  [ "$y" -lt 768 ] || fail "the editor is at $x,$y ${w}x${h}, not on the 1024x768 screen"
+keys "$editor" alt+F4
+rc=0
+wait_exit "$fourth" || rc=$?
+[ "$rc" = 0 ] || fail "the editor ended with $rc after the close box"
+read -r _ _ width height < <(placement UNIT1)
+[ "${width:-0}" -le 1024 ] && [ "${height:-0}" -le 768 ] || fail "stored placement '$(placement UNIT1)'"
 step "all passed"

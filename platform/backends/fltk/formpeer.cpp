@@ -4,6 +4,7 @@
 #include "backends/fltk/peers.h"
 #include "backends/fltk/x11props.h"
 #include "forms/userinput.h"
+#include "rtl/saturate.h"
 
 // FLTK's headers come after ours: through them X11 declares a global "Font".
 #include <FL/Fl.H>
@@ -81,7 +82,7 @@ public:
     if (FPushing || !form) return;
     // Moved or resized by the user or the window manager.
     const TFrameExtents f = FrameExtents(form->BorderStyle());
-    form->SetBounds(x - f.Left, y - f.Top, w + f.Left + f.Right, h + f.Top + f.Bottom);
+    form->SetBounds(SubSat(x, f.Left), SubSat(y, f.Top), AddSat(w, f.Left + f.Right), AddSat(h, f.Top + f.Bottom));
   }
 
 private:
@@ -118,7 +119,7 @@ protected:
     const int w = FForm.ClientWidth() > 0 ? FForm.ClientWidth() : 1;
     const int h = FForm.ClientHeight() > 0 ? FForm.ClientHeight() : 1;
     FWindow->FPushing = true;
-    FWindow->resize(FForm.Left() + f.Left, FForm.Top() + f.Top, w, h);
+    FWindow->resize(AddSat(FForm.Left(), f.Left), AddSat(FForm.Top(), f.Top), w, h);
     FWindow->FPushing = false;
     ApplySizeRange();
   }

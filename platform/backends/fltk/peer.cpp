@@ -3,6 +3,7 @@
 #include "backends/fltk/backend.h"
 #include "backends/fltk/fonts.h"
 #include "forms/userinput.h"
+#include "rtl/saturate.h"
 
 // FLTK's headers come after ours: through them X11 declares a global "Font".
 #include <FL/Fl.H>
@@ -42,8 +43,8 @@ void TPeer::WindowOrigin(int& x, int& y) const {
   y = 0;
   if (dynamic_cast<const TForm*>(&FControl)) return;
   for (const TControl* c = &FControl; c && !dynamic_cast<const TForm*>(c); c = c->Parent()) {
-    x += c->Left();
-    y += c->Top();
+    x = AddSat(x, c->Left());
+    y = AddSat(y, c->Top());
   }
 }
 

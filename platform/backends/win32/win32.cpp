@@ -23,6 +23,7 @@
 #include "backends/win32/win32.h"
 #include "classes/fileutil.h"
 #include "forms/userinput.h"
+#include "rtl/saturate.h"
 #include "sys/sys.h"
 
 namespace {
@@ -248,10 +249,10 @@ TWinPeer::~TWinPeer() {
 RECT TWinPeer::FormRect() const {
   int x = FControl.Left(), y = FControl.Top();
   for (const TControl* p = FControl.Parent(); p && p->Parent(); p = p->Parent()) {
-    x += p->Left();
-    y += p->Top();
+    x = AddSat(x, p->Left());
+    y = AddSat(y, p->Top());
   }
-  return RECT{x, y, x + FControl.Width(), y + FControl.Height()};
+  return RECT{x, y, AddSat(x, FControl.Width()), AddSat(y, FControl.Height())};
 }
 
 // Every child window is subclassed so that focus and the Tab key go through
@@ -919,7 +920,7 @@ public:
     ::GetClientRect(FHwnd, &cr);
     const auto f = FrameExtents(Form().BorderStyle());
     FNative = true;
-    Form().SetBounds(wr.left, wr.top, cr.right + f.Left + f.Right, cr.bottom + f.Top + f.Bottom);
+    Form().SetBounds(wr.left, wr.top, AddSat(cr.right, f.Left + f.Right), AddSat(cr.bottom, f.Top + f.Bottom));
     FNative = false;
   }
 
@@ -961,7 +962,8 @@ private:
   RECT OuterRect(DWORD style, DWORD ex) const {
     RECT r{0, 0, Form().ClientWidth(), Form().ClientHeight()};
     ::AdjustWindowRectEx(&r, style, FALSE, ex);
-    return RECT{Form().Left(), Form().Top(), Form().Left() + (r.right - r.left), Form().Top() + (r.bottom - r.top)};
+    return RECT{Form().Left(), Form().Top(), AddSat(Form().Left(), SubSat(r.right, r.left)),
+                AddSat(Form().Top(), SubSat(r.bottom, r.top))};
   }
   bool FNative = false;
 };
