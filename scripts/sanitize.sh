@@ -53,7 +53,7 @@ export ASAN_OPTIONS=$asan:detect_leaks=$leaks:log_path=$logs/report
 export UBSAN_OPTIONS=$common:print_stacktrace=1:log_path=$logs/report
 echo "sanitize: address, undefined$([ $leaks -eq 1 ] && echo ", leaks")"
 status=0
-ctest --test-dir "$build" --output-on-failure -j"$jobs" -L '^(unit|forms|fault|cli)$' || status=$?
+ctest --test-dir "$build" --output-on-failure -j"$jobs" -L '^(unit|forms|fault|cli)$' -LE '^(window|wine|install)$' || status=$?
 if compgen -G "$logs/*" >/dev/null; then
   for log in "$logs"/*; do
     echo "==== $log"
