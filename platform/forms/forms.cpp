@@ -1,6 +1,7 @@
 #include "forms/forms.h"
 
 #include "forms/widgetset.h"
+#include "sys/handover.h"
 #include "sys/sys.h"
 
 TApplication* Application = nullptr;
@@ -203,6 +204,7 @@ TApplication::TApplication() : TComponent(nullptr) {
 }
 
 TApplication::~TApplication() {
+  StopServingOtherInstances();
   // Forms go first (their close handlers may still use the application).
   while (ComponentCount() > 0) delete Components(ComponentCount() - 1);
   if (Application == this) Application = nullptr;
@@ -235,6 +237,7 @@ void TApplication::Run() {
   if (!FMainForm) return;
   FMainForm->Show();
   WidgetSet().RunLoop();
+  StopServingOtherInstances();
 }
 
 void TApplication::ShowException(const Exception& e) {

@@ -16,6 +16,12 @@ std::optional<TCloseEvent> THandlerTable::FindClose(TForm& form, const std::stri
   return it->second(form);
 }
 
+std::optional<TDropFilesEvent> THandlerTable::FindDropFiles(TForm& form, const std::string& name) const {
+  const auto it = FDropFiles.find(name);
+  if (it == FDropFiles.end()) return std::nullopt;
+  return it->second(form);
+}
+
 std::string_view THandlerTable::FindResource(std::string_view name) const {
   return FResources ? FResources(name) : std::string_view();
 }
@@ -212,6 +218,12 @@ private:
       auto h = FHandlers.FindClose(FForm, name);
       if (!h) Fail(p.line, "不明なイベントハンドラ \"" + name + "\"");
       f.OnClose = *h;
+    } else if (n == "AllowDropFiles") f.SetAllowDropFiles(Bool(p));
+    else if (n == "OnDropFiles") {
+      const std::string& name = Ident(p);
+      auto h = FHandlers.FindDropFiles(FForm, name);
+      if (!h) Fail(p.line, "不明なイベントハンドラ "" + name + """);
+      f.OnDropFiles = *h;
     } else return ApplyWinControl(f, p);
     return true;
   }
