@@ -47,7 +47,8 @@ const THandlerTable& Handlers() {
 // lengthens it up to a value stored beyond its end.
 AnsiString LoadedFileStatus(const AnsiString& fileName, int32_t size) {
   if (size > savelayout::LastFieldByte) return fileName;
-  return fileName + "（" + IntToStr(size) + " バイト: セーブデータより短いファイルです。末尾より後ろの値を書き込むと、そこまで長くなります）";
+  return fileName + "（" + IntToStr(size) +
+         " バイト。セーブデータより短いファイルで、末尾より後ろの値を書き込むと伸びます）";
 }
 
 // The help file lies beside the program, named after it. The path is never

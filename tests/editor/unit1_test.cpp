@@ -549,7 +549,7 @@ TEST_F(EditorWindow, TheStatusBarTellsAShortFileFromASaveFile) {
     Load(save);
     const std::string status = StatusText();
     if (c.isShort) {
-      EXPECT_EQ(status.rfind(save + "（" + std::to_string(c.size) + " バイト", 0), 0u) << status;
+      EXPECT_EQ(status.rfind(save + "（" + std::to_string(c.size) + " バイト。", 0), 0u) << status;
       EXPECT_NE(status.find("セーブデータより短いファイル"), std::string::npos) << status;
     } else {
       EXPECT_EQ(status, save);
