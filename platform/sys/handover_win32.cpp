@@ -11,8 +11,6 @@
 #include "rtl/unicode.h"
 #include "sys/handover.h"
 
-namespace sys {
-
 namespace {
 
 // Marks our own WM_COPYDATA among any others the window might get.
@@ -21,10 +19,10 @@ constexpr ULONG_PTR kHandOverTag = 0x53454846;
 std::wstring ClassName(const char* name) { return L"saveedit.HandOver." + Utf8ToWide(name ? name : ""); }
 
 bool Acceptable(const std::string& path) {
-  return !path.empty() && path.size() <= MaxHandedPathBytes && path.find('\0') == std::string::npos;
+  return !path.empty() && path.size() <= sys::MaxHandedPathBytes && path.find('\0') == std::string::npos;
 }
 
-class Win32Channel : public HandOverChannel {
+class Win32Channel : public sys::HandOverChannel {
 public:
   Win32Channel(std::wstring className, Received received)
       : FClass(std::move(className)), FReceived(std::move(received)) {}
@@ -66,15 +64,8 @@ private:
   HWND FWindow = nullptr;
 };
 
-}  // namespace
-
-std::unique_ptr<HandOverChannel> OpenHandOverChannel(const char* name, HandOverChannel::Received received) {
-  auto channel = std::make_unique<Win32Channel>(ClassName(name), std::move(received));
-  if (!channel->Open()) return nullptr;
-  return channel;
-}
-
-bool HandOverPath(const char* name, const std::string& path, DWORD waitMs) {
+// The later start's side of HandOverPath.
+bool SendPath(const char* name, const std::string& path, DWORD waitMs) {
   if (!Acceptable(path)) return false;
   const std::wstring className = ClassName(name);
   const auto findBy = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
@@ -95,5 +86,17 @@ bool HandOverPath(const char* name, const std::string& path, DWORD waitMs) {
     return false;
   return answer == TRUE;
 }
+
+}  // namespace
+
+namespace sys {
+
+std::unique_ptr<HandOverChannel> OpenHandOverChannel(const char* name, HandOverChannel::Received received) {
+  auto channel = std::make_unique<Win32Channel>(ClassName(name), std::move(received));
+  if (!channel->Open()) return nullptr;
+  return channel;
+}
+
+bool HandOverPath(const char* name, const std::string& path, DWORD waitMs) { return SendPath(name, path, waitMs); }
 
 }  // namespace sys
