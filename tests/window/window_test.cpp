@@ -164,6 +164,19 @@ protected:
     if (!x.WaitGone(*dialog)) throw std::runtime_error("the open-file dialog stayed open");
   }
 
+  // Types 42 into Att of the shown record (slot Slot, the first tab) and
+  // writes: File, the one loaded, has that byte changed and no other.
+  void WriteAtt42(Process& p, Window w, int slot, const std::string& file) {
+    Type(w, kAtt, "42");
+    Click(w, kWrite);
+    const Box done = Message(p, "Saveedit");
+    EXPECT_EQ(done.text, "データを書き換えました。");
+    Answer(done, "Return");
+    Bytes expected = original;
+    expected.at(static_cast<std::size_t>(*RecordOffset(slot, 0) + 4)) = 42;
+    EXPECT_TRUE(ReadFile(file) == expected) << file << " is not the loaded file with Att 42";
+  }
+
   int32_t Byte(const Bytes& b, int slot, int tab, int position) {
     return static_cast<int8_t>(b.at(static_cast<std::size_t>(*RecordOffset(slot, tab) + position)));
   }
@@ -377,14 +390,7 @@ TEST_F(Editor, AFileOnTheCommandLineOpensOnceTheWindowIsShown) {
   Process p = StartWith({"savedata.dat"});  // relative to the folder it starts in
   Window w = MainWindow(p);
   Click(w, Slot(2));
-  Type(w, kAtt, "42");
-  Click(w, kWrite);
-  const Box done = Message(p, "Saveedit");
-  EXPECT_EQ(done.text, "データを書き換えました。");
-  Answer(done, "Return");
-  Bytes expected = original;
-  expected.at(static_cast<std::size_t>(*RecordOffset(2, 0) + 4)) = 42;
-  EXPECT_TRUE(ReadFile(save) == expected);
+  WriteAtt42(p, w, 2, save);
   EXPECT_TRUE(ReadFile(dir.file("data/savedata.BAK")) == original);
   p.Kill(SIGKILL);
   p.Wait(5s);
@@ -428,14 +434,7 @@ TEST_F(Editor, ASecondStartWithAFileHandsItToTheRunningCopy) {
   XDestroyWindow(display, cover);
   XCloseDisplay(display);
 
-  Type(w, kAtt, "42");
-  Click(w, kWrite);
-  const Box done = Message(first, "Saveedit");
-  EXPECT_EQ(done.text, "データを書き換えました。");
-  Answer(done, "Return");
-  Bytes expected = original;
-  expected.at(static_cast<std::size_t>(*RecordOffset(1, 0) + 4)) = 42;
-  EXPECT_TRUE(ReadFile(other) == expected) << "the file handed over was not the one loaded";
+  WriteAtt42(first, w, 1, other);
   EXPECT_TRUE(ReadFile(save) == original);
 }
 
@@ -470,14 +469,7 @@ TEST_F(Editor, AFileDroppedOntoTheWindowOpens) {
   Answer(refused, "Return");
 
   EXPECT_EQ(Drop(w, kAtt, "# from a file manager\r\n" + FileURI(dropped) + "\r\n"), 0);
-  Type(w, kAtt, "42");
-  Click(w, kWrite);
-  const Box done = Message(p, "Saveedit");
-  EXPECT_EQ(done.text, "データを書き換えました。");
-  Answer(done, "Return");
-  Bytes expected = original;
-  expected.at(static_cast<std::size_t>(*RecordOffset(4, 0) + 4)) = 42;
-  EXPECT_TRUE(ReadFile(dropped) == expected) << "the dropped file was not the one loaded";
+  WriteAtt42(p, w, 4, dropped);
   EXPECT_TRUE(ReadFile(save) == original);
 }
 
