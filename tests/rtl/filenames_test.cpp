@@ -37,8 +37,12 @@ TEST(FileNameFromURI, DecodesLocalFileURIsOnly) {
     SCOPED_TRACE(c.uri);
     const auto path = FileNameFromURI(c.uri);
 #ifdef _WIN32
-    // A POSIX path is no Windows file; "otherhost" names a share there.
-    if (!c.path && std::string(c.uri).find("otherhost") == std::string::npos) {
+    // A POSIX path is no Windows file, and a host other than localhost names
+    // a share there.
+    const std::string uri = c.uri;
+    const bool share =
+        uri.rfind("file://", 0) == 0 && uri.size() > 7 && uri[7] != '/' && uri.find("//localhost/") == std::string::npos;
+    if (!c.path && !share) {
       EXPECT_FALSE(path);
     }
 #else
