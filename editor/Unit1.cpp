@@ -35,10 +35,20 @@ const THandlerTable& Handlers() {
         .Notify("TabControl1Change", &TForm1::TabControl1Change)
         .Notify("Edit1Exit", &TForm1::Edit1Exit)
         .Notify("Edit2Exit", &TForm1::Edit2Exit)
-        .Close("FormClose", &TForm1::FormClose);
+        .Close("FormClose", &TForm1::FormClose)
+        .DropFiles("FormDropFiles", &TForm1::FormDropFiles);
     return t;
   }();
   return table;
+}
+
+// What the status bar says of a loaded file: its name, and for a file too
+// short to hold every record (another kind of file, perhaps) that a write
+// lengthens it up to a value stored beyond its end.
+AnsiString LoadedFileStatus(const AnsiString& fileName, int32_t size) {
+  if (size > savelayout::LastFieldByte) return fileName;
+  return fileName + "（" + IntToStr(size) +
+         " バイト。セーブデータより短いファイルで、末尾より後ろの値を書き込むと伸びます）";
 }
 
 // The help file lies beside the program, named after it. The path is never
@@ -120,22 +130,30 @@ void TForm1::FormCreate(TObject*) {
   FShownSlot = RadioGroup1->ItemIndex();
 }
 
-// Load.
+// Load. A cancelled dialog changes nothing.
 void TForm1::Button1Click(TObject*) {
+  const AnsiString chosen = OpenDialog1->FileName();
   OpenDialog1->SetFileName("");
-  OpenDialog1->Execute();
-  const AnsiString fileName = OpenDialog1->FileName();
-  StatusBar1->Panels()->Items(0)->SetText(fileName);
+  if (!OpenDialog1->Execute()) {
+    OpenDialog1->SetFileName(chosen);
+    return;
+  }
+  OpenSaveFile(OpenDialog1->FileName());
+}
 
+void TForm1::OpenSaveFile(const AnsiString& FileName) {
+  OpenDialog1->SetFileName(FileName);
   // The image keeps belonging to the file it was last loaded from, so that a
-  // failed load never lets a later write put it over another file.
+  // failed load never lets a later write put it over another file; the
+  // status bar goes on naming that file.
   const AnsiString imageFile = QorFileDump1->FileName();
-  QorFileDump1->SetFileName(fileName);
+  QorFileDump1->SetFileName(FileName);
   if (!QorFileDump1->LoadFile()) {
     QorFileDump1->SetFileName(imageFile);
     ShowMessage(QorFileDump1->ErrMsg());
     return;
   }
+  StatusBar1->Panels()->Items(0)->SetText(LoadedFileStatus(FileName, QorFileDump1->ImageSize()));
 
   if (RadioGroup1->ItemIndex() < 0) {
     RadioGroup1->SetFocus();
@@ -145,6 +163,17 @@ void TForm1::Button1Click(TObject*) {
   StartEditing();
   ShowRecord(RadioGroup1->ItemIndex(), TabControl1->TabIndex());
 }
+
+void TForm1::OpenSaveFiles(const std::vector<AnsiString>& FileNames) {
+  if (FileNames.empty()) return;
+  if (FileNames.size() > 1) {
+    ShowMessage(OneFileOnly);
+    return;
+  }
+  OpenSaveFile(FileNames.front());
+}
+
+void TForm1::FormDropFiles(TObject*, const std::vector<AnsiString>& FileNames) { OpenSaveFiles(FileNames); }
 
 void TForm1::RadioGroup1Click(TObject*) {
   if (OpenDialog1->FileName().IsEmpty() || RadioGroup1->ItemIndex() < 0) return;

@@ -9,8 +9,10 @@ object Form1: TForm1
   Font.Name = 'ＭＳ Ｐゴシック'
   Font.Style = []
   Position = poScreenCenter
+  AllowDropFiles = True
   OnClose = FormClose
   OnCreate = FormCreate
+  OnDropFiles = FormDropFiles
   object RadioGroup1: TRadioGroup
     Left = 16
     Top = 8

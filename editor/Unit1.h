@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "components/qorbkup.h"
 #include "components/qorfileio.h"
@@ -46,6 +47,16 @@ public:
   void Edit1Exit(TObject* Sender);
   void Edit2Exit(TObject* Sender);
   void FormClose(TObject* Sender, TCloseAction& Action);
+  void FormDropFiles(TObject* Sender, const std::vector<AnsiString>& FileNames);
+
+  // Loads FileName into the editor. Every way of opening a file goes
+  // through here: the dialog, the command line, a drop, and a file handed
+  // over by a later start.
+  void OpenSaveFile(const AnsiString& FileName);
+  // Files given at once (dropped, or on the command line): one is opened,
+  // several are refused with OneFileOnly.
+  void OpenSaveFiles(const std::vector<AnsiString>& FileNames);
+  static constexpr const char* OneFileOnly = "開くファイルは一つだけにして下さい。";
 
 private:
   // Fills the edit boxes from the record of (Slot, Tab) and makes it the

@@ -1,9 +1,11 @@
 #include <cstdio>
 #include <new>
+#include <vector>
 
 #include "classes/fileutil.h"
 #include "editor/Unit1.h"
 #include "forms/widgetset.h"
+#include "rtl/filenames.h"
 #include "shell/winmain.h"
 #include "sys/sys.h"
 
@@ -33,6 +35,27 @@ bool AnotherCopyRuns() {
   return false;
 }
 
+// The files named on the command line, as paths: a file URI is decoded, and
+// a relative path made absolute, so that it still names the same file when
+// it is handed to a copy running in another folder.
+std::vector<AnsiString> FilesToOpen(int argc, char** argv) {
+  std::vector<AnsiString> files;
+  for (int i = 1; i < argc; ++i) files.push_back(ExpandFileName(FileNameFromText(AnsiString(argv[i]))));
+  return files;
+}
+
+// A later start given a file: the running copy opens it and comes to the
+// front, and this start ends.
+int HandOver(const std::vector<AnsiString>& files) {
+  if (files.size() > 1) {
+    ShowMessage(TForm1::OneFileOnly);
+    return 1;
+  }
+  if (TApplication::HandToRunningCopy("AppMutex", files.front())) return 0;
+  ShowMessage("すでに起動しています。起動中のウィンドウにファイル \"" + files.front() + "\" を渡せませんでした。");
+  return 1;
+}
+
 }  // namespace
 
 int shell::WinMain(int argc, char** argv) {
@@ -48,13 +71,24 @@ int shell::WinMain(int argc, char** argv) {
   TApplication application;
   application.SetExeName(ExecutablePath(argc > 0 ? argv[0] : nullptr));
 
+  const std::vector<AnsiString> files = FilesToOpen(argc, argv);
   if (AnotherCopyRuns()) {
+    if (!files.empty()) return HandOver(files);
     ShowMessage("すでに起動しています");
     return 0;
   }
   try {
     Application->Initialize();
+    // Opened at once, so that a later start finds it even while this one
+    // is still building its window.
+    Application->ServeOtherInstances("AppMutex");
     Application->CreateForm(Form1);
+    Application->OnOtherInstance = [](TObject*, const AnsiString& fileName) {
+      Form1->BringToFront();
+      Form1->OpenSaveFile(fileName);
+    };
+    // Loaded once the window is shown, as if chosen in the dialog.
+    if (!files.empty()) Application->QueueAsyncCall([files] { Form1->OpenSaveFiles(files); });
     Application->Run();
   } catch (const Exception& e) {
     Application->ShowException(e);

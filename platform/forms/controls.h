@@ -32,6 +32,8 @@ public:
   virtual void Changed(TChange what) = 0;
   // The neutral layer moved the keyboard focus to this control.
   virtual void SetFocus() {}
+  // A form's window is to come to the front.
+  virtual void BringToFront() {}
 };
 
 enum class TAlign { alNone, alTop, alBottom, alLeft, alRight, alClient };

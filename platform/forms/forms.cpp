@@ -2,6 +2,7 @@
 
 #include "forms/widgetset.h"
 #include "rtl/saturate.h"
+#include "sys/handover.h"
 #include "sys/sys.h"
 
 TApplication* Application = nullptr;
@@ -221,6 +222,7 @@ TApplication::TApplication() : TComponent(nullptr) {
 }
 
 TApplication::~TApplication() {
+  StopServingOtherInstances();
   // Forms go first (their close handlers may still use the application).
   while (ComponentCount() > 0) delete Components(ComponentCount() - 1);
   if (Application == this) Application = nullptr;
@@ -254,6 +256,7 @@ void TApplication::Run() {
   if (!FMainForm) return;
   FMainForm->Show();
   WidgetSet().RunLoop();
+  StopServingOtherInstances();
 }
 
 void TApplication::ShowException(const Exception& e) {

@@ -1,8 +1,11 @@
 #pragma once
 // Forms and the application object.
 
+#include <deque>
 #include <functional>
+#include <memory>
 #include <string_view>
+#include <vector>
 
 #include "forms/comctrls.h"
 #include "forms/dialogs.h"
@@ -14,6 +17,14 @@ enum class TPosition { poDesigned, poDefault, poDefaultPosOnly, poDefaultSizeOnl
 enum class TFormBorderStyle { bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bsSizeToolWin };
 enum class TCloseAction { caNone, caHide, caFree, caMinimize };
 using TCloseEvent = std::function<void(TObject* Sender, TCloseAction& Action)>;
+// Files dropped onto a form, as paths.
+using TDropFilesEvent = std::function<void(TObject* Sender, const std::vector<AnsiString>& FileNames)>;
+// A file handed over by a later start of the program.
+using TOtherInstanceEvent = std::function<void(TObject* Sender, const AnsiString& FileName)>;
+
+namespace sys {
+class HandOverChannel;
+}
 
 // The window frame around the client area, for a border style: the classic
 // metrics the layouts were designed with (a sizeable window's outer 547 x 377
@@ -59,6 +70,16 @@ public:
   TCloseEvent OnClose;
   TNotifyEvent OnShow;
 
+  // Whether files dragged from another program may be dropped onto the form;
+  // a drop reaches OnDropFiles (see userinput::DropFiles).
+  bool AllowDropFiles() const noexcept { return FAllowDropFiles; }
+  void SetAllowDropFiles(bool v) { FAllowDropFiles = v; Changed(TChange::Appearance); }
+  TDropFilesEvent OnDropFiles;
+
+  // Raises the shown form above the other windows, as far as the system
+  // lets a program do that.
+  void BringToFront() { if (Peer()) Peer()->BringToFront(); }
+
   // Fires OnCreate once; called when the form is created through the
   // application, else before it is first shown.
   void AfterConstruction();
@@ -98,6 +119,7 @@ private:
   TPosition FPosition = TPosition::poDesigned;
   TFormBorderStyle FBorderStyle = TFormBorderStyle::bsSizeable;
   TWinControl* FActiveControl = nullptr;
+  bool FAllowDropFiles = false;
   bool FCreated = false;
   bool FModal = false;
   TModalResult FModalResult = mrNone;
@@ -158,9 +180,30 @@ public:
     }
   }
 
+  // Runs Call on a later turn of the main loop, outside every event handler
+  // and every modal dialog or form, under the error report.
+  void QueueAsyncCall(std::function<void()> call);
+  bool AsyncCallsPending() const noexcept { return !FAsyncCalls.empty(); }
+  // Runs the calls queued so far; the backends' main loop calls it.
+  void ProcessAsyncCalls();
+
+  // Lets later starts of the program hand their file to this copy, through
+  // the channel beside the single-instance marker Name, which this copy
+  // holds. Each file handed over reaches OnOtherInstance as a queued call;
+  // once the main loop has ended none is taken. False when the channel
+  // cannot be opened.
+  bool ServeOtherInstances(const AnsiString& name);
+  TOtherInstanceEvent OnOtherInstance;
+  // From a later start: hands FileName to the copy holding the marker Name.
+  // False when that copy cannot be reached or does not take it.
+  static bool HandToRunningCopy(const AnsiString& name, const AnsiString& fileName);
+
 private:
   friend class TForm;
+  void StopServingOtherInstances();
   AnsiString FExeName, FTitle, FHelpFile;
+  std::deque<std::function<void()>> FAsyncCalls;
+  std::unique_ptr<sys::HandOverChannel> FChannel;
   TForm* FMainForm = nullptr;
   bool FTerminated = false;
   unsigned FMessageCount = 0;

@@ -16,6 +16,12 @@ std::optional<TCloseEvent> THandlerTable::FindClose(TForm& form, const std::stri
   return it->second(form);
 }
 
+std::optional<TDropFilesEvent> THandlerTable::FindDropFiles(TForm& form, const std::string& name) const {
+  const auto it = FDropFiles.find(name);
+  if (it == FDropFiles.end()) return std::nullopt;
+  return it->second(form);
+}
+
 std::string_view THandlerTable::FindResource(std::string_view name) const {
   return FResources ? FResources(name) : std::string_view();
 }
@@ -120,12 +126,15 @@ private:
                             {"clNavy", clNavy}, {"clBtnFace", clBtnFace}, {"clWindow", clWindow},
                             {"clWindowText", clWindowText}});
   }
-  TNotifyEvent Handler(const dfm::Property& p) const {
+  // The handler the property names, looked up by Find in the form's table.
+  template <class E>
+  E Bound(const dfm::Property& p, std::optional<E> (THandlerTable::*find)(TForm&, const std::string&) const) const {
     const std::string& name = Ident(p);
-    auto h = FHandlers.FindNotify(FForm, name);
+    auto h = (FHandlers.*find)(FForm, name);
     if (!h) Fail(p.line, "不明なイベントハンドラ \"" + name + "\"");
     return *h;
   }
+  TNotifyEvent Handler(const dfm::Property& p) const { return Bound(p, &THandlerTable::FindNotify); }
   TBevelCut Bevel(const dfm::Property& p) const {
     return Enum<TBevelCut>(p, {{"bvNone", TBevelCut::bvNone}, {"bvLowered", TBevelCut::bvLowered},
                                {"bvRaised", TBevelCut::bvRaised}, {"bvSpace", TBevelCut::bvSpace}});
@@ -207,12 +216,10 @@ private:
               {"bsToolWindow", TFormBorderStyle::bsToolWindow}, {"bsSizeToolWin", TFormBorderStyle::bsSizeToolWin}}));
     else if (n == "OnCreate") f.OnCreate = Handler(p);
     else if (n == "OnShow") f.OnShow = Handler(p);
-    else if (n == "OnClose") {
-      const std::string& name = Ident(p);
-      auto h = FHandlers.FindClose(FForm, name);
-      if (!h) Fail(p.line, "不明なイベントハンドラ \"" + name + "\"");
-      f.OnClose = *h;
-    } else return ApplyWinControl(f, p);
+    else if (n == "OnClose") f.OnClose = Bound(p, &THandlerTable::FindClose);
+    else if (n == "AllowDropFiles") f.SetAllowDropFiles(Bool(p));
+    else if (n == "OnDropFiles") f.OnDropFiles = Bound(p, &THandlerTable::FindDropFiles);
+    else return ApplyWinControl(f, p);
     return true;
   }
 

@@ -100,4 +100,9 @@ void TimerTick(TTimer& timer) {
   Guarded([&] { timer.Timer(); });
 }
 
+void DropFiles(TForm& form, const std::vector<AnsiString>& fileNames) {
+  if (!form.AllowDropFiles() || !form.OnDropFiles || fileNames.empty() || !Application) return;
+  Application->QueueAsyncCall([handler = form.OnDropFiles, sender = &form, fileNames] { handler(sender, fileNames); });
+}
+
 }  // namespace userinput

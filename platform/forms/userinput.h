@@ -29,5 +29,10 @@ void NextTab(TForm& form, bool forward);
 void CloseBox(TForm& form);
 // A timer's interval passed.
 void TimerTick(TTimer& timer);
+// Files dropped onto the form from another program. The form's OnDropFiles
+// gets them on the main loop's next turn: the program they were dragged from
+// waits until the drop has been taken, and a message box shown meanwhile
+// would keep it waiting.
+void DropFiles(TForm& form, const std::vector<AnsiString>& fileNames);
 
 }  // namespace userinput

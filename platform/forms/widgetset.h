@@ -35,6 +35,13 @@ public:
 
   virtual int ScreenWidth() const = 0;
   virtual int ScreenHeight() const = 0;
+
+  // Application has queued a call: the main loop is to take a turn soon.
+  virtual void WakeMainLoop() {}
+  // Calls Ready from the event loop whenever Descriptor can be read (POSIX
+  // backends), until it is unwatched.
+  virtual void WatchDescriptor(int descriptor, std::function<void()> ready) { (void)descriptor; (void)ready; }
+  virtual void UnwatchDescriptor(int descriptor) { (void)descriptor; }
 };
 
 void InstallWidgetSet(std::unique_ptr<TWidgetSet> widgetSet);

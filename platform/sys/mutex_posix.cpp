@@ -15,11 +15,9 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
-#include <optional>
-#include <string>
 
 #include "sys/lasterror.h"
+#include "sys/rundir_posix.h"
 
 namespace sys {
 
@@ -39,52 +37,6 @@ DWORD CodeOf(int error) {
   }
 }
 
-bool Absolute(const char* path) { return path && path[0] == '/'; }
-
-// A directory owned by this user that nobody else may enter.
-bool PrivateDirectory(const std::string& path) {
-  struct stat st;
-  if (lstat(path.c_str(), &st) != 0) return false;
-  return S_ISDIR(st.st_mode) && st.st_uid == geteuid() && (st.st_mode & 077) == 0;
-}
-
-// Creates Path (mode 0700) unless it exists, then checks that it is private.
-std::optional<std::string> MakePrivateDirectory(const std::string& path) {
-  if (mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) return std::nullopt;
-  if (!PrivateDirectory(path)) {
-    errno = EACCES;
-    return std::nullopt;
-  }
-  return path;
-}
-
-std::optional<std::string> LockDirectory() {
-  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-  if (Absolute(runtime) && PrivateDirectory(runtime))
-    if (auto dir = MakePrivateDirectory(std::string(runtime) + "/saveedit")) return dir;
-  const char* tmp = std::getenv("TMPDIR");
-  const std::string base = Absolute(tmp) ? tmp : "/tmp";
-  return MakePrivateDirectory(base + "/saveedit-" + std::to_string(geteuid()));
-}
-
-// The lock file's path; characters that could leave the directory are replaced.
-std::optional<std::string> LockPath(const char* name) {
-  if (!name || !*name) {
-    errno = EINVAL;
-    return std::nullopt;
-  }
-  auto dir = LockDirectory();
-  if (!dir) return std::nullopt;
-  std::string file;
-  for (const char* p = name; *p; ++p) {
-    const char c = *p;
-    const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
-                       c == '_' || (c == '.' && p != name);
-    file += plain ? c : '_';
-  }
-  return *dir + "/" + file + ".lock";
-}
-
 int FlockNoWait(int fd, int operation) {
   int r;
   do r = flock(fd, operation | LOCK_NB);
@@ -100,7 +52,7 @@ HANDLE Fail() {
 }  // namespace
 
 HANDLE OpenMutexA(DWORD, BOOL, const char* name) {
-  const auto path = LockPath(name);
+  const auto path = RunFilePath(name, ".lock");
   if (!path) return Fail();
   const int fd = open(path->c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
   if (fd < 0) return Fail();
@@ -122,7 +74,7 @@ HANDLE OpenMutexA(DWORD, BOOL, const char* name) {
 }
 
 HANDLE CreateMutexA(void*, BOOL, const char* name) {
-  const auto path = LockPath(name);
+  const auto path = RunFilePath(name, ".lock");
   if (!path) return Fail();
   const int fd = open(path->c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (fd < 0) return Fail();

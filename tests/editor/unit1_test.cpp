@@ -23,6 +23,7 @@
 #include "backends/headless/headless.h"
 #include "editor/Unit1.h"
 #include "editor/savelayout.h"
+#include "forms/userinput.h"
 #include "support/tempdir.h"
 
 namespace {
@@ -277,15 +278,35 @@ TEST_F(EditorWindow, ALoadWithoutASlotAsksForOne) {
   EXPECT_EQ(Boxes(), Shown(original, 4, 0));
 }
 
-TEST_F(EditorWindow, ACancelledLoadAtStartShowsTheLoadFailure) {
+TEST_F(EditorWindow, ACancelledLoadChangesNothing) {
   auto d = Driver();
   Load(std::nullopt);
-  EXPECT_EQ(Log(), (Texts{"call Button1.OnClick", "opendialog (cancel)", "message " + LoadFailure("")}));
-  EXPECT_EQ(ws.Messages().back().Caption, "Saveedit");
+  EXPECT_EQ(Log(), (Texts{"call Button1.OnClick", "opendialog (cancel)"}));
   EXPECT_EQ(StatusText(), "");
-  d.SelectRadio("RadioGroup1", 1);  // no file name: only the selection moves
+  d.SelectRadio("RadioGroup1", 1);  // still no file name: only the selection moves
   EXPECT_FALSE(Editing());
   EXPECT_EQ(form->Panel1->Caption(), "ファイルを読み込んで下さい");
+
+  Load(save);
+  d.SelectTab("TabControl1", 2);
+  d.Type("Edit4", "42");
+  Mark();
+  Load(std::nullopt);
+  EXPECT_EQ(Log(), (Texts{"call Edit4.OnExit", "call Button1.OnClick", "opendialog (cancel)"}));
+  EXPECT_EQ(StatusText(), save);
+  EXPECT_EQ(form->Edit4->Text(), "42");
+  EXPECT_EQ(form->RadioGroup1->ItemIndex(), 1);
+  EXPECT_EQ(form->TabControl1->TabIndex(), 2);
+  // The file name stays too: a slot switch stores the boxes and shows the
+  // other slot, and the write goes to the loaded file.
+  d.SelectRadio("RadioGroup1", 3);
+  EXPECT_EQ(Boxes(), Shown(original, 3, 2));
+  d.SelectRadio("RadioGroup1", 1);
+  EXPECT_EQ(form->Edit4->Text(), "42");
+  Write();
+  Bytes expected = original;
+  expected[static_cast<std::size_t>(At(1, 2, 4))] = 42;
+  EXPECT_EQ(testsupport::ReadFile(save), expected);
 }
 
 TEST_F(EditorWindow, LoadingAnotherFileShowsItWithoutStoringFirst) {
@@ -495,7 +516,7 @@ TEST_F(EditorWindow, AFailedLoadLeavesTheImageWithItsFile) {
   EXPECT_EQ(Log(), (Texts{"call Edit4.OnExit", "call Button1.OnClick", "opendialog " + missing,
                           "message " + LoadFailure(missing)}));
   EXPECT_TRUE(Editing());
-  EXPECT_EQ(StatusText(), missing);
+  EXPECT_EQ(StatusText(), save);  // the file a write goes to
   EXPECT_EQ(form->Edit4->Text(), "42");
 
   Write();
@@ -505,23 +526,13 @@ TEST_F(EditorWindow, AFailedLoadLeavesTheImageWithItsFile) {
   EXPECT_EQ(testsupport::ReadFile(save), expected);
   EXPECT_EQ(testsupport::ReadFile(dir.file("savedata.BAK")), original);
   EXPECT_FALSE(testsupport::FileExists(missing));
-
-  // After a cancel the selection moves alone; the write still goes to the
-  // file the image came from.
-  Load(std::nullopt);
-  EXPECT_EQ(StatusText(), "");
-  d.SelectRadio("RadioGroup1", 3);
-  EXPECT_EQ(form->Edit4->Text(), "42");
-  d.Type("Edit4", "44");
-  Write();
-  expected[static_cast<std::size_t>(At(0, 0, 4))] = 44;
-  EXPECT_EQ(testsupport::ReadFile(save), expected);
 }
 
 TEST_F(EditorWindow, WithoutASuccessfulLoadAWriteSavesNothing) {
   auto d = Driver();
   const std::string missing = dir.file("missing.dat");
   Load(missing);
+  EXPECT_EQ(StatusText(), "");  // no file a write could go to
   d.SelectRadio("RadioGroup1", 5);  // a file name is set: editing an empty image
   EXPECT_TRUE(Editing());
   EXPECT_EQ(Boxes(), Texts(7, "0"));
@@ -532,6 +543,69 @@ TEST_F(EditorWindow, WithoutASuccessfulLoadAWriteSavesNothing) {
   EXPECT_FALSE(testsupport::FileExists(missing));
   EXPECT_FALSE(testsupport::FileExists(dir.file("missing.BAK")));
   EXPECT_EQ(testsupport::ReadFile(save), original);
+}
+
+// A file shorter than the last record loads, and the status bar says that a
+// write lengthens it; a save file's length has no such note.
+TEST_F(EditorWindow, TheStatusBarTellsAShortFileFromASaveFile) {
+  const struct {
+    std::size_t size;
+    bool isShort;
+  } cases[] = {{1000, true}, {9840, false}, {0, true}, {12000, false}, {9839, true}};
+  auto d = Driver();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.size);
+    testsupport::WriteFile(save, testsupport::PatternBytes(c.size, 5));
+    Load(save);
+    const std::string status = StatusText();
+    if (c.isShort) {
+      EXPECT_EQ(status.rfind(save + "（" + std::to_string(c.size) + " バイト。", 0), 0u) << status;
+      EXPECT_NE(status.find("セーブデータより短いファイル"), std::string::npos) << status;
+    } else {
+      EXPECT_EQ(status, save);
+    }
+  }
+  EXPECT_TRUE(ws.Messages().empty());
+
+  // The 9,839-byte file grows by the one byte of Mov of slot ８, tab ８.
+  d.SelectRadio("RadioGroup1", 7);
+  d.SelectTab("TabControl1", 7);
+  d.Type("Edit7", "6");
+  Write();
+  Bytes expected = testsupport::PatternBytes(9839, 5);
+  expected.push_back(6);
+  EXPECT_EQ(testsupport::ReadFile(save), expected);
+}
+
+// A drop is taken on the main loop's next turn, then goes the dialog's road:
+// the same load, the same failure message; several files are refused.
+TEST_F(EditorWindow, DroppedFilesOpenAsIfChosenInTheDialog) {
+  const std::string missing = dir.file("elsewhere/savedata.dat");
+  const auto drop = [&](std::vector<AnsiString> files) {
+    Mark();
+    userinput::DropFiles(*form, files);
+    EXPECT_EQ(Log(), Texts{}) << "nothing before the main loop's turn";
+    app.ProcessAsyncCalls();
+  };
+  auto d = Driver();
+  d.SelectRadio("RadioGroup1", 2);
+  drop({AnsiString(save)});
+  EXPECT_TRUE(Editing());
+  EXPECT_EQ(StatusText(), save);
+  EXPECT_EQ(Boxes(), Shown(original, 2, 0));
+  EXPECT_EQ(form->OpenDialog1->FileName(), save);
+
+  d.Type("Edit4", "42");
+  drop({AnsiString(missing)});
+  EXPECT_EQ(Log(), (Texts{"message " + LoadFailure(missing)}));
+  EXPECT_EQ(StatusText(), save);
+  EXPECT_EQ(form->Edit4->Text(), "42");
+
+  drop({AnsiString(save), AnsiString(dir.file("savedata.BAK"))});
+  EXPECT_EQ(Log(), (Texts{"message 開くファイルは一つだけにして下さい。"}));
+  EXPECT_EQ(form->Edit4->Text(), "42");
+  Write();
+  EXPECT_EQ(testsupport::ReadFile(save)[static_cast<std::size_t>(At(2, 0, 4))], 42);
 }
 
 #if !defined(_WIN32)

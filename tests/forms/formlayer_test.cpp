@@ -241,6 +241,8 @@ TEST(LayoutErrors, NameTheFileLineAndName) {
       {"object F: TForm9\n  Colour = 5\nend\n", "Form9.dfm(2): \"F\" に不明なプロパティ \"Colour\""},
       {"object F: TForm9\n  object B: TButton\n    OnClick = Missing\n  end\nend\n",
        "Form9.dfm(3): 不明なイベントハンドラ \"Missing\""},
+      // A handler of another kind is no drop handler.
+      {"object F: TForm9\n  OnDropFiles = FormCreate\nend\n", "Form9.dfm(2): 不明なイベントハンドラ \"FormCreate\""},
       {"object F: TForm9\n  Width = 'wide'\nend\n", "Form9.dfm(2): \"Width\" には整数を指定して下さい"},
   };
   for (const auto& c : cases) {

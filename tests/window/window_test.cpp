@@ -1,12 +1,14 @@
 // The real program on its own X server, driven with xdotool as a user would:
 // the window, the Japanese text, the whole edit road with the bytes on disk,
 // refused values that stop the action, the keys on the tab strip, the exit
-// question, one running copy, the placement, and the help viewer.
+// question, one running copy, a file opened from the command line, by a later
+// start and by a drop, the placement, and the help viewer.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -92,6 +94,23 @@ protected:
     for (auto& [k, v] : extra) env[k] = v;
     return Process({exe}, env, dir.file("data"));
   }
+  // The program given these arguments, started in the folder Cwd of the
+  // test's.
+  Process StartWith(const std::vector<std::string>& args, const std::string& cwd = "data") {
+    std::vector<std::string> argv = {SAVEEDIT_EXE};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return Process(argv, Env(), dir.file(cwd));
+  }
+
+  // Drops Text onto the window at a point, as a file manager does (XDND),
+  // with the pointer there as in a real drag; xdnd_drop's exit code, 0 when
+  // the drop was taken.
+  int Drop(Window w, Point at, const std::string& text) {
+    x.Xdotool({"mousemove", "--window", std::to_string(w), std::to_string(at.x), std::to_string(at.y)});
+    return xtest::Run({XDND_DROP_EXE, std::to_string(w), std::to_string(at.x), std::to_string(at.y), text},
+                      {{"DISPLAY", x.Display()}})
+        .exitCode;
+  }
 
   Window MainWindow(Process& p) {
     const auto w = x.WaitWindow(p.Pid(), "^ヴェルノア$");
@@ -145,6 +164,19 @@ protected:
     x.Type(*dialog, path);
     x.Key(*dialog, "Return");
     if (!x.WaitGone(*dialog)) throw std::runtime_error("the open-file dialog stayed open");
+  }
+
+  // Types 42 into Att of the shown record (slot Slot, the first tab) and
+  // writes: File, the one loaded, has that byte changed and no other.
+  void WriteAtt42(Process& p, Window w, int slot, const std::string& file) {
+    Type(w, kAtt, "42");
+    Click(w, kWrite);
+    const Box done = Message(p, "Saveedit");
+    EXPECT_EQ(done.text, "データを書き換えました。");
+    Answer(done, "Return");
+    Bytes expected = original;
+    expected.at(static_cast<std::size_t>(*RecordOffset(slot, 0) + 4)) = 42;
+    EXPECT_TRUE(ReadFile(file) == expected) << file << " is not the loaded file with Att 42";
   }
 
   int32_t Byte(const Bytes& b, int slot, int tab, int position) {
@@ -220,12 +252,13 @@ TEST_F(Editor, WholeRoadWritesTheEditedByteAndKeepsABackup) {
   Process p = Start();
   const Window w = MainWindow(p);
 
-  // A cancelled dialog leaves the name empty: the load fails with a message.
+  // A cancelled dialog says nothing (a message would stand in the way of
+  // the next load and be the write's message).
   Click(w, kLoad);
   const auto dialog = x.WaitWindow(p.Pid(), "^ファイルを開く$");
   ASSERT_TRUE(dialog);
   x.Key(*dialog, "Escape");
-  Answer(Message(p, "Saveedit"), "Return");
+  ASSERT_TRUE(x.WaitGone(*dialog));
 
   Load(p, w, "savedata.dat");
   Click(w, Slot(2));
@@ -384,6 +417,124 @@ TEST_F(Editor, ASecondStartSaysSoAndALaterStartAfterACrashRuns) {
   first.Wait(5s);
   Process third = Start();
   MainWindow(third);
+}
+
+// A file URI as a file manager writes it: every byte but the unreserved ones
+// escaped.
+std::string FileURI(const std::string& path) {
+  std::string uri = "file://";
+  for (unsigned char c : path) {
+    if (std::isalnum(c) || std::strchr("/-._~", c)) {
+      uri += static_cast<char>(c);
+    } else {
+      char escaped[4];
+      std::snprintf(escaped, sizeof escaped, "%%%02X", c);
+      uri += escaped;
+    }
+  }
+  return uri;
+}
+
+// Whether window A lies above window B (there is no window manager: both
+// are children of the root window, listed from the bottom up).
+bool LiesAbove(Display* display, Window a, Window b) {
+  ::Window root, parent, *children = nullptr;
+  unsigned count = 0;
+  if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count)) return false;
+  int at = -1, bt = -1;
+  for (unsigned i = 0; i < count; ++i) {
+    if (children[i] == a) at = static_cast<int>(i);
+    if (children[i] == b) bt = static_cast<int>(i);
+  }
+  if (children) XFree(children);
+  return bt >= 0 && at > bt;
+}
+
+TEST_F(Editor, AFileOnTheCommandLineOpensOnceTheWindowIsShown) {
+  Process p = StartWith({"savedata.dat"});  // relative to the folder it starts in
+  Window w = MainWindow(p);
+  Click(w, Slot(2));
+  WriteAtt42(p, w, 2, save);
+  EXPECT_TRUE(ReadFile(dir.file("data/savedata.BAK")) == original);
+  p.Kill(SIGKILL);
+  p.Wait(5s);
+
+  // A file URI is decoded; a file that cannot be read gets the dialog's
+  // message, naming it.
+  Process q = StartWith({FileURI(dir.file("data/no such file.dat"))});
+  MainWindow(q);
+  const Box failed = Message(q, "Saveedit");
+  EXPECT_NE(failed.text.find("\"" + dir.file("data/no such file.dat") + "\" を開けません"), std::string::npos)
+      << failed.text;
+}
+
+TEST_F(Editor, ASecondStartWithAFileHandsItToTheRunningCopy) {
+  fs::create_directory(dir.path() / "other");
+  const std::string other = dir.file("other/savedata.dat");
+  testsupport::WriteFile(other, original);
+  Process first = Start();
+  const Window w = MainWindow(first);
+  Click(w, Slot(1));
+
+  // Another program's window over the editor.
+  Display* display = XOpenDisplay(x.Display().c_str());
+  ASSERT_TRUE(display);
+  const auto g = x.GeometryOf(w);
+  XSetWindowAttributes attributes{};
+  attributes.override_redirect = True;
+  const ::Window cover = XCreateWindow(display, DefaultRootWindow(display), g.x - 10, g.y - 10,
+                                       static_cast<unsigned>(g.width + 20), static_cast<unsigned>(g.height + 20), 0,
+                                       CopyFromParent, InputOutput, CopyFromParent, CWOverrideRedirect, &attributes);
+  XMapRaised(display, cover);
+  XSync(display, False);
+  ASSERT_TRUE(LiesAbove(display, cover, w));
+
+  // Started in another folder, with a path relative to it.
+  Process second = StartWith({"savedata.dat"}, "other");
+  EXPECT_EQ(second.Wait(15s), 0);
+  const auto deadline = xtest::Clock::now() + 5s;
+  while (!LiesAbove(display, w, cover) && xtest::Clock::now() < deadline) std::this_thread::sleep_for(20ms);
+  EXPECT_TRUE(LiesAbove(display, w, cover)) << "the editor did not come to the front";
+  XDestroyWindow(display, cover);
+  XCloseDisplay(display);
+
+  WriteAtt42(first, w, 1, other);
+  EXPECT_TRUE(ReadFile(save) == original);
+}
+
+TEST_F(Editor, ASecondStartThatCannotReachTheRunningCopySaysSo) {
+  Process first = Start();
+  MainWindow(first);
+  first.Kill(SIGSTOP);  // running, but it answers nobody
+  Process second = StartWith({"savedata.dat"});
+  const Box box = Message(second, "Saveedit");
+  EXPECT_NE(box.text.find("すでに起動しています"), std::string::npos) << box.text;
+  EXPECT_NE(box.text.find("\"" + save + "\" を渡せませんでした"), std::string::npos) << box.text;
+  Answer(box, "Return");
+  EXPECT_EQ(second.Wait(10s), 1);
+  first.Kill(SIGCONT);
+  EXPECT_TRUE(first.Running());
+}
+
+// The drop goes to the whole window, so a file dropped over an edit box is
+// opened, not typed into the box.
+TEST_F(Editor, AFileDroppedOntoTheWindowOpens) {
+  fs::create_directory(dir.path() / "drop here");
+  const std::string dropped = dir.file("drop here/savedata.dat");
+  testsupport::WriteFile(dropped, original);
+  Process p = Start();
+  const Window w = MainWindow(p);
+  Load(p, w, "savedata.dat");
+  Click(w, Slot(4));
+
+  EXPECT_EQ(Drop(w, kAtt, FileURI(dropped) + "\r\n" + FileURI(save) + "\r\n"), 0);
+  const Box refused = Message(p, "Saveedit");
+  EXPECT_EQ(refused.text, "開くファイルは一つだけにして下さい。");
+  Answer(refused, "Return");
+
+  EXPECT_EQ(Drop(w, kAtt, "# from a file manager\r\n" + FileURI(dropped) + "\r\n"), 0);
+  WriteAtt42(p, w, 4, dropped);
+  EXPECT_TRUE(ReadFile(save) == original);
 }
 
 TEST_F(Editor, OfTwentyStartedAtOnceOneOpensTheEditor) {

@@ -15,17 +15,22 @@
 #   - the help viewer opens centred over the editor and closes by its
 #     閉じる button, by Escape and by Alt+F4;
 #   - after the close the placement is in Wine's registry, and the next
-#     start puts the window back there; a placement no window can have
-#     gives a window on the screen.
+#     start puts the window back there;
+#   - saveedit.exe FILE opens FILE; a later start given another file hands
+#     it to the running copy and ends with 0; a file dropped onto the window
+#     (XDND, which Wine turns into WM_DROPFILES) opens too, when XDND_DROP
+#     (tests/support/xdnd_drop of the native build) is given;
+#   - a placement no window can have gives a window on the screen.
 # Screenshots of every step are left in WORK_DIR/screens.
 #
-#   window_test.sh SOURCE_DIR WIN32_BUILD_DIR WORK_DIR [CONFIG]
+#   window_test.sh SOURCE_DIR WIN32_BUILD_DIR WORK_DIR [CONFIG [XDND_DROP]]
 set -euo pipefail
 
 src=$(realpath "$1")
 win32=$(realpath -m "$2")
 work=$(realpath -m "$3")
 config=${4:-RelWithDebInfo}
+xdnd_drop=${5:-}
 
 for tool in wine wineserver Xvfb xdotool xwininfo import compare python3 iconv flock; do
   command -v "$tool" >/dev/null || { echo "window_test: $tool is missing (scripts/setup-deps.sh gui wine)" >&2; exit 2; }
@@ -194,9 +199,10 @@ EOF
     return 0
   done
 }
-# start: runs the program in the background; its process id in $started.
+# start [ARG...]: runs the program in the background; its process id in
+# $started.
 start() {
-  (cd "$work/data" && exec wine "$exe" </dev/null >>"$work/program.log" 2>&1) &
+  (cd "$work/data" && exec wine "$exe" "$@" </dev/null >>"$work/program.log" 2>&1) &
   started=$!
 }
 
@@ -440,21 +446,77 @@ wait_exit "$third" || rc=$?
 [ "$rc" = 0 ] || fail "the editor ended with $rc after the close box"
 [ "$(placement UNIT1)" = "$stored" ] || fail "the placement changed to '$(placement UNIT1)'"
 
+# check_att FILE VALUE: Att of slot ３, tab 0 is VALUE, every other byte as
+# in the original file.
+check_att() {
+  python3 - "$work/data" "$1" "$2" <<'EOF' || fail "$1 is not the original with Att $2"
+import sys
+d, name, value = sys.argv[1], sys.argv[2], int(sys.argv[3])
+expected = bytearray(open(d + "/original.dat", "rb").read())
+expected[2880 + 4] = value
+sys.exit(0 if open(d + "/" + name, "rb").read() == expected else 1)
+EOF
+}
+# write_att VALUE SHOT: with slot ３ chosen, Att becomes VALUE and the file
+# is written.
+write_att() {
+  click "$editor" "$edit_x" "$(edit_y 3)"
+  replace "$editor" "$1"
+  click "$editor" "$button_x" "$(button_y 3)"
+  answer '^Saveedit$' Return "$2"
+}
+mkdir -p "$work/data/given" "$work/data/handed" "$work/data/dropped"
+for d in given handed dropped; do cp "$work/data/original.dat" "$work/data/$d/savedata.dat"; done
+
+step "a file on the command line"
+start "$(zpath "$work/data/given/savedata.dat")"; fourth=$started
+editor=$(wait_window '^ヴェルノア$' 60)
+sleep 0.5
+click "$editor" "$(slot_x 3)" "$slot_y"
+shot "13-given"
+write_att 42 "14-given-written"
+check_att given/savedata.dat 42
+
+step "a later start hands its file to the running copy"
+start "$(zpath "$work/data/handed/savedata.dat")"; fifth=$started
+rc=0
+wait_exit "$fifth" || rc=$?
+[ "$rc" = 0 ] || fail "the later start with a file ended with $rc"
+sleep 0.5
+shot "15-handed"
+write_att 43 "16-handed-written"
+check_att handed/savedata.dat 43
+check_att given/savedata.dat 42
+
+if [ -n "$xdnd_drop" ]; then
+  step "a file dropped onto the window"
+  "$xdnd_drop" "$editor" 300 200 "file://$work/data/dropped/savedata.dat"$'\r\n' || fail "the drop was not taken"
+  sleep 0.5
+  shot "17-dropped"
+  write_att 44 "18-dropped-written"
+  check_att dropped/savedata.dat 44
+  check_att handed/savedata.dat 43
+fi
+keys "$editor" alt+F4
+rc=0
+wait_exit "$fourth" || rc=$?
+[ "$rc" = 0 ] || fail "the editor ended with $rc"
+
 step "a placement no window can have: the editor starts on the screen"
 for value in Top=0x80000000 Left=0x7fffffff Width=0x10000 Height=0x7fffffff; do
   wine reg add 'HKLM\SOFTWARE\QOR\TARVOSEL\UNIT1' /v "${value%%=*}" /t REG_DWORD /d "${value#*=}" /f \
     </dev/null >/dev/null 2>&1 || fail "could not store $value"
 done
-start; fourth=$started
+start; sixth=$started
 editor=$(wait_window '^ヴェルノア$' 60)
 read -r x y w h < <(geometry "$editor")
 sleep 0.5
-shot "13-damaged-placement"
+shot "22-damaged-placement"
 [ "$w" -le 1024 ] && [ "$h" -le 768 ] && [ "$x" -lt 1024 ] && [ $((x + w)) -gt 0 ] && [ "$y" -ge 0 ] &&
   [ "$y" -lt 768 ] || fail "the editor is at $x,$y ${w}x${h}, not on the 1024x768 screen"
 keys "$editor" alt+F4
 rc=0
-wait_exit "$fourth" || rc=$?
+wait_exit "$sixth" || rc=$?
 [ "$rc" = 0 ] || fail "the editor ended with $rc after the close box"
 read -r _ _ width height < <(placement UNIT1)
 [ "${width:-0}" -le 1024 ] && [ "${height:-0}" -le 768 ] || fail "stored placement '$(placement UNIT1)'"

@@ -105,6 +105,11 @@ void TFltkWidgetSet::FormDestroyed(TForm& form) {
 void TFltkWidgetSet::RunLoop() {
   while (!Application || !Application->Terminated()) {
     if (!Fl::first_window() && Application && !Application->MainForm()) break;
+    if (Application && Application->AsyncCallsPending()) {
+      Fl::check();  // what is waiting to be drawn (a window just shown) goes first
+      Application->ProcessAsyncCalls();
+      continue;
+    }
     Fl::wait(1e20);
   }
 }
@@ -139,6 +144,17 @@ void TFltkWidgetSet::UpdateTimer(TTimer& timer) {
 }
 
 void TFltkWidgetSet::RemoveTimer(TTimer& timer) { Fl::remove_timeout(&TimerFired, &timer); }
+
+void TFltkWidgetSet::WatchDescriptor(int descriptor, std::function<void()> ready) {
+  UnwatchDescriptor(descriptor);
+  auto& call = FWatched[descriptor];
+  call = std::make_unique<std::function<void()>>(std::move(ready));
+  Fl::add_fd(descriptor, FL_READ, [](int, void* data) { (*static_cast<std::function<void()>*>(data))(); }, call.get());
+}
+
+void TFltkWidgetSet::UnwatchDescriptor(int descriptor) {
+  if (FWatched.erase(descriptor)) Fl::remove_fd(descriptor, FL_READ);
+}
 
 int TFltkWidgetSet::ScreenWidth() const { return Fl::w(); }
 int TFltkWidgetSet::ScreenHeight() const { return Fl::h(); }

@@ -3,6 +3,7 @@
 // windows with one widget per control; user actions reach the neutral layer
 // through userinput.h.
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -32,6 +33,8 @@ public:
   void RemoveTimer(TTimer& timer) override;
   int ScreenWidth() const override;
   int ScreenHeight() const override;
+  void WatchDescriptor(int descriptor, std::function<void()> ready) override;
+  void UnwatchDescriptor(int descriptor) override;
 
   // How many dialogs and modal forms have been run so far: a press that
   // brought one up (an exit handler's message) is not also a click.
@@ -48,6 +51,7 @@ private:
   void CreatePeers(TControl& control);
 
   unsigned FDialogsShown = 0;
+  std::map<int, std::unique_ptr<std::function<void()>>> FWatched;
   std::string FLastDirectory;
   std::unique_ptr<THelpViewer> FHelp;
 };

@@ -1,5 +1,6 @@
 // The form's window.
 
+#include "backends/fltk/filedrop.h"
 #include "backends/fltk/fonts.h"
 #include "backends/fltk/peers.h"
 #include "backends/fltk/x11props.h"
@@ -41,6 +42,7 @@ public:
   int handle(int event) override {
     TForm* form = Form();
     if (!form) return Fl_Double_Window::handle(event);
+    if (const int dropped = HandleFileDrop(*this, *form, event)) return dropped;
     switch (event) {
       case FL_FOCUS: {
         // The window got the keyboard focus (shown, or back from a dialog):
@@ -112,6 +114,12 @@ public:
   }
 
   Fl_Group* ChildGroup() override { return FWindow; }
+
+  void BringToFront() override {
+    if (!FWindow->shown()) return;
+    FWindow->show();  // raises a window that is shown already
+    RequestActivation(*FWindow);
+  }
 
 protected:
   void ApplyBounds() override {

@@ -17,6 +17,20 @@ void FixTitleEncoding(Fl_Window& window) {
   XFree(property.value);
 }
 
+void RequestActivation(Fl_Window& window) {
+  if (!window.shown() || window.parent()) return;
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = fl_xid(&window);
+  event.xclient.message_type = XInternAtom(fl_display, "_NET_ACTIVE_WINDOW", False);
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = 1;  // from an application
+  event.xclient.data.l[1] = CurrentTime;
+  XSendEvent(fl_display, RootWindow(fl_display, fl_screen), False,
+             SubstructureRedirectMask | SubstructureNotifyMask, &event);
+  XFlush(fl_display);
+}
+
 void SetTextProperty(Fl_Window& window, const char* name, const std::string& value) {
   if (!window.shown()) return;
   const Atom property = XInternAtom(fl_display, name, False);

@@ -13,6 +13,10 @@ namespace fltkbackend {
 // encoding. Call it after show() and after every title change.
 void FixTitleEncoding(Fl_Window& window);
 
+// Asks a window manager that follows the EWMH to activate the shown window
+// (_NET_ACTIVE_WINDOW); without one nothing happens.
+void RequestActivation(Fl_Window& window);
+
 // Sets a UTF8_STRING property of a shown window.
 void SetTextProperty(Fl_Window& window, const char* name, const std::string& value);
 

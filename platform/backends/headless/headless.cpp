@@ -92,6 +92,7 @@ void THeadlessWidgetSet::ControlDestroyed(TControl& control) {
 }
 
 void THeadlessWidgetSet::RunLoop() {
+  if (Application) Application->ProcessAsyncCalls();
   if (OnRunLoop) {
     auto script = std::move(OnRunLoop);
     OnRunLoop = nullptr;

@@ -42,6 +42,7 @@ constexpr int kTransparentText = sys::TRANSPARENT;
 #include <windows.h>
 #include <commctrl.h>
 #include <commdlg.h>
+#include <shellapi.h>
 // The form layer has members of these names; the Win32 calls are made by
 // their wide names.
 #undef MessageBox
@@ -216,6 +217,9 @@ public:
   void RemoveTimer(TTimer& timer) override;
   int ScreenWidth() const override { return ::GetSystemMetrics(SM_CXSCREEN); }
   int ScreenHeight() const override { return ::GetSystemMetrics(SM_CYSCREEN); }
+  // A message sent from another process (a hand-over) is handled inside
+  // GetMessage, which returns only for a posted one.
+  void WakeMainLoop() override { ::PostMessageW(FTimerWindow, WM_NULL, 0, 0); }
 
   TFontCache Fonts;
   std::unordered_map<HWND, TWinPeer*> Peers;
@@ -907,9 +911,15 @@ public:
     FHwnd = ::CreateWindowExW(ex, kFormClass, W(Form().Caption()).c_str(), style, r.left, r.top, r.right - r.left,
                               r.bottom - r.top, owner, nullptr, ::GetModuleHandleW(nullptr), nullptr);
     theWidgetSet->Peers[FHwnd] = this;
+    ::DragAcceptFiles(FHwnd, Form().AllowDropFiles());
     Changed(TChange::Font);
   }
   void SetFocus() override {}
+  void BringToFront() override {
+    if (!FHwnd) return;
+    if (::IsIconic(FHwnd)) ::ShowWindow(FHwnd, SW_RESTORE);
+    ::SetForegroundWindow(FHwnd);
+  }
 
   // Native moves and sizes come back into the neutral bounds, keeping the
   // client area as the layouts count it.
@@ -943,6 +953,9 @@ protected:
       case TChange::Text:
         ::SetWindowTextW(FHwnd, W(Form().Caption()).c_str());
         return;
+      case TChange::Appearance:
+        ::DragAcceptFiles(FHwnd, Form().AllowDropFiles());
+        return;
       default: return;
     }
   }
@@ -975,6 +988,19 @@ LRESULT CALLBACK TFormPeer::Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_CLOSE:
       userinput::CloseBox(peer->Form());
       return 0;
+    case WM_DROPFILES: {
+      auto* drop = reinterpret_cast<HDROP>(wp);
+      std::vector<AnsiString> files;
+      const UINT count = ::DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
+      for (UINT i = 0; i < count; ++i) {
+        std::wstring name(::DragQueryFileW(drop, i, nullptr, 0) + 1, L'\0');
+        name.resize(::DragQueryFileW(drop, i, name.data(), static_cast<UINT>(name.size())));
+        files.push_back(U(name));
+      }
+      ::DragFinish(drop);
+      userinput::DropFiles(peer->Form(), files);
+      return 0;
+    }
     case WM_COMMAND:
       if (lp) {
         if (TWinPeer* child = theWidgetSet->PeerOf(reinterpret_cast<HWND>(lp))) {
@@ -1121,7 +1147,12 @@ void TWin32WidgetSet::FormDestroyed(TForm&) {}
 
 void TWin32WidgetSet::RunLoop() {
   MSG msg;
-  while (!(Application && Application->Terminated()) && ::GetMessageW(&msg, nullptr, 0, 0) > 0) {
+  while (!(Application && Application->Terminated())) {
+    if (Application && Application->AsyncCallsPending()) {
+      Application->ProcessAsyncCalls();
+      continue;
+    }
+    if (::GetMessageW(&msg, nullptr, 0, 0) <= 0) break;
     ::TranslateMessage(&msg);
     ::DispatchMessageW(&msg);
   }

@@ -1,0 +1,60 @@
+#include "sys/rundir_posix.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+
+namespace sys {
+
+namespace {
+
+bool Absolute(const char* path) { return path && path[0] == '/'; }
+
+// A directory owned by this user that nobody else may enter.
+bool PrivateDirectory(const std::string& path) {
+  struct stat st;
+  if (lstat(path.c_str(), &st) != 0) return false;
+  return S_ISDIR(st.st_mode) && st.st_uid == geteuid() && (st.st_mode & 077) == 0;
+}
+
+// Creates Path (mode 0700) unless it exists, then checks that it is private.
+std::optional<std::string> MakePrivateDirectory(const std::string& path) {
+  if (mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) return std::nullopt;
+  if (!PrivateDirectory(path)) {
+    errno = EACCES;
+    return std::nullopt;
+  }
+  return path;
+}
+
+}  // namespace
+
+std::optional<std::string> RunDirectory() {
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  if (Absolute(runtime) && PrivateDirectory(runtime))
+    if (auto dir = MakePrivateDirectory(std::string(runtime) + "/saveedit")) return dir;
+  const char* tmp = std::getenv("TMPDIR");
+  const std::string base = Absolute(tmp) ? tmp : "/tmp";
+  return MakePrivateDirectory(base + "/saveedit-" + std::to_string(geteuid()));
+}
+
+std::optional<std::string> RunFilePath(const char* name, const char* extension) {
+  if (!name || !*name) {
+    errno = EINVAL;
+    return std::nullopt;
+  }
+  auto dir = RunDirectory();
+  if (!dir) return std::nullopt;
+  std::string file;
+  for (const char* p = name; *p; ++p) {
+    const char c = *p;
+    const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+                       c == '_' || (c == '.' && p != name);
+    file += plain ? c : '_';
+  }
+  return *dir + "/" + file + extension;
+}
+
+}  // namespace sys

@@ -1,0 +1,19 @@
+#pragma once
+// Internal to platform/sys on POSIX: the private folder of this user that
+// holds the single-instance markers and the hand-over channel beside them.
+
+#include <optional>
+#include <string>
+
+namespace sys {
+
+// $XDG_RUNTIME_DIR/saveedit, or where that is unusable a private folder
+// saveedit-<uid> under $TMPDIR (default /tmp); created 0700 if missing. A
+// folder that is not ours alone is refused (nullopt, errno EACCES).
+std::optional<std::string> RunDirectory();
+
+// The file for Name in that folder, with Extension (".lock"); characters
+// that could leave the folder are replaced.
+std::optional<std::string> RunFilePath(const char* name, const char* extension);
+
+}  // namespace sys

@@ -1,0 +1,188 @@
+// The hand-over channel on POSIX: a later start's path reaches the running
+// copy whole, and nothing else does: no path too long, broken or abandoned,
+// and nothing from or to another user.
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "support/env.h"
+#include "support/tempdir.h"
+#include "sys/handover.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using testsupport::ScopedEnv;
+using testsupport::TempDir;
+
+class HandOver : public ::testing::Test {
+protected:
+  void SetUp() override {
+    fs::permissions(runtime.path(), fs::perms::owner_all);
+    channel = sys::OpenHandOverChannel("AppMutex", [this](const std::string& path) { received.push_back(path); });
+    ASSERT_TRUE(channel);
+  }
+
+  // Runs Body in a child process while this one serves the channel, as the
+  // running copy's event loop does; the child's exit code.
+  int WhileServing(const std::function<int()>& body) {
+    const pid_t pid = fork();
+    if (pid == 0) _exit(body());
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    for (;;) {
+      int status = 0;
+      if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+      if (std::chrono::steady_clock::now() > deadline) {
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+        return -2;
+      }
+      pollfd p{channel->Descriptor(), POLLIN, 0};
+      if (poll(&p, 1, 10) > 0) channel->Serve();
+    }
+  }
+
+  // A sender that speaks to the socket directly: connects, sends Bytes (and
+  // closes its sending side unless told not to), and returns the answer
+  // byte, or 'x' when there was none.
+  static char RawSend(const std::string& socketPath, const std::string& bytes, bool finish = true) {
+    const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, socketPath.c_str(), sizeof address.sun_path - 1);
+    if (connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) return 'c';
+    for (std::size_t sent = 0; sent < bytes.size();) {
+      const ssize_t n = send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+      if (n <= 0) break;
+      sent += static_cast<std::size_t>(n);
+    }
+    if (finish) shutdown(fd, SHUT_WR);
+    char answer = 'x';
+    if (recv(fd, &answer, 1, 0) != 1) answer = 'x';
+    close(fd);
+    return answer;
+  }
+
+  std::string SocketPath() const { return (runtime.path() / "saveedit" / "AppMutex.sock").string(); }
+
+  TempDir runtime;
+  ScopedEnv env{"XDG_RUNTIME_DIR", runtime.path().c_str()};
+  std::unique_ptr<sys::HandOverChannel> channel;
+  std::vector<std::string> received;
+};
+
+TEST_F(HandOver, APathArrivesWholeAndTheSenderKnows) {
+  const std::string path = "/home/プレイヤー/save data/\"; rm -rf ~\n/savedata.dat";
+  const std::string longest(sys::MaxHandedPathBytes, 'a');
+  EXPECT_EQ(WhileServing([&] { return sys::HandOverPath("AppMutex", path, 3000) ? 0 : 1; }), 0);
+  EXPECT_EQ(WhileServing([&] { return sys::HandOverPath("AppMutex", longest, 3000) ? 0 : 1; }), 0);
+  EXPECT_EQ(received, (std::vector<std::string>{path, longest}));
+
+  // Refused before anything is sent.
+  for (const std::string& bad : {std::string(), longest + "a", std::string("/a\0b", 4)})
+    EXPECT_EQ(WhileServing([&] { return sys::HandOverPath("AppMutex", bad, 3000) ? 0 : 1; }), 1) << bad.size();
+  EXPECT_EQ(received.size(), 2u);
+}
+
+TEST_F(HandOver, ASenderThatBreaksTheRulesOrGivesUpHasNothingOpened) {
+  const std::string socketPath = SocketPath();
+  const struct {
+    const char* what;
+    std::string bytes;
+    bool finish;
+    char answer;
+  } cases[] = {
+      {"too long", std::string(sys::MaxHandedPathBytes + 1, 'a'), true, '0'},
+      {"a NUL byte", std::string("/a\0b", 4), true, '0'},
+      {"nothing", "", true, '0'},
+      {"no end of sending", "/home/u/savedata.dat", false, '0'},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(WhileServing([&] { return RawSend(socketPath, c.bytes, c.finish); }), c.answer);
+  }
+  EXPECT_TRUE(received.empty());
+
+  // A sender that gives up before the answer: its path is not taken either.
+  const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::strncpy(address.sun_path, socketPath.c_str(), sizeof address.sun_path - 1);
+  ASSERT_EQ(connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(send(fd, "/x", 2, 0), 2);
+  shutdown(fd, SHUT_WR);
+  close(fd);
+  channel->Serve();
+  EXPECT_TRUE(received.empty());
+}
+
+TEST_F(HandOver, WithoutARunningCopyTheSenderStopsWaiting) {
+  channel.reset();
+  EXPECT_FALSE(fs::exists(SocketPath()));
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_FALSE(sys::HandOverPath("AppMutex", "/home/u/savedata.dat", 300));
+  const auto waited = std::chrono::steady_clock::now() - start;
+  EXPECT_GE(waited, 300ms);
+  EXPECT_LT(waited, 3s);
+}
+
+// Both ends check who is at the other one, so a socket reachable by
+// another user (the folder's protection undone) still carries nothing.
+TEST_F(HandOver, OnlyTheSameUserOnEitherEnd) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
+  constexpr uid_t nobody = 65534;
+  const std::string socketPath = SocketPath();
+  fs::permissions(runtime.path(), fs::perms::all);
+  fs::permissions(runtime.path() / "saveedit", fs::perms::all);
+  fs::permissions(socketPath, fs::perms::all);
+  const auto asNobody = [](const std::function<int()>& body) {
+    return [body] { return setgid(nobody) == 0 && setuid(nobody) == 0 ? body() : 90; };
+  };
+  // Another user's sender: refused by the running copy.
+  EXPECT_EQ(WhileServing(asNobody([&] { return RawSend(socketPath, "/etc/shadow"); })), '0');
+  EXPECT_TRUE(received.empty());
+
+  // Another user's "running copy": the sender sends nothing to it.
+  TempDir theirs;
+  fs::create_directory(theirs.path() / "saveedit");
+  const std::string theirSocket = (theirs.path() / "saveedit" / "AppMutex.sock").string();
+  const int listener = socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::strncpy(address.sun_path, theirSocket.c_str(), sizeof address.sun_path - 1);
+  ASSERT_EQ(bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(listen(listener, 4), 0);
+  fs::permissions(theirSocket, fs::perms::all);
+  for (const fs::path& p : {theirs.path(), theirs.path() / "saveedit"}) {
+    ASSERT_EQ(chown(p.c_str(), nobody, nobody), 0);
+    fs::permissions(p, fs::perms::owner_all);
+  }
+  const pid_t pid = fork();
+  if (pid == 0) {
+    setenv("XDG_RUNTIME_DIR", theirs.path().c_str(), 1);
+    _exit(setgid(nobody) == 0 && setuid(nobody) == 0 ? (sys::HandOverPath("AppMutex", "/x", 2000) ? 0 : 1) : 90);
+  }
+  const int connection = accept(listener, nullptr, nullptr);
+  ASSERT_GE(connection, 0);
+  char b;
+  EXPECT_EQ(recv(connection, &b, 1, 0), 0) << "the sender sent to another user";
+  close(connection);
+  close(listener);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+}
+
+}  // namespace
