@@ -12,6 +12,7 @@ class TTabControl : public TWinControl {
 public:
   explicit TTabControl(TComponent* AOwner);
   const char* ClassName() const override { return "TTabControl"; }
+  const std::type_info& PeerClass() const override { return typeid(TTabControl); }
   bool TakesFocus() const override { return true; }
   TStrings* Tabs() noexcept { return &FTabs; }
   const TStrings* Tabs() const noexcept { return &FTabs; }
@@ -63,6 +64,7 @@ class TStatusBar : public TWinControl {
 public:
   explicit TStatusBar(TComponent* AOwner);
   const char* ClassName() const override { return "TStatusBar"; }
+  const std::type_info& PeerClass() const override { return typeid(TStatusBar); }
   TStatusPanels* Panels() noexcept { return &FPanels; }
   bool SizeGrip() const noexcept { return FSizeGrip; }
   void SetSizeGrip(bool v) { FSizeGrip = v; Changed(TChange::Appearance); }

@@ -23,6 +23,19 @@ TControl::~TControl() {
   SetParent(nullptr);
 }
 
+void TControl::Changed(TChange what) {
+  if (!FPeer || FFromWidget) return;
+  const bool was = FPushing;
+  FPushing = true;
+  try {
+    FPeer->Changed(what);
+  } catch (...) {
+    FPushing = was;
+    throw;
+  }
+  FPushing = was;
+}
+
 void TControl::SetParent(TWinControl* parent) {
   if (parent == FParent) return;
   if (FParent) {

@@ -11,6 +11,7 @@ class TPanel : public TWinControl {
 public:
   explicit TPanel(TComponent* AOwner);
   const char* ClassName() const override { return "TPanel"; }
+  const std::type_info& PeerClass() const override { return typeid(TPanel); }
   TBevelCut BevelInner() const noexcept { return FBevelInner; }
   void SetBevelInner(TBevelCut v) { FBevelInner = v; Changed(TChange::Appearance); }
   TBevelCut BevelOuter() const noexcept { return FBevelOuter; }
@@ -32,6 +33,7 @@ class TRadioGroup : public TWinControl {
 public:
   explicit TRadioGroup(TComponent* AOwner);
   const char* ClassName() const override { return "TRadioGroup"; }
+  const std::type_info& PeerClass() const override { return typeid(TRadioGroup); }
   bool TakesFocus() const override { return true; }
   TStrings* Items() noexcept { return &FItems; }
   const TStrings* Items() const noexcept { return &FItems; }
@@ -52,6 +54,7 @@ class TImage : public TControl {
 public:
   explicit TImage(TComponent* AOwner);
   const char* ClassName() const override { return "TImage"; }
+  const std::type_info& PeerClass() const override { return typeid(TImage); }
   TBitmap* Picture() noexcept { return &FPicture; }
   // The canvas of the picture, as a source for CopyRect.
   TCanvas* Canvas() noexcept { return &FCanvas; }
@@ -75,6 +78,7 @@ class TPaintBox : public TControl {
 public:
   explicit TPaintBox(TComponent* AOwner);
   const char* ClassName() const override { return "TPaintBox"; }
+  const std::type_info& PeerClass() const override { return typeid(TPaintBox); }
   TCanvas* Canvas() noexcept { return &FCanvas; }
   // Fired when the surface must be drawn again from scratch.
   TNotifyEvent OnPaint;

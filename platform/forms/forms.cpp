@@ -25,7 +25,10 @@ TForm::TForm(TComponent* AOwner) : TWinControl(AOwner) {
 }
 
 TForm::~TForm() {
-  if (HasWidgetSet()) WidgetSet().FormDestroyed(*this);
+  if (HasWidgetSet()) {
+    DestroyPeers(*this);
+    WidgetSet().FormDestroyed(*this);
+  }
   if (Application && Application->FMainForm == this) Application->FMainForm = nullptr;
   FActiveControl = nullptr;
 }
@@ -167,7 +170,10 @@ void TForm::Show() {
     if (HasWidgetSet()) PlaceOnScreen(WidgetSet().ScreenWidth(), WidgetSet().ScreenHeight());
     SetVisible(true);
   }
-  if (HasWidgetSet()) WidgetSet().ShowForm(*this);
+  if (HasWidgetSet()) {
+    CreatePeers(*this);
+    WidgetSet().ShowForm(*this);
+  }
   if (OnShow) OnShow(this);
 }
 

@@ -39,6 +39,7 @@ public:
   explicit TForm(TComponent* AOwner);
   ~TForm() override;
   const char* ClassName() const override { return "TForm"; }
+  const std::type_info& PeerClass() const override { return typeid(TForm); }
 
   // Width and Height are the outer size; the client area is inside the frame.
   int ClientWidth() const;
