@@ -13,13 +13,14 @@
 #include <typeinfo>
 #include <vector>
 
+#include "forms/events.h"
 #include "forms/graphics.h"
+#include "forms/layoutprop.h"
 
 class TControl;
 class TWinControl;
 class TForm;
 
-using TNotifyEvent = std::function<void(TObject* Sender)>;
 
 // What changed, so that a peer updates only that.
 enum class TChange {
@@ -48,8 +49,10 @@ public:
 
 enum class TAlign { alNone, alTop, alBottom, alLeft, alRight, alClient };
 enum class TAlignment { taLeftJustify, taRightJustify, taCenter };
+// A layout's taLeftJustify, taRightJustify or taCenter.
+TAlignment ReadAlignment(const TLayoutProperty& p);
 
-class TControl : public TComponent {
+class TControl : public TComponent, public TLayoutReadable {
 public:
   explicit TControl(TComponent* AOwner);
   ~TControl() override;
@@ -111,6 +114,9 @@ public:
   TNotifyEvent OnClick;
   // Fires OnClick; the user's click reaches it through userinput.h.
   virtual void Click();
+
+  // The layout properties every control has (see layoutprop.h).
+  bool ReadProperty(const TLayoutProperty& p) override;
 
   TControlPeer* Peer() const noexcept { return FPeer.get(); }
   void SetPeer(std::unique_ptr<TControlPeer> peer) { FPeer = std::move(peer); }
@@ -185,6 +191,8 @@ public:
 
   TNotifyEvent OnEnter;
   TNotifyEvent OnExit;
+
+  bool ReadProperty(const TLayoutProperty& p) override;
 
   // The children in keyboard order (by TabOrder, then by creation).
   std::vector<TWinControl*> TabList() const;

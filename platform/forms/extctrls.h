@@ -12,6 +12,8 @@ public:
   explicit TPanel(TComponent* AOwner);
   const char* ClassName() const override { return "TPanel"; }
   const std::type_info& PeerClass() const override { return typeid(TPanel); }
+  // The layout properties of this class (see layoutprop.h).
+  bool ReadProperty(const TLayoutProperty& p) override;
   TBevelCut BevelInner() const noexcept { return FBevelInner; }
   void SetBevelInner(TBevelCut v) { FBevelInner = v; Changed(TChange::Appearance); }
   TBevelCut BevelOuter() const noexcept { return FBevelOuter; }
@@ -34,6 +36,8 @@ public:
   explicit TRadioGroup(TComponent* AOwner);
   const char* ClassName() const override { return "TRadioGroup"; }
   const std::type_info& PeerClass() const override { return typeid(TRadioGroup); }
+  // The layout properties of this class (see layoutprop.h).
+  bool ReadProperty(const TLayoutProperty& p) override;
   bool TakesFocus() const override { return true; }
   TStrings* Items() noexcept { return &FItems; }
   const TStrings* Items() const noexcept { return &FItems; }
@@ -55,6 +59,8 @@ public:
   explicit TImage(TComponent* AOwner);
   const char* ClassName() const override { return "TImage"; }
   const std::type_info& PeerClass() const override { return typeid(TImage); }
+  // The layout properties of this class (see layoutprop.h).
+  bool ReadProperty(const TLayoutProperty& p) override;
   TBitmap* Picture() noexcept { return &FPicture; }
   // The canvas of the picture, as a source for CopyRect.
   TCanvas* Canvas() noexcept { return &FCanvas; }
@@ -79,6 +85,8 @@ public:
   explicit TPaintBox(TComponent* AOwner);
   const char* ClassName() const override { return "TPaintBox"; }
   const std::type_info& PeerClass() const override { return typeid(TPaintBox); }
+  // The layout properties of this class (see layoutprop.h).
+  bool ReadProperty(const TLayoutProperty& p) override;
   TCanvas* Canvas() noexcept { return &FCanvas; }
   // Fired when the surface must be drawn again from scratch.
   TNotifyEvent OnPaint;
@@ -89,7 +97,7 @@ private:
 
 // Fires OnTimer every Interval milliseconds while Enabled, from the same
 // loop that serves every other event.
-class TTimer : public TComponent {
+class TTimer : public TComponent, public TLayoutReadable {
 public:
   explicit TTimer(TComponent* AOwner);
   ~TTimer() override;
@@ -100,6 +108,7 @@ public:
   TNotifyEvent OnTimer;
   // The backend calls this when the interval has passed.
   void Timer();
+  bool ReadProperty(const TLayoutProperty& p) override;
 
 private:
   void Update();
