@@ -26,7 +26,7 @@ std::string FileErrorEnglish(const char* operation, const std::string& path, int
   return std::string("cannot ") + operation + " \"" + path + "\": " + SysErrorMessageEnglish(code).str() + ".";
 }
 
-// Japanese: the layer's own text; English: English.
+// The layer's Japanese text in a Japanese run, the English one otherwise.
 std::string InLocale(const AnsiString& japanese, const std::string& english) {
   return JapaneseLocale() ? japanese.str() : english;
 }
