@@ -11,6 +11,8 @@
 #include "cli/cliargs.h"
 #include "cli/clitext.h"
 #include "cli/commands.h"
+#include "cli/failures.h"
+#include "cli/output.h"
 #include "cli/saveaccess.h"
 #include "components/qorbkup.h"
 
@@ -34,12 +36,14 @@ int RunRestore(const TArgs& args) {
   auto* backup = new TQorBackUpFile(&owner);
   const std::string backupName = backup->MakeBackUpName(AnsiString(file)).str();
   if (backupName.empty()) {
-    PrintError(backup->ErrMsg().str());
+    Report(ComponentFailure(backup->ErrMsg(), backup->LastError(), file, file));
     return ExitFailed;
   }
   if (!Exists(backupName)) {
-    PrintError(std::string(Tr("バックアップ \"", "there is no backup \"")) + backupName +
-               Tr("\" がありません。何も変更していません。", "\"; nothing was changed."));
+    Report({"no_backup",
+            std::string(Tr("バックアップ \"", "there is no backup \"")) + backupName +
+                Tr("\" がありません。何も変更していません。", "\"; nothing was changed."),
+            {{"path", JsonString(backupName)}}});
     return ExitFailed;
   }
 
@@ -48,10 +52,11 @@ int RunRestore(const TArgs& args) {
   if (hadFile) {
     try {
       CopyFileSafely(AnsiString(file), TFileRole::UserFile, AnsiString(undoName), TFileRole::OwnFile);
-    } catch (const Exception& e) {
-      PrintError(e.Message().str());
-      PrintError(Tr("現在のファイルを退避できなかったため、復元しませんでした。",
-                    "the current file could not be kept, so nothing was restored."));
+    } catch (const Exception&) {
+      TFailure failure = ExceptionFailure(std::current_exception(), file, undoName);
+      failure.Message += std::string("\n") + Tr("現在のファイルを退避できなかったため、復元しませんでした。",
+                                                "the current file could not be kept, so nothing was restored.");
+      Report(failure);
       return ExitFailed;
     }
   }
@@ -59,7 +64,8 @@ int RunRestore(const TArgs& args) {
   backup->SetOrgFileName(AnsiString(file));
   backup->SetBackUpFileName(AnsiString(backupName));
   if (!backup->Restore()) {
-    PrintError(backup->ErrMsg().str());
+    Report(ComponentFailure(backup->ErrMsg(), backup->LastError(), backupName, file,
+                            "an error occurred while restoring."));
     return ExitFailed;
   }
   std::string out = std::string(Tr("\"", "Restored \"")) + file + Tr("\" を \"", "\" from \"") + backupName +
