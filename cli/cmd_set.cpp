@@ -11,6 +11,7 @@
 #include "cli/cliargs.h"
 #include "cli/clitext.h"
 #include "cli/commands.h"
+#include "cli/history.h"
 #include "cli/output.h"
 #include "cli/saveaccess.h"
 #include "components/qorbkup.h"
@@ -178,6 +179,7 @@ int RunSet(const TArgs& args) {
     PrintError(Tr("バックアップを作れなかったため、書き込みませんでした。", "no backup could be made, so nothing was written."));
     return ExitFailed;
   }
+  KeepBeforeWrite(file);
   for (const auto& c : changes) WriteField(*image, c.Slot, c.Tab, c.Field, c.New);
   if (!image->SaveFile()) {
     PrintError(image->ErrMsg().str());
