@@ -465,6 +465,22 @@ std::string StateFolder() {
   return home.empty() ? std::string() : home + "/.local/state/saveedit";
 }
 
+namespace {
+
+// Opens a folder itself, never a link to one.
+int OpenFolder(const std::string& folder, Fd& out) {
+  out.Reset(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  if (out.Valid()) return 0;
+  const int code = errno;
+  // A link at the end gives ELOOP, or ENOTDIR where O_DIRECTORY speaks first.
+  struct stat st;
+  if (code == ELOOP || (code == ENOTDIR && ::lstat(folder.c_str(), &st) == 0 && S_ISLNK(st.st_mode)))
+    return ErrorSymbolicLink;
+  return code;
+}
+
+}  // namespace
+
 int MakePrivateFolder(const std::string& folder) {
   if (folder.empty()) return ENOENT;
   for (std::size_t slash = folder.find('/', 1); slash != std::string::npos; slash = folder.find('/', slash + 1)) {
@@ -473,8 +489,8 @@ int MakePrivateFolder(const std::string& folder) {
   if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return errno;
   // Checked and mended through a descriptor, so that a link put there
   // meanwhile is never followed.
-  Fd d(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-  if (!d.Valid()) return errno == ELOOP ? ErrorSymbolicLink : errno;
+  Fd d;
+  if (const int code = OpenFolder(folder, d)) return code;
   struct stat st;
   if (::fstat(d.Get(), &st) != 0) return errno;
   if (st.st_uid != ::geteuid()) return EACCES;
@@ -483,8 +499,8 @@ int MakePrivateFolder(const std::string& folder) {
 }
 
 int ListFolder(const std::string& folder, std::size_t maxEntries, std::vector<TFolderEntry>& out) {
-  Fd d(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-  if (!d.Valid()) return errno == ELOOP ? ErrorSymbolicLink : errno;
+  Fd d;
+  if (const int code = OpenFolder(folder, d)) return code;
   DIR* listing = ::fdopendir(d.Get());
   if (!listing) return errno;
   const int dirFd = d.Release();
