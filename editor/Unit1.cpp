@@ -197,7 +197,10 @@ void TForm1::KeepInHistory(const AnsiString& fileName) {
     if (!FHistoryWarning.IsEmpty() && panel->Text() == FHistoryWarning) panel->SetText(fileName);
     FHistoryWarning = "";
   } catch (const Exception& e) {
-    FHistoryWarning = "バックアップ履歴にコピーできませんでした。" + e.Message();
+    // The reason first: the panel has room for little more.
+    const auto* fileError = dynamic_cast<const EStreamError*>(&e);
+    const AnsiString reason = fileError && fileError->ErrorCode() ? SysErrorMessage(fileError->ErrorCode()) : e.Message();
+    FHistoryWarning = "バックアップ履歴にコピーできませんでした。" + reason;
     panel->SetText(FHistoryWarning);
   }
 }

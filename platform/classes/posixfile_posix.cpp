@@ -490,7 +490,7 @@ int MakePrivateFolder(const std::string& folder) {
   // Checked and mended through a descriptor, so that a link put there
   // meanwhile is never followed.
   Fd d;
-  if (const int code = OpenFolder(folder, d)) return code;
+  if (const int code = OpenFolder(folder, d)) return code == ENOTDIR ? EEXIST : code;  // a file of that name
   struct stat st;
   if (::fstat(d.Get(), &st) != 0) return errno;
   if (st.st_uid != ::geteuid()) return EACCES;

@@ -529,9 +529,7 @@ TEST_F(EditorWindow, AFailedHistoryCopyDoesNotStopTheWriteAndTheStatusBarSaysSo)
   expected[static_cast<std::size_t>(At(0, 0, 4))] = 42;
   EXPECT_EQ(testsupport::ReadFile(save), expected);
   EXPECT_EQ(testsupport::ReadFile(dir.file("savedata.BAK")), original);
-  const std::string status = StatusText();
-  EXPECT_EQ(status.rfind("バックアップ履歴にコピーできませんでした。ファイル \"" + root + "\" を作成できません。", 0), 0u)
-      << status;
+  EXPECT_EQ(StatusText(), "バックアップ履歴にコピーできませんでした。同じ名前のファイルが既にあります。");
 
   // Once the history can take copies again, the status bar names the file.
   std::filesystem::remove(testsupport::Utf8Path(root));
