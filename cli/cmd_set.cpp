@@ -12,6 +12,7 @@
 #include "cli/clitext.h"
 #include "cli/commands.h"
 #include "cli/failures.h"
+#include "cli/history.h"
 #include "cli/output.h"
 #include "cli/saveaccess.h"
 #include "components/qorbkup.h"
@@ -199,6 +200,7 @@ int RunSet(const TArgs& args) {
     Report(failure);
     return ExitFailed;
   }
+  KeepBeforeWrite(file);
   for (const auto& c : changes) WriteField(*image, c.Slot, c.Tab, c.Field, c.New);
   if (!image->SaveFile()) {
     Report(ComponentFailure(image->ErrMsg(), image->LastError(), file, file));

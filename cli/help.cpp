@@ -33,9 +33,21 @@ constexpr const char* HelpJa = R"(使い方: savetool コマンド 引数...
       表示します（片方にしかない位置も異なるバイトに数えます）。
       終了コードで違いの有無を返します（下記）。
 
-  savetool restore ファイル
-      バックアップ（.BAK）をファイルに書き戻します。その前に現在の
-      ファイルを「ファイル.restore-undo」に保存します。
+  savetool backups ファイル [--json]
+      ファイルのバックアップ履歴を新しい順に表示します（番号、ID、日時、
+      サイズ、現在のファイルと異なる能力値の数）。書き込みのたびに、
+      .BAK とは別に書き込み前の内容が履歴に残ります。直前のコピーと
+      同じ内容は一度だけ残し、ファイルごとに新しい 30 個、全体で 200 MiB
+      を超えると古いものから消えます。履歴の場所は
+      $XDG_STATE_HOME/saveedit/backups/（既定は ~/.local/state/saveedit/
+      backups/、Windows では %LOCALAPPDATA%\saveedit\backups）で、
+      ファイルはその絶対パス（リンクは解決）で区別します。移動した
+      ファイルは新しい履歴になり、元の履歴は元のパスで表示できます。
+
+  savetool restore ファイル [--from 番号|ID]
+      バックアップ（.BAK）を、--from を付けると履歴のそのコピー（backups
+      の番号か ID）をファイルに書き戻します。その前に現在のファイルを
+      履歴に残し、そのコピーの ID とパスを表示します。
 
   savetool --help | --version
 
@@ -98,9 +110,22 @@ in full-width digits ("７", "１５"), and --vitality takes "／" as its slash.
       the other bytes that differ (a position only one file has counts too).
       Its exit code tells whether the files differ (below).
 
-  savetool restore FILE
-      Copies the backup (.BAK) back over FILE, after keeping the current
-      FILE as FILE.restore-undo.
+  savetool backups FILE [--json]
+      Lists the backup history of FILE, newest first: number, ID, time,
+      size, and how many statistics differ from the current FILE. Besides
+      the .BAK, every write keeps the content before it in the history; a
+      copy equal to the one before it is kept once, and beyond the newest
+      30 copies of a file or 200 MiB in all the oldest go first. The
+      history is in $XDG_STATE_HOME/saveedit/backups/ (by default
+      ~/.local/state/saveedit/backups/; on Windows
+      %LOCALAPPDATA%\saveedit\backups), and a file is known by its absolute
+      path with links resolved: a file that is moved starts a new history,
+      and its old one is listed under the old path.
+
+  savetool restore FILE [--from NUMBER|ID]
+      Copies the backup (.BAK), or with --from that copy of the history
+      (a number or ID as backups lists them), back over FILE. The current
+      FILE is first kept in the history; its ID and path are shown.
 
   savetool --help | --version
 

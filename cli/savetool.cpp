@@ -45,6 +45,7 @@ int Run(const std::vector<std::string>& argv) {
   if (command == "show") return RunShow(rest);
   if (command == "set") return RunSet(rest);
   if (command == "diff") return RunDiff(rest);
+  if (command == "backups") return RunBackups(rest);
   if (command == "restore") {
     const int code = RunRestore(rest);
     if (code == ExitOk) NoteFileChanged();  // a restore that succeeds has replaced the file
