@@ -10,7 +10,9 @@
 
 namespace savetool {
 
-enum TExitCode { ExitOk = 0, ExitFailed = 1, ExitUsage = 2 };
+// diff answers by its exit code as cmp does: ExitOk for the same files,
+// ExitDiffers for different ones, ExitTrouble when it could not tell.
+enum TExitCode { ExitOk = 0, ExitFailed = 1, ExitDiffers = 1, ExitUsage = 2, ExitTrouble = 3 };
 
 // A command line that cannot be understood; ends the program with ExitUsage.
 class TUsageError : public std::runtime_error {

@@ -2,7 +2,8 @@
 //
 // Compares the statistics as the window shows them (a byte beyond the end of
 // a file reads as 0), then every other byte position up to the longer file's
-// length; a position that only one file has counts as differing.
+// length; a position that only one file has counts as differing. The exit
+// code answers as cmp's does: the same files, different ones, or trouble.
 
 #include <algorithm>
 #include <cstdio>
@@ -46,12 +47,13 @@ int64_t CountOtherBytes(TQorFileDump& a, TQorFileDump& b) {
 }  // namespace
 
 int RunDiff(const TArgs& args) {
+  AnswerByExitCode();
   const TParsedArgs parsed = ParseArgs(args, DiffOptions);
   ExpectPositional(parsed, 2, "ファイル A と B", "FILES A and B");
   TComponent owner(nullptr);
   auto* a = new TQorFileDump(&owner);
   auto* b = new TQorFileDump(&owner);
-  if (!LoadSave(*a, parsed.Positional[0]) || !LoadSave(*b, parsed.Positional[1])) return ExitFailed;
+  if (!LoadSave(*a, parsed.Positional[0]) || !LoadSave(*b, parsed.Positional[1])) return FailureCode();
 
   std::vector<TDifference> diffs;
   for (int slot = 0; slot < savelayout::SlotCount; ++slot)
@@ -62,6 +64,9 @@ int RunDiff(const TArgs& args) {
       }
   const int64_t others = CountOtherBytes(*a, *b);
   const std::string sizes[2] = {std::to_string(a->ImageSize()), std::to_string(b->ImageSize())};
+  // A field beyond the end of the shorter file reads as 0 there and is no
+  // other byte either: only the lengths tell such files apart.
+  const bool identical = diffs.empty() && others == 0 && sizes[0] == sizes[1];
 
   std::string out;
   if (parsed.Has("--json")) {
@@ -71,7 +76,8 @@ int RunDiff(const TArgs& args) {
       const auto& d = diffs[i];
       out += std::string(i ? ",\n" : "\n") + "  " + FieldJson(d.Slot, d.Tab, d.Field, "a", d.A, "b", d.B);
     }
-    out += std::string(diffs.empty() ? "]" : "\n]") + ", \"other_bytes\": " + std::to_string(others) + "}\n";
+    out += std::string(diffs.empty() ? "]" : "\n]") + ", \"other_bytes\": " + std::to_string(others) +
+           ", \"identical\": " + (identical ? "true" : "false") + "}\n";
   } else {
     out = "A: " + parsed.Positional[0] + "\nB: " + parsed.Positional[1] + "\n";
     if (diffs.empty()) {
@@ -93,7 +99,7 @@ int RunDiff(const TArgs& args) {
     out += std::string(Tr("その他の異なるバイト: ", "Other bytes that differ: ")) + std::to_string(others) + "\n";
   }
   Print(out);
-  return ExitOk;
+  return identical ? ExitOk : ExitDiffers;
 }
 
 }  // namespace savetool

@@ -11,6 +11,8 @@
 #include "cli/cliargs.h"
 #include "cli/clitext.h"
 #include "cli/commands.h"
+#include "cli/failures.h"
+#include "cli/history.h"
 #include "cli/output.h"
 #include "cli/saveaccess.h"
 #include "components/qorbkup.h"
@@ -33,20 +35,37 @@ struct TChange {
   int Old, New;
 };
 
+// Reports a refused value: the option with its value as given, the
+// statistic where the refusal is one statistic's, and why.
+void RefuseValue(const char* option, const std::string& given, std::optional<std::size_t> field,
+                 const std::string& why) {
+  std::string what = std::string(option) + " " + given + (field ? " (" + FieldLabel(*field) + ")" : "") + ": ";
+  std::vector<std::pair<std::string, std::string>> members = {{"option", JsonString(option)},
+                                                               {"value", JsonString(given)}};
+  if (field) members.emplace_back("statistic", JsonString(Statistics[*field].Key));
+  Report({"value", what + why, members});
+}
+
 // A value as the window takes it from an edit box: blanks stripped, then a
-// decimal integer within the field's range. Prints why it is refused.
+// decimal integer (full-width digits taken as theirs) within the field's
+// range. Text is the value, Given the option's value it comes from.
 std::optional<int32_t> ParseValue(const std::string& text, std::size_t field, const std::string& given) {
-  const std::string what = given + " (" + FieldLabel(field) + "): ";
+  const auto& f = savelayout::Fields[field];
+  const char* option = Statistics[field].Option;
+  const AnsiString number = Trim(AnsiString(HalfWidthDigits(text)));
   int32_t value;
   try {
-    value = StrToInt(Trim(AnsiString(text)));
+    value = StrToInt(number);
   } catch (const EConvertError& e) {
-    PrintError(what + e.Message().str());
+    RefuseValue(option, given, field,
+                JapaneseLocale() ? e.Message().str() : "'" + number.str() + "' is not a valid integer.");
     return std::nullopt;
   }
-  const auto& f = savelayout::Fields[field];
   if (value < f.Min || value > f.Max) {
-    PrintError(what + savelayout::RangeMessage(f));
+    RefuseValue(option, given, field,
+                JapaneseLocale() ? savelayout::RangeMessage(f)
+                                 : "invalid value; the valid values are " + std::to_string(f.Min) + " to " +
+                                       std::to_string(f.Max) + ".");
     return std::nullopt;
   }
   return value;
@@ -54,38 +73,38 @@ std::optional<int32_t> ParseValue(const std::string& text, std::size_t field, co
 
 // "--vitality LEFT/RIGHT"; an empty side leaves that value as it is.
 bool ParseVitality(const TParsedArgs& parsed, TValues& values) {
-  const auto* text = parsed.Value("--vitality");
-  if (!text) return true;
-  const std::string given = std::string("--vitality ") + *text;
-  const auto slash = text->find('/');
-  const std::string left = slash == std::string::npos ? "" : text->substr(0, slash);
-  const std::string right = slash == std::string::npos ? "" : text->substr(slash + 1);
+  const auto* given = parsed.Value("--vitality");
+  if (!given) return true;
+  const std::string text = HalfWidthDigits(*given);
+  const auto slash = text.find('/');
+  const std::string left = slash == std::string::npos ? "" : text.substr(0, slash);
+  const std::string right = slash == std::string::npos ? "" : text.substr(slash + 1);
   if (slash == std::string::npos || right.find('/') != std::string::npos ||
       (Trim(AnsiString(left)).IsEmpty() && Trim(AnsiString(right)).IsEmpty())) {
-    PrintError(given + ": " +
-               Tr("左右の値を「/」で区切って指定してください（例: 50/99、片方だけなら 50/ か /99）。",
-                  "give the values left and right of the slash, e.g. 50/99 (or 50/ or /99 for one)."));
+    RefuseValue("--vitality", *given, std::nullopt,
+                Tr("左右の値を「/」で区切って指定してください（例: 50/99、片方だけなら 50/ か /99）。",
+                   "give the values left and right of the slash, e.g. 50/99 (or 50/ or /99 for one)."));
     return false;
   }
   bool ok = true;
   for (std::size_t f : {std::size_t{1}, std::size_t{2}}) {
     const std::string& side = f == 1 ? left : right;
     if (Trim(AnsiString(side)).IsEmpty()) continue;
-    values[f] = ParseValue(side, f, given);
+    values[f] = ParseValue(side, f, *given);
     ok = ok && values[f].has_value();
   }
   return ok;
 }
 
 // The values given on the command line; false when any was refused (each
-// refusal printed). Every option is checked, so all refusals show at once.
+// refusal reported). Every option is checked, so all refusals show at once.
 bool ParseValues(const TParsedArgs& parsed, TValues& values) {
   bool ok = true;
   for (std::size_t f = 0; f < savelayout::Fields.size(); ++f) {
     if (f == 1) ok = ParseVitality(parsed, values) && ok;
     if (f == 1 || f == 2) continue;
     if (const auto* text = parsed.Value(Statistics[f].Option)) {
-      values[f] = ParseValue(*text, f, std::string(Statistics[f].Option) + " " + *text);
+      values[f] = ParseValue(*text, f, *text);
       ok = ok && values[f].has_value();
     }
   }
@@ -174,13 +193,17 @@ int RunSet(const TArgs& args) {
   backup->SetOrgFileName(AnsiString(file));
   backup->SetBackUpFileName("");
   if (!backup->BackUp()) {
-    PrintError(backup->ErrMsg().str());
-    PrintError(Tr("バックアップを作れなかったため、書き込みませんでした。", "no backup could be made, so nothing was written."));
+    TFailure failure = ComponentFailure(backup->ErrMsg(), backup->LastError(), Trim(AnsiString(file)).str(),
+                                        Trim(backup->BackUpFileName()).str(), "an error occurred while backing up.");
+    failure.Message += std::string("\n") + Tr("バックアップを作れなかったため、書き込みませんでした。",
+                                              "no backup could be made, so nothing was written.");
+    Report(failure);
     return ExitFailed;
   }
+  KeepBeforeWrite(file);
   for (const auto& c : changes) WriteField(*image, c.Slot, c.Tab, c.Field, c.New);
   if (!image->SaveFile()) {
-    PrintError(image->ErrMsg().str());
+    Report(ComponentFailure(image->ErrMsg(), image->LastError(), file, file));
     return ExitFailed;
   }
   NoteFileChanged();

@@ -1,7 +1,9 @@
 // savetool show FILE [--slot N] [--char NAME|NUMBER] [--json]
 
-#include <cstdio>
+#include <algorithm>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "cli/cliargs.h"
 #include "cli/clitext.h"
@@ -17,11 +19,23 @@ constexpr TOptionSpec ShowOptions[] = {{"--slot", true}, {"--char", true}, {"--j
 
 using TAlign = TTextTable::TAlign;
 
-// "a/b" with the slash at the same place in every row.
-std::string VitalityText(TQorFileDump& image, int slot, int tab) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%4d/%-4d", ReadField(image, slot, tab, 1), ReadField(image, slot, tab, 2));
-  return text;
+// The Vitality cells "a/b" of the rows, with the slash at the same place in
+// every row and the widest right-hand value ending the cell, so that the
+// values end where the right-aligned header does.
+std::vector<std::string> VitalityCells(TQorFileDump& image, int firstSlot, int lastSlot, int firstTab, int lastTab) {
+  std::vector<std::pair<std::string, std::string>> values;
+  std::size_t leftWidth = 0, rightWidth = 0;
+  for (int slot = firstSlot; slot <= lastSlot; ++slot)
+    for (int tab = firstTab; tab <= lastTab; ++tab) {
+      values.emplace_back(std::to_string(ReadField(image, slot, tab, 1)), std::to_string(ReadField(image, slot, tab, 2)));
+      leftWidth = std::max(leftWidth, values.back().first.size());
+      rightWidth = std::max(rightWidth, values.back().second.size());
+    }
+  std::vector<std::string> cells;
+  for (const auto& [left, right] : values)
+    cells.push_back(std::string(leftWidth - left.size(), ' ') + left + "/" + right +
+                    std::string(rightWidth - right.size(), ' '));
+  return cells;
 }
 
 std::string Table(TQorFileDump& image, int firstSlot, int lastSlot, int firstTab, int lastTab) {
@@ -31,14 +45,15 @@ std::string Table(TQorFileDump& image, int firstSlot, int lastSlot, int firstTab
   for (std::size_t f = 0; f < savelayout::Fields.size(); ++f)
     if (f != 2) header.push_back(savelayout::Fields[f].Label);  // both Vitality values share a column
   table.AddRow(header);
+  const std::vector<std::string> vitality = VitalityCells(image, firstSlot, lastSlot, firstTab, lastTab);
+  std::size_t row = 0;
   for (int slot = firstSlot; slot <= lastSlot; ++slot)
     for (int tab = firstTab; tab <= lastTab; ++tab) {
-      std::vector<std::string> row = {SlotCaption(slot), savelayout::TabCaptions[static_cast<std::size_t>(tab)],
-                                      std::to_string(ReadField(image, slot, tab, 0)),
-                                      VitalityText(image, slot, tab)};
+      std::vector<std::string> cells = {SlotCaption(slot), savelayout::TabCaptions[static_cast<std::size_t>(tab)],
+                                        std::to_string(ReadField(image, slot, tab, 0)), vitality[row++]};
       for (std::size_t f = 3; f < savelayout::Fields.size(); ++f)
-        row.push_back(std::to_string(ReadField(image, slot, tab, f)));
-      table.AddRow(row);
+        cells.push_back(std::to_string(ReadField(image, slot, tab, f)));
+      table.AddRow(cells);
     }
   return table.Render();
 }

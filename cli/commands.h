@@ -14,6 +14,7 @@ int RunShow(const TArgs& args);
 int RunSet(const TArgs& args);
 int RunDiff(const TArgs& args);
 int RunRestore(const TArgs& args);
+int RunBackups(const TArgs& args);
 
 // The help text in the locale's language.
 const char* HelpText();

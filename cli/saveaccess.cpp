@@ -1,9 +1,12 @@
 #include "cli/saveaccess.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "cli/cliargs.h"
 #include "cli/clitext.h"
+#include "cli/failures.h"
+#include "cli/output.h"
 
 namespace savetool {
 
@@ -21,9 +24,9 @@ std::string FullWidthDigit(int digit) {
 
 // 1 to 8 from ASCII or full-width digits, or 0.
 int ParseOneToEight(const std::string& text) {
-  const std::string t = Trim(AnsiString(text)).str();
+  const std::string t = Trim(AnsiString(HalfWidthDigits(text))).str();
   for (int n = 1; n <= 8; ++n)
-    if (t == std::to_string(n) || t == FullWidthDigit(n)) return n;
+    if (t == std::to_string(n)) return n;
   return 0;
 }
 
@@ -80,7 +83,7 @@ void WriteField(TQorFileDump& image, int slot, int tab, std::size_t field, int32
 bool LoadSave(TQorFileDump& image, const std::string& path) {
   image.SetFileName(AnsiString(path));
   if (image.LoadFile()) return true;
-  PrintError(image.ErrMsg().str());
+  Report(ComponentFailure(image.ErrMsg(), image.LastError(), path, path));
   return false;
 }
 
@@ -93,6 +96,14 @@ void WarnIfShort(TQorFileDump& image, const char* consequenceJa, const char* con
              Tr(consequenceJa, consequenceEn));
 }
 
-void PrintError(const std::string& text) { std::fprintf(stderr, "savetool: %s\n", text.c_str()); }
+void PrintError(const std::string& text) {
+  std::string lines;
+  for (std::size_t start = 0; start <= text.size();) {
+    const std::size_t end = std::min(text.find('\n', start), text.size());
+    lines += "savetool: " + text.substr(start, end - start) + "\n";
+    start = end + 1;
+  }
+  std::fputs(lines.c_str(), stderr);
+}
 
 }  // namespace savetool

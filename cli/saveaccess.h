@@ -45,13 +45,13 @@ std::string FieldJson(int slot, int tab, std::size_t field, const char* firstKey
 int ReadField(TQorFileDump& image, int slot, int tab, std::size_t field);
 void WriteField(TQorFileDump& image, int slot, int tab, std::size_t field, int32_t value);
 
-// Loads Path into Image; on failure prints the component's message and
+// Loads Path into Image; on failure reports the component's failure and
 // returns false.
 bool LoadSave(TQorFileDump& image, const std::string& path);
 // Warns on stderr when the image is shorter than a complete save.
 void WarnIfShort(TQorFileDump& image, const char* consequenceJa, const char* consequenceEn);
 
-// Prints "savetool: " and the text on stderr.
+// Prints each line of the text on stderr after "savetool: ".
 void PrintError(const std::string& text);
 
 }  // namespace savetool

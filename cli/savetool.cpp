@@ -11,6 +11,7 @@
 #include "cli/cliargs.h"
 #include "cli/clitext.h"
 #include "cli/commands.h"
+#include "cli/failures.h"
 #include "cli/output.h"
 #include "cli/saveaccess.h"
 #include "rtl/cmdline.h"
@@ -25,6 +26,9 @@ int Run(const std::vector<std::string>& argv) {
   const TArgs rest(argv.begin() + 1, argv.end());
   for (const auto& arg : argv) {
     if (arg == "--") break;
+    // Seen before anything is parsed, so that a command line refused as a
+    // whole gets its document too.
+    if (arg == "--json") UseJsonOutput();
     if (arg == "--help" || arg == "-h") {
       Print(HelpText());
       return ExitOk;
@@ -41,6 +45,7 @@ int Run(const std::vector<std::string>& argv) {
   if (command == "show") return RunShow(rest);
   if (command == "set") return RunSet(rest);
   if (command == "diff") return RunDiff(rest);
+  if (command == "backups") return RunBackups(rest);
   if (command == "restore") {
     const int code = RunRestore(rest);
     if (code == ExitOk) NoteFileChanged();  // a restore that succeeds has replaced the file
@@ -59,12 +64,12 @@ int main(int argc, char** argv) {
   try {
     code = Run(CommandLineArguments(argc, argv));
   } catch (const TUsageError& e) {
-    PrintError(e.what());
+    Report({"usage", e.what()});
     PrintError(Tr("使い方は savetool --help で表示できます。", "see savetool --help for the usage."));
     code = ExitUsage;
-  } catch (const std::exception& e) {
-    PrintError(e.what());
-    code = ExitFailed;
+  } catch (const std::exception&) {
+    Report(ExceptionFailure(std::current_exception(), "", ""));
+    code = FailureCode();
   }
   return FinishOutput(code);
 }

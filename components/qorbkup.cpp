@@ -9,7 +9,7 @@ TQorBackUpFile::TQorBackUpFile(TComponent* AOwner) : TComponent(AOwner) {}
 bool TQorBackUpFile::BackUp() {
   const AnsiString org = Trim(FOrgFileName);
   if (org.IsEmpty()) {
-    FErrMsg = "バックアップ対象のファイル名が指定されていません。";
+    Fail("バックアップ対象のファイル名が指定されていません。");
     return false;
   }
   if (Trim(FBackUpFileName).IsEmpty()) {
@@ -19,7 +19,7 @@ bool TQorBackUpFile::BackUp() {
   if (!sys::CopyFileA(org.c_str(), Trim(FBackUpFileName).c_str(), false)) {
     // The reason goes on the next line: the fixed text alone leaves the
     // user no way to mend what stops every later write.
-    FErrMsg = "バックアップ処理でエラーが発生しました。\n" + sys::CopyFileErrorText();
+    Fail("バックアップ処理でエラーが発生しました。\n" + sys::CopyFileErrorText(), sys::CopyFileError());
     return false;
   }
   return true;
@@ -29,11 +29,11 @@ bool TQorBackUpFile::Restore() {
   const AnsiString org = Trim(FOrgFileName);
   const AnsiString bak = Trim(FBackUpFileName);
   if (org.IsEmpty()) {
-    FErrMsg = "復元先のファイル名が指定されていません。";
+    Fail("復元先のファイル名が指定されていません。");
     return false;
   }
   if (bak.IsEmpty()) {
-    FErrMsg = "復元もとのファイル名が指定されていません。";
+    Fail("復元もとのファイル名が指定されていません。");
     return false;
   }
   // Not CopyFileA, which treats its destination as a name of ours: here the
@@ -42,7 +42,7 @@ bool TQorBackUpFile::Restore() {
   try {
     CopyFileSafely(bak, TFileRole::OwnFile, org, TFileRole::UserFile);
   } catch (const Exception& e) {
-    FErrMsg = "復元処理でエラーが発生しました。\n" + e.Message();
+    Fail("復元処理でエラーが発生しました。\n" + e.Message(), std::current_exception());
     return false;
   }
   return true;
@@ -51,7 +51,7 @@ bool TQorBackUpFile::Restore() {
 bool TQorBackUpFile::DeleteBackUp() {
   const AnsiString bak = Trim(FBackUpFileName);
   if (bak.IsEmpty()) {
-    FErrMsg = "削除するファイル名が指定されていません。";
+    Fail("削除するファイル名が指定されていません。");
     return false;
   }
   sys::DeleteFileA(bak.c_str());  // a backup that is already gone is fine
@@ -63,7 +63,7 @@ AnsiString TQorBackUpFile::MakeBackUpName(const AnsiString& path) {
   // somewhere other than beside the original, possibly an unrelated file.
   const TPathParts parts = SplitPath(Trim(path), TPathLimits::None);
   if (parts.Has(pfWildcards)) {
-    FErrMsg = "ファイル名にワイルドカードが含まれています。";
+    Fail("ファイル名にワイルドカードが含まれています。");
     return AnsiString();
   }
   AnsiString name;
@@ -72,6 +72,11 @@ AnsiString TQorBackUpFile::MakeBackUpName(const AnsiString& path) {
   if (parts.Has(pfFileName)) name += parts.Name;
   if (name.IsEmpty()) name = "~QORBKUP";
   return name + ".BAK";
+}
+
+void TQorBackUpFile::Fail(const AnsiString& message, std::exception_ptr error) {
+  FErrMsg = message;
+  FLastError = std::move(error);
 }
 
 void RegisterQorBkup() { RegisterComponents("QOR", "TQorBackUpFile"); }

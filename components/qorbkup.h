@@ -6,6 +6,8 @@
 // No operation throws: each reports false (or "" for MakeBackUpName) and
 // leaves its message in ErrMsg, which keeps the last failure's text.
 
+#include <exception>
+
 #include "classes/classes.h"
 
 class TQorBackUpFile : public TComponent {
@@ -18,6 +20,10 @@ public:
   void SetBackUpFileName(const AnsiString& value) { FBackUpFileName = value; }
   const AnsiString& ErrMsg() const noexcept { return FErrMsg; }
   void SetErrMsg(const AnsiString& value) { FErrMsg = value; }
+  // The file layer's exception behind the failure whose text ErrMsg holds,
+  // or null when the component refused on its own; for a caller that words
+  // the failure itself.
+  const std::exception_ptr& LastError() const noexcept { return FLastError; }
 
   bool BackUp();
   bool Restore();
@@ -25,9 +31,12 @@ public:
   AnsiString MakeBackUpName(const AnsiString& path);
 
 private:
+  void Fail(const AnsiString& message, std::exception_ptr error = nullptr);
+
   AnsiString FOrgFileName;
   AnsiString FBackUpFileName;
   AnsiString FErrMsg;
+  std::exception_ptr FLastError;
 };
 
 // Puts TQorBackUpFile onto the component palette page "QOR".

@@ -15,6 +15,7 @@ bool TQorFileDump::LoadFile() {
     return true;
   } catch (const Exception& e) {
     FErrMsg = e.Message();
+    FLastError = std::current_exception();
     return false;
   }
 }
@@ -25,6 +26,7 @@ bool TQorFileDump::SaveFile() {
     return true;
   } catch (const Exception& e) {
     FErrMsg = e.Message();
+    FLastError = std::current_exception();
     return false;
   }
 }
@@ -35,6 +37,7 @@ std::optional<int64_t> TQorFileDump::Locate(int32_t pos, int width) {
   if (abs < 0 || abs + width > std::numeric_limits<int32_t>::max()) {
     FErrMsg = "位置 " + IntToStr(abs) + " はファイルの範囲外です（オフセット " + IntToStr(FOffset) +
               "、位置 " + IntToStr(pos) + "）。";
+    FLastError = nullptr;
     return std::nullopt;
   }
   return abs;
@@ -50,6 +53,7 @@ uint32_t TQorFileDump::ReadBytes(int32_t pos, int width) {
     return uint32_t{bytes[0]} | uint32_t{bytes[1]} << 8 | uint32_t{bytes[2]} << 16 | uint32_t{bytes[3]} << 24;
   } catch (const Exception& e) {
     FErrMsg = e.Message();
+    FLastError = std::current_exception();
     return 0;
   }
 }
@@ -64,6 +68,7 @@ void TQorFileDump::WriteBytes(uint32_t value, int32_t pos, int width) {
     FImage->Write(bytes, width);
   } catch (const Exception& e) {
     FErrMsg = e.Message();
+    FLastError = std::current_exception();
   }
 }
 

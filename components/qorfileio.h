@@ -7,6 +7,7 @@
 // until the next failure.
 
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <optional>
 
@@ -23,6 +24,9 @@ public:
   void SetOffset(int32_t value) noexcept { FOffset = value; }
   const AnsiString& ErrMsg() const noexcept { return FErrMsg; }
   void SetErrMsg(const AnsiString& value) { FErrMsg = value; }
+  // The exception whose text ErrMsg took, or null when the failure was the
+  // component's own; for a caller that words the failure itself.
+  const std::exception_ptr& LastError() const noexcept { return FLastError; }
 
   // Replaces the image by the whole content of FileName. On failure the
   // image keeps its previous content.
@@ -69,6 +73,7 @@ private:
   AnsiString FFileName;
   int32_t FOffset = 0;
   AnsiString FErrMsg;
+  std::exception_ptr FLastError;
   std::unique_ptr<TMemoryStream> FImage;
 };
 

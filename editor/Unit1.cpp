@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "about/Aboutman.h"
+#include "components/backuphistory.h"
 #include "embedded/unit1_layout.h"
 #include "forms/layout.h"
 #include "rtl/pathsplit.h"
@@ -206,6 +207,7 @@ void TForm1::Button3Click(TObject*) {
       ShowMessage(QorBackUpFile1->ErrMsg());
       return;
     }
+    KeepInHistory(Trim(target));
   }
   StoreRecord(FShownSlot, FShownTab);
   if (QorFileDump1->SaveFile()) {
@@ -214,6 +216,21 @@ void TForm1::Button3Click(TObject*) {
   } else {
     FBackUpKeptFor = target;
     ShowMessage(QorFileDump1->ErrMsg());
+  }
+}
+
+void TForm1::KeepInHistory(const AnsiString& fileName) {
+  TStatusPanel* panel = StatusBar1->Panels()->Items(0);
+  try {
+    TBackUpHistory().Keep(fileName);
+    if (!FHistoryWarning.IsEmpty() && panel->Text() == FHistoryWarning) panel->SetText(fileName);
+    FHistoryWarning = "";
+  } catch (const Exception& e) {
+    // The reason first: the panel has room for little more.
+    const auto* fileError = dynamic_cast<const EStreamError*>(&e);
+    const AnsiString reason = fileError && fileError->ErrorCode() ? SysErrorMessage(fileError->ErrorCode()) : e.Message();
+    FHistoryWarning = "バックアップ履歴にコピーできませんでした。" + reason;
+    panel->SetText(FHistoryWarning);
   }
 }
 

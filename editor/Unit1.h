@@ -68,6 +68,9 @@ private:
   // The range check of an edit box that lost the focus.
   void CheckRange(TEdit& edit);
   void StartEditing();
+  // Keeps the file's content in the backup history too; a copy that fails
+  // stops nothing, and the status bar says so.
+  void KeepInHistory(const AnsiString& fileName);
 
   // The edit box of each entry of savelayout::Fields.
   std::array<TEdit*, savelayout::Fields.size()> FFieldEdits{};
@@ -76,6 +79,8 @@ private:
   // The file whose backup is the good one because a save to it failed after
   // the backup was made; empty when the last save succeeded.
   AnsiString FBackUpKeptFor;
+  // What the status bar shows while the last history copy failed.
+  AnsiString FHistoryWarning;
 };
 
 extern TForm1* Form1;

@@ -24,7 +24,7 @@ mkdir -m 700 "$work/run" "$work/state" "$work/home" "$work/data"
 save="$work/data/savedata.dat"
 head -c 10000 /dev/zero >"$save"
 while read -r char level vitality att def dex mov; do
-  "$savetool" set "$save" --slot 1 --char "$char" --level "$level" --vitality "$vitality" \
+  XDG_STATE_HOME="$work/state" "$savetool" set "$save" --slot 1 --char "$char" --level "$level" --vitality "$vitality" \
     --att "$att" --def "$def" --dex "$dex" --mov "$mov" >/dev/null
 done <<'VALUES'
 ザンベルク 2 45/52 18 14 11 5

@@ -6,6 +6,8 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config git python3
   googletest libgtest-dev libbenchmark-dev
+  # savetool's tests read its JSON back.
+  nlohmann-json3-dev
   clang libclang-rt-14-dev
   # The manual pages, the checks of the install tree and the Debian package.
   help2man man-db desktop-file-utils appstream dpkg-dev file

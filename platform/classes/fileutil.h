@@ -100,6 +100,9 @@ public:
   void Write(const void* data, std::size_t size);
   // Flushes, closes and puts the new content in place. Raises EWriteError.
   void Commit();
+  // The same, but only where nothing sits at the target's name yet: false
+  // (and the target as it was, the new content gone) when something does.
+  bool CommitNew();
 
   // True when the fallback of writing the target in place is in use.
   bool InPlace() const noexcept;
@@ -131,6 +134,44 @@ struct TCopyResult {
 // Raises the exception for a failed copy (nothing when it worked): the
 // source's errors name From, the destination's name To.
 void RaiseCopyFailure(const AnsiString& from, const AnsiString& to, const TCopyResult& result);
+
+// The folder separator of the system.
+#ifdef _WIN32
+constexpr char PathDelim = '\\';
+#else
+constexpr char PathDelim = '/';
+#endif
+
+// The user's folder for the program's own state: $XDG_STATE_HOME/saveedit
+// where the variable holds an absolute path, else
+// ~/.local/state/saveedit; on Windows %LOCALAPPDATA%\saveedit, asking the
+// system for the folder where the variable is not an absolute path. ""
+// when the user has no such folder (no home).
+AnsiString ProgramStateFolder();
+
+// Creates Folder, with the missing folders above it, as a folder of the
+// user's own (mode 0700). An existing Folder must be a real folder of this
+// user, not a link to one; it gets mode 0700. Raises EFCreateError.
+void MakePrivateFolder(const AnsiString& folder);
+
+// One name in a folder, as it is there: links are not followed.
+struct TFolderEntry {
+  enum class TKind { File, Folder, Other };  // Other: a link, a FIFO, a device
+  AnsiString Name;
+  TKind Kind = TKind::Other;
+  uint64_t Size = 0;  // of a file
+};
+// The names in Folder (without "." and ".."), at most MaxEntries of them, in
+// no particular order; a missing folder has none. Folder itself must not be
+// a link. Raises EFOpenError.
+std::vector<TFolderEntry> ListFolder(const AnsiString& folder, std::size_t maxEntries);
+// Removes Folder when it is empty; false when it is not, or cannot be.
+bool RemoveEmptyFolder(const AnsiString& folder) noexcept;
+
+// The absolute path of Path with its links resolved, as far as the path
+// exists: a file that does not exist keeps its name in its resolved folder.
+// On Windows an existing file's path is spelt as the file system spells it.
+AnsiString CanonicalPath(const AnsiString& path);
 
 // Makes a file-size limit (ulimit -f) arrive as an error to report rather
 // than as the signal that ends the process. Each program calls it first.

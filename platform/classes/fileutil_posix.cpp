@@ -67,9 +67,33 @@ void TSafeFileWriter::Write(const void* data, std::size_t size) { FImpl->Check(F
 
 void TSafeFileWriter::Commit() { FImpl->Check(FImpl->replacement.Commit()); }
 
+bool TSafeFileWriter::CommitNew() {
+  const int code = FImpl->replacement.Commit(true);
+  if (code == EEXIST) return false;
+  FImpl->Check(code);
+  return true;
+}
+
 void CopyFileSafely(const AnsiString& from, TFileRole fromRole, const AnsiString& to, TFileRole toRole,
                     bool failIfExists) {
   RaiseCopyFailure(from, to, posixfile::Copy(from.str(), fromRole, to.str(), toRole, failIfExists));
 }
+
+AnsiString ProgramStateFolder() { return AnsiString(posixfile::StateFolder()); }
+
+void MakePrivateFolder(const AnsiString& folder) {
+  if (const int code = posixfile::MakePrivateFolder(folder.str())) throw FileCreateError(folder, code);
+}
+
+std::vector<TFolderEntry> ListFolder(const AnsiString& folder, std::size_t maxEntries) {
+  std::vector<TFolderEntry> entries;
+  const int code = posixfile::ListFolder(folder.str(), maxEntries, entries);
+  if (code != 0 && code != ENOENT) throw FileOpenError(folder, code);
+  return entries;
+}
+
+bool RemoveEmptyFolder(const AnsiString& folder) noexcept { return posixfile::RemoveFolder(folder.str()) == 0; }
+
+AnsiString CanonicalPath(const AnsiString& path) { return AnsiString(posixfile::CanonicalPath(path.str())); }
 
 void IgnoreFileSizeSignal() { ::signal(SIGXFSZ, SIG_IGN); }

@@ -66,11 +66,57 @@ void TSafeFileWriter::Commit() {
   throw EWriteError(message, Code(code));
 }
 
+bool TSafeFileWriter::CommitNew() {
+  const DWORD code = FImpl->replacer.Commit(true);
+  if (code == ERROR_FILE_EXISTS) return false;
+  if (code != ERROR_SUCCESS) throw FileWriteError(FImpl->shownPath, Code(code));
+  return true;
+}
+
 void CopyFileSafely(const AnsiString& from, TFileRole fromRole, const AnsiString& to, TFileRole toRole,
                     bool failIfExists) {
   if (from.IsEmpty()) throw FileOpenError(from, ERROR_FILE_NOT_FOUND);
   if (to.IsEmpty()) throw FileCreateError(to, ERROR_PATH_NOT_FOUND);
   RaiseCopyFailure(from, to, winfile::Copy(Utf8ToWide(from), fromRole, Utf8ToWide(to), toRole, failIfExists));
+}
+
+AnsiString ProgramStateFolder() { return WideToUtf8(winfile::StateFolder()); }
+
+void MakePrivateFolder(const AnsiString& folder) {
+  if (const DWORD code = winfile::MakePrivateFolder(Utf8ToWide(folder))) throw FileCreateError(folder, Code(code));
+}
+
+std::vector<TFolderEntry> ListFolder(const AnsiString& folder, std::size_t maxEntries) {
+  std::vector<TFolderEntry> entries;
+  const DWORD code = winfile::ListFolder(Utf8ToWide(folder), maxEntries, entries);
+  if (code != ERROR_SUCCESS && code != ERROR_FILE_NOT_FOUND && code != ERROR_PATH_NOT_FOUND)
+    throw FileOpenError(folder, Code(code));
+  return entries;
+}
+
+bool RemoveEmptyFolder(const AnsiString& folder) noexcept {
+  try {
+    return ::RemoveDirectoryW(Utf8ToWide(folder).c_str()) != FALSE;
+  } catch (...) {
+    return false;
+  }
+}
+
+AnsiString CanonicalPath(const AnsiString& path) {
+  const std::wstring wide = Utf8ToWide(path);
+  DWORD n = ::GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+  std::wstring full(n, L'\0');
+  n = n ? ::GetFullPathNameW(wide.c_str(), n, full.data(), nullptr) : 0;
+  if (n == 0 || n >= full.size()) return path;
+  full.resize(n);
+  // An existing file as the file system names it, links resolved.
+  winfile::Handle file(::CreateFileW(full.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                     OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  if (file.Valid()) {
+    const std::wstring final = winfile::FinalPath(file.Get());
+    if (!final.empty()) return WideToUtf8(final);
+  }
+  return WideToUtf8(full);
 }
 
 // Windows has no such signal: a full disk or quota arrives as an error.

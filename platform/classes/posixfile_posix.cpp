@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
@@ -12,6 +13,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <new>
@@ -445,6 +447,131 @@ TCopyResult Copy(const std::string& from, TFileRole fromRole, const std::string&
   if (const int code = target.WriteFrom(source.Get(), readFailed)) return {code, readFailed ? S::ReadSource : S::WriteTarget};
   if (const int code = target.Commit(failIfExists)) return {code, S::WriteTarget};
   return {};
+}
+
+std::string StateFolder() {
+  const char* state = std::getenv("XDG_STATE_HOME");
+  if (state && state[0] == '/') return std::string(state) + "/saveedit";
+  std::string home;
+  if (const char* h = std::getenv("HOME"); h && h[0] == '/') {
+    home = h;
+  } else {
+    struct passwd pw, *found = nullptr;
+    char buf[4096];
+    if (::getpwuid_r(::getuid(), &pw, buf, sizeof buf, &found) == 0 && found && found->pw_dir &&
+        found->pw_dir[0] == '/')
+      home = found->pw_dir;
+  }
+  return home.empty() ? std::string() : home + "/.local/state/saveedit";
+}
+
+namespace {
+
+// Opens a folder itself, never a link to one.
+int OpenFolder(const std::string& folder, Fd& out) {
+  out.Reset(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  if (out.Valid()) return 0;
+  const int code = errno;
+  // A link at the end gives ELOOP, or ENOTDIR where O_DIRECTORY speaks first.
+  struct stat st;
+  if (code == ELOOP || (code == ENOTDIR && ::lstat(folder.c_str(), &st) == 0 && S_ISLNK(st.st_mode)))
+    return ErrorSymbolicLink;
+  return code;
+}
+
+}  // namespace
+
+int MakePrivateFolder(const std::string& folder) {
+  if (folder.empty()) return ENOENT;
+  for (std::size_t slash = folder.find('/', 1); slash != std::string::npos; slash = folder.find('/', slash + 1)) {
+    if (::mkdir(folder.substr(0, slash).c_str(), 0700) != 0 && errno != EEXIST) return errno;
+  }
+  if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return errno;
+  // Checked and mended through a descriptor, so that a link put there
+  // meanwhile is never followed.
+  Fd d;
+  if (const int code = OpenFolder(folder, d)) return code == ENOTDIR ? EEXIST : code;  // a file of that name
+  struct stat st;
+  if (::fstat(d.Get(), &st) != 0) return errno;
+  if (st.st_uid != ::geteuid()) return EACCES;
+  if ((st.st_mode & 07777) != 0700 && ::fchmod(d.Get(), 0700) != 0) return errno;
+  return 0;
+}
+
+int ListFolder(const std::string& folder, std::size_t maxEntries, std::vector<TFolderEntry>& out) {
+  Fd d;
+  if (const int code = OpenFolder(folder, d)) return code;
+  DIR* listing = ::fdopendir(d.Get());
+  if (!listing) return errno;
+  const int dirFd = d.Release();
+  std::vector<TFolderEntry> entries;
+  while (entries.size() < maxEntries) {
+    const dirent* entry = ::readdir(listing);
+    if (!entry) break;
+    const char* name = entry->d_name;
+    if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) continue;
+    struct stat st;
+    if (::fstatat(dirFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;  // gone meanwhile
+    TFolderEntry e;
+    e.Name = AnsiString(name);
+    if (S_ISREG(st.st_mode)) {
+      e.Kind = TFolderEntry::TKind::File;
+      e.Size = static_cast<uint64_t>(st.st_size);
+    } else if (S_ISDIR(st.st_mode)) {
+      e.Kind = TFolderEntry::TKind::Folder;
+    }
+    entries.push_back(std::move(e));
+  }
+  ::closedir(listing);
+  out.swap(entries);
+  return 0;
+}
+
+int RemoveFolder(const std::string& folder) { return ::rmdir(folder.c_str()) == 0 ? 0 : errno; }
+
+namespace {
+
+// "/a/./b//c/../d" as "/a/b/d", without asking the file system.
+std::string Normalized(const std::string& absolute) {
+  std::vector<std::string> parts;
+  for (std::size_t start = 0; start <= absolute.size();) {
+    std::size_t end = absolute.find('/', start);
+    if (end == std::string::npos) end = absolute.size();
+    const std::string part = absolute.substr(start, end - start);
+    if (part == "..") {
+      if (!parts.empty()) parts.pop_back();
+    } else if (!part.empty() && part != ".") {
+      parts.push_back(part);
+    }
+    start = end + 1;
+  }
+  std::string out;
+  for (const auto& part : parts) out += "/" + part;
+  return out.empty() ? "/" : out;
+}
+
+std::string RealPath(const std::string& path) {
+  char* real = ::realpath(path.c_str(), nullptr);
+  if (!real) return std::string();
+  std::string result(real);
+  std::free(real);
+  return result;
+}
+
+}  // namespace
+
+std::string CanonicalPath(const std::string& path) {
+  std::string absolute = path;
+  if (absolute.empty() || absolute[0] != '/') {
+    std::string cwd(static_cast<std::size_t>(PATH_MAX), '\0');
+    if (::getcwd(cwd.data(), cwd.size())) absolute = std::string(cwd.c_str()) + "/" + path;
+  }
+  if (std::string real = RealPath(absolute); !real.empty()) return real;
+  // Not there (yet, or any more): the folder resolved, the name as given.
+  const std::string normal = Normalized(absolute);
+  const std::string dir = RealPath(DirName(normal));
+  if (dir.empty()) return normal;
+  return (dir == "/" ? "" : dir) + "/" + BaseName(normal);
 }
 
 int Delete(const std::string& path) {

@@ -34,6 +34,7 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "classes/fileutil.h"
 
@@ -126,6 +127,22 @@ TCopyResult Copy(const std::string& from, TFileRole fromRole, const std::string&
 // Removes the file at Path (a link itself, not what it points to); a folder
 // gives EISDIR and stays.
 int Delete(const std::string& path);
+
+// The program's state folder for this user (ProgramStateFolder), or "".
+std::string StateFolder();
+
+// Creates a folder of the user's own (MakePrivateFolder).
+int MakePrivateFolder(const std::string& folder);
+
+// The names in Folder, never through a link (ListFolder): a link at Folder
+// gives ErrorSymbolicLink, a missing folder ENOENT.
+int ListFolder(const std::string& folder, std::size_t maxEntries, std::vector<TFolderEntry>& out);
+
+// Removes an empty folder.
+int RemoveFolder(const std::string& folder);
+
+// The absolute path with links resolved (CanonicalPath).
+std::string CanonicalPath(const std::string& path);
 
 // Turns the use of anonymous temporary files off or on again; tests use it
 // to take the road of file systems that have none.

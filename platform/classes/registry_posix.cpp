@@ -13,7 +13,6 @@
 // the next write.
 
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -46,21 +45,7 @@ constexpr std::size_t kMaxFileSize = 1 << 20;
 using posixfile::Fd;
 
 // The store's folder, or "" when there is no home to put it in.
-std::string StoreDir() {
-  const char* state = std::getenv("XDG_STATE_HOME");
-  if (state && state[0] == '/') return std::string(state) + "/saveedit";
-  std::string home;
-  if (const char* h = std::getenv("HOME"); h && h[0] == '/') {
-    home = h;
-  } else {
-    struct passwd pw, *found = nullptr;
-    char buf[4096];
-    if (::getpwuid_r(::getuid(), &pw, buf, sizeof buf, &found) == 0 && found && found->pw_dir &&
-        found->pw_dir[0] == '/')
-      home = found->pw_dir;
-  }
-  return home.empty() ? std::string() : home + "/.local/state/saveedit";
-}
+std::string StoreDir() { return posixfile::StateFolder(); }
 
 [[noreturn]] void Refuse(const std::string& name, const AnsiString& reason) {
   throw ERegistryException("レジストリの値 \"" + AnsiString(name) + "\" を書き込めません。" + reason);

@@ -1,8 +1,11 @@
 #include "classes/winfile_win32.h"
 
+#include <shlobj.h>
+
 #include <atomic>
 
 #include "rtl/sysutils.h"
+#include "rtl/unicode.h"
 
 namespace winfile {
 
@@ -38,7 +41,17 @@ std::wstring SiblingName(const std::wstring& path, const wchar_t* tag) {
   return folder + L"." + path.substr(folder.size()) + L"." + tag + L"-" + hex;
 }
 
-// The path a handle really refers to, in the form the file functions take.
+// Whether Path names the file that Open is open on (by another name too).
+bool SameFile(HANDLE open, const std::wstring& path) {
+  Handle other(::CreateFileW(path.c_str(), 0, kShareAll, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  BY_HANDLE_FILE_INFORMATION a{}, b{};
+  return other.Valid() && ::GetFileInformationByHandle(open, &a) && ::GetFileInformationByHandle(other.Get(), &b) &&
+         a.dwVolumeSerialNumber == b.dwVolumeSerialNumber && a.nFileIndexHigh == b.nFileIndexHigh &&
+         a.nFileIndexLow == b.nFileIndexLow;
+}
+
+}  // namespace
+
 std::wstring FinalPath(HANDLE file) {
   const DWORD flags = FILE_NAME_NORMALIZED | VOLUME_NAME_DOS;
   DWORD n = ::GetFinalPathNameByHandleW(file, nullptr, 0, flags);
@@ -54,17 +67,6 @@ std::wstring FinalPath(HANDLE file) {
   }
   return path;
 }
-
-// Whether Path names the file that Open is open on (by another name too).
-bool SameFile(HANDLE open, const std::wstring& path) {
-  Handle other(::CreateFileW(path.c_str(), 0, kShareAll, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-  BY_HANDLE_FILE_INFORMATION a{}, b{};
-  return other.Valid() && ::GetFileInformationByHandle(open, &a) && ::GetFileInformationByHandle(other.Get(), &b) &&
-         a.dwVolumeSerialNumber == b.dwVolumeSerialNumber && a.nFileIndexHigh == b.nFileIndexHigh &&
-         a.nFileIndexLow == b.nFileIndexLow;
-}
-
-}  // namespace
 
 DWORD Handle::Close() {
   if (!Valid()) return ERROR_SUCCESS;
@@ -301,6 +303,100 @@ TCopyResult Copy(const std::wstring& from, TFileRole fromRole, const std::wstrin
   source.Close();
   if (const DWORD code = target.Commit(failIfExists)) return fail(code, S::WriteTarget);
   return {};
+}
+
+namespace {
+
+bool IsAbsolute(const std::wstring& path) {
+  return (path.size() >= 3 && path[1] == L':' && (path[2] == L'\\' || path[2] == L'/')) ||
+         (path.size() >= 2 && path[0] == L'\\' && path[1] == L'\\');
+}
+
+bool IsSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
+
+}  // namespace
+
+std::wstring StateFolder() {
+  std::wstring base;
+  const DWORD n = ::GetEnvironmentVariableW(L"LOCALAPPDATA", nullptr, 0);
+  if (n > 1 && n < 32768) {
+    std::wstring value(n, L'\0');
+    const DWORD got = ::GetEnvironmentVariableW(L"LOCALAPPDATA", value.data(), n);
+    if (got > 0 && got < n) {
+      value.resize(got);
+      if (IsAbsolute(value)) base = value;
+    }
+  }
+  if (base.empty()) {
+    PWSTR known = nullptr;
+    if (SUCCEEDED(::SHGetKnownFolderPath(FOLDERID_LocalAppData, 0, nullptr, &known)) && known) base = known;
+    ::CoTaskMemFree(known);
+  }
+  if (base.empty()) return base;
+  if (!IsSeparator(base.back())) base += L'\\';
+  return base + L"saveedit";
+}
+
+DWORD MakePrivateFolder(const std::wstring& folder) {
+  if (folder.empty()) return ERROR_PATH_NOT_FOUND;
+  // The folders above it, past the drive or the server and share.
+  std::size_t start = 0;
+  if (folder.size() >= 2 && folder[1] == L':') {
+    start = 3;
+  } else if (folder.size() >= 2 && IsSeparator(folder[0]) && IsSeparator(folder[1])) {
+    start = folder.find_first_of(L"\\/", 2);
+    start = start == std::wstring::npos ? folder.size() : folder.find_first_of(L"\\/", start + 1);
+    if (start == std::wstring::npos) start = folder.size();
+  }
+  for (std::size_t sep = folder.find_first_of(L"\\/", start); sep != std::wstring::npos;
+       sep = folder.find_first_of(L"\\/", sep + 1)) {
+    if (sep == 0 || IsSeparator(folder[sep - 1])) continue;
+    if (!::CreateDirectoryW(folder.substr(0, sep).c_str(), nullptr) && ::GetLastError() != ERROR_ALREADY_EXISTS)
+      return ::GetLastError();
+  }
+  if (!::CreateDirectoryW(folder.c_str(), nullptr) && ::GetLastError() != ERROR_ALREADY_EXISTS) return ::GetLastError();
+  const DWORD attributes = ::GetFileAttributesW(folder.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return ::GetLastError();
+  if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) return static_cast<DWORD>(ErrorSymbolicLink);
+  if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) return ERROR_FILE_EXISTS;  // a file of that name
+  return ERROR_SUCCESS;
+}
+
+DWORD ListFolder(const std::wstring& folder, std::size_t maxEntries, std::vector<TFolderEntry>& out) {
+  const DWORD attributes = ::GetFileAttributesW(folder.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return ::GetLastError();
+  if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) return static_cast<DWORD>(ErrorSymbolicLink);
+  if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) return ERROR_DIRECTORY;
+  WIN32_FIND_DATAW found{};
+  const std::wstring pattern = folder + (IsSeparator(folder.back()) ? L"*" : L"\\*");
+  const HANDLE search = ::FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &found, FindExSearchNameMatch, nullptr, 0);
+  if (search == INVALID_HANDLE_VALUE) {
+    const DWORD code = ::GetLastError();
+    if (code == ERROR_FILE_NOT_FOUND) {
+      out.clear();
+      return ERROR_SUCCESS;
+    }
+    return code;
+  }
+  std::vector<TFolderEntry> entries;
+  do {
+    const std::wstring name = found.cFileName;
+    if (name == L"." || name == L"..") continue;
+    TFolderEntry e;
+    e.Name = WideToUtf8(name);
+    if (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+      e.Kind = TFolderEntry::TKind::Other;
+    } else if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+      e.Kind = TFolderEntry::TKind::Folder;
+    } else {
+      e.Kind = TFolderEntry::TKind::File;
+      e.Size = (static_cast<uint64_t>(found.nFileSizeHigh) << 32) | found.nFileSizeLow;
+    }
+    entries.push_back(std::move(e));
+  } while (entries.size() < maxEntries && ::FindNextFileW(search, &found));
+  ::FindClose(search);
+  out.swap(entries);
+  return ERROR_SUCCESS;
 }
 
 }  // namespace winfile

@@ -117,6 +117,18 @@ private:
 TCopyResult Copy(const std::wstring& from, TFileRole fromRole, const std::wstring& to, TFileRole toRole,
                  bool failIfExists);
 
+// The path a handle really refers to, as the file functions take it; "" when
+// the system cannot tell.
+std::wstring FinalPath(HANDLE file);
+
+// The program's state folder for this user (ProgramStateFolder), or "".
+std::wstring StateFolder();
+// Creates a folder of the user's own (MakePrivateFolder).
+DWORD MakePrivateFolder(const std::wstring& folder);
+// The names in Folder (ListFolder): a link or junction at Folder gives
+// ErrorSymbolicLink, a missing folder ERROR_PATH_NOT_FOUND.
+DWORD ListFolder(const std::wstring& folder, std::size_t maxEntries, std::vector<TFolderEntry>& out);
+
 template <class Buffer>
 DWORD ReadAll(HANDLE file, std::size_t maxSize, Buffer& out) {
   constexpr std::size_t chunk = std::size_t{1} << 30;

@@ -32,3 +32,11 @@ AnsiString SysErrorMessage(int code) {
   }
   return "システムエラー (" + IntToStr(code) + ": " + std::strerror(code) + ")。";
 }
+
+AnsiString SysErrorMessageEnglish(int code) {
+  if (AnsiString own = FileLayerReasonEnglish(code); !own.IsEmpty()) return own;
+  if (code == 0) return "";
+  // strerrordesc_np is strerror's English whatever the locale.
+  if (const char* text = ::strerrordesc_np(code)) return text;
+  return "System error " + IntToStr(code);
+}

@@ -43,6 +43,15 @@ AnsiString FileLayerReason(int code) {
   }
 }
 
+AnsiString FileLayerReasonEnglish(int code) {
+  switch (code) {
+    case ErrorNotRegularFile: return "Not a regular file (FIFOs and devices are neither read nor written)";
+    case ErrorSymbolicLink: return "Is a symbolic link (files the program makes are never read or written through a link)";
+    case ErrorSameFile: return "Source and destination are the same file";
+    default: return AnsiString();
+  }
+}
+
 AnsiString FileOpenErrorText(const AnsiString& path, int code) {
   return "ファイル \"" + path + "\" を開けません。" + SysErrorMessage(code);
 }

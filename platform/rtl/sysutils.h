@@ -50,6 +50,8 @@ constexpr int ErrorSymbolicLink = 0x20000002;    // a link where the program kee
 constexpr int ErrorSameFile = 0x20000003;        // a copy onto the file it copies
 // The text of one of the codes above, or "" for any other code.
 AnsiString FileLayerReason(int code);
+// The same in English.
+AnsiString FileLayerReasonEnglish(int code);
 
 // A 32-bit signed decimal number with an optional leading '+' or '-'.
 // Anything else (blanks, other digits, an empty text, overflow) raises
@@ -66,6 +68,9 @@ AnsiString Trim(const AnsiString& s);
 // The operating system's reason for an error code (errno on POSIX,
 // GetLastError() on Windows), as a short Japanese text.
 AnsiString SysErrorMessage(int code);
+// The same reason in English, worded as strerror() words it (no full stop),
+// for a program whose messages follow the locale.
+AnsiString SysErrorMessageEnglish(int code);
 
 // Message texts of the file errors, naming the path and the system's reason.
 AnsiString FileOpenErrorText(const AnsiString& path, int code);

@@ -66,6 +66,16 @@ std::u16string Utf8ToUtf16(std::string_view utf8) {
     // (ED A0..BF xx) are let through: they are the unpaired units of a
     // Windows name written out by Utf16ToUtf8.
     if (!ok || cp < min || cp > 0x10FFFF) { out += kReplacement; ++p; continue; }
+    // A lead surrogate directly followed by a trail surrogate is a pair
+    // written in halves, which Utf16ToUtf8 never writes (it joins a pair
+    // into one 4-byte form): read as a pair it would be a second spelling
+    // of the character. All six bytes are bad.
+    if (cp >= 0xD800 && cp <= 0xDBFF && end - p >= 6 && p[3] == 0xED && (p[4] & 0xF0) == 0xB0 &&
+        IsContinuation(p[5])) {
+      out.append(6, kReplacement);
+      p += 6;
+      continue;
+    }
     AppendUtf16(out, cp);
     p += extra + 1;
   }

@@ -4,8 +4,9 @@
 // Windows file names are sequences of 16-bit units that need not be valid
 // UTF-16: an unpaired surrogate is allowed. So that every such name survives
 // the trip through an AnsiString and back, an unpaired surrogate is carried
-// as its 3-byte generalised UTF-8 form (as WTF-8 does). Bytes that are not
-// UTF-8 at all become U+FFFD, one per bad byte.
+// as its 3-byte generalised UTF-8 form (as WTF-8 does); two such forms that
+// would make a pair are not read as one. Bytes that are not UTF-8 at all
+// become U+FFFD, one per bad byte.
 
 #include <cstdint>
 #include <string>

@@ -44,13 +44,13 @@ BOOL Fail(DWORD code) {
 
 BOOL CopyFileA(const char* existingFileName, const char* newFileName, BOOL failIfExists) {
   if (!existingFileName || !*existingFileName || !newFileName || !*newFileName) {
-    SetCopyFileErrorText(FileOpenErrorText(existingFileName ? existingFileName : "", ENOENT));
+    SetCopyFileError(std::make_exception_ptr(FileOpenError(existingFileName ? existingFileName : "", ENOENT)));
     return Fail(ERROR_FILE_NOT_FOUND);
   }
   try {
     CopyFileSafely(existingFileName, TFileRole::UserFile, newFileName, TFileRole::OwnFile, failIfExists);
   } catch (const EStreamError& e) {
-    SetCopyFileErrorText(e.Message());
+    SetCopyFileError(std::current_exception());
     return Fail(FromErrno(e.ErrorCode()));
   }
   SetLastError(ERROR_SUCCESS);

@@ -16,14 +16,15 @@ namespace sys {
 // backup that the next backup cannot replace).
 BOOL CopyFileA(const char* existingFileName, const char* newFileName, BOOL failIfExists) {
   if (!existingFileName || !newFileName || !*existingFileName || !*newFileName) {
-    SetCopyFileErrorText(FileOpenErrorText(existingFileName ? existingFileName : "", ERROR_FILE_NOT_FOUND));
+    SetCopyFileError(
+        std::make_exception_ptr(FileOpenError(existingFileName ? existingFileName : "", ERROR_FILE_NOT_FOUND)));
     ::SetLastError(ERROR_FILE_NOT_FOUND);
     return FALSE;
   }
   try {
     CopyFileSafely(existingFileName, TFileRole::UserFile, newFileName, TFileRole::OwnFile, failIfExists != FALSE);
   } catch (const EStreamError& e) {
-    SetCopyFileErrorText(e.Message());
+    SetCopyFileError(std::current_exception());
     const ::DWORD code = static_cast<::DWORD>(e.ErrorCode());
     ::SetLastError(code == ERROR_DIRECTORY_NOT_SUPPORTED ? ERROR_ACCESS_DENIED
                    : code == static_cast<::DWORD>(ErrorSameFile) ? ERROR_SHARING_VIOLATION

@@ -1,12 +1,26 @@
 #include "sys/lasterror.h"
 
+#include "rtl/sysutils.h"
+
 namespace sys {
 
 namespace {
-thread_local AnsiString copyFileErrorText;
+thread_local std::exception_ptr copyFileError;
 }
 
-AnsiString CopyFileErrorText() { return copyFileErrorText; }
-void SetCopyFileErrorText(const AnsiString& text) { copyFileErrorText = text; }
+std::exception_ptr CopyFileError() { return copyFileError; }
+
+AnsiString CopyFileErrorText() {
+  if (!copyFileError) return AnsiString();
+  try {
+    std::rethrow_exception(copyFileError);
+  } catch (const Exception& e) {
+    return e.Message();
+  } catch (...) {
+    return AnsiString();
+  }
+}
+
+void SetCopyFileError(std::exception_ptr error) { copyFileError = std::move(error); }
 
 }  // namespace sys

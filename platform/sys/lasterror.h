@@ -4,6 +4,7 @@
 
 namespace sys {
 void SetLastError(DWORD code);
-// Keeps the text CopyFileErrorText() gives.
-void SetCopyFileErrorText(const AnsiString& text);
+// Keeps the file layer's exception behind a failing CopyFileA, which
+// CopyFileError() and CopyFileErrorText() give.
+void SetCopyFileError(std::exception_ptr error);
 }

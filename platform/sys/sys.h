@@ -4,6 +4,7 @@
 // API; on Linux each is built from POSIX calls.
 
 #include <cstdint>
+#include <exception>
 
 #include "rtl/ansistring.h"
 
@@ -93,6 +94,9 @@ BOOL CopyFileA(const char* existingFileName, const char* newFileName, BOOL failI
 // a user: the path and the system's reason, as the file layer words them.
 // Ours, not a Windows call: GetLastError() alone cannot name the path.
 AnsiString CopyFileErrorText();
+// The file layer's exception behind that failure (an EStreamError), for a
+// caller that words the failure itself from its class and ErrorCode().
+std::exception_ptr CopyFileError();
 BOOL DeleteFileA(const char* fileName);
 
 }  // namespace sys

@@ -3,11 +3,14 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -36,9 +39,11 @@ enum class TStdout {
 };
 
 const std::map<std::string, std::string> Japanese = {{"LANG", "ja_JP.UTF-8"}};
+const std::map<std::string, std::string> English = {{"LANG", "en_US.UTF-8"}};
+const std::map<std::string, std::string> NoLocale = {};
 
 // Runs savetool in Dir with the given locale variables and nothing else of
-// the locale inherited.
+// the locale inherited, its backup history in Dir/state.
 TResult RunTool(const testsupport::TempDir& dir, const std::vector<std::string>& args,
                 const std::map<std::string, std::string>& locale = Japanese, TStdout where = TStdout::File) {
   const std::string out = dir.file(".stdout"), err = dir.file(".stderr");
@@ -50,6 +55,7 @@ TResult RunTool(const testsupport::TempDir& dir, const std::vector<std::string>&
   if (pid == 0) {
     for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) unsetenv(name);
     for (const auto& [name, value] : locale) setenv(name.c_str(), value.c_str(), 1);
+    setenv("XDG_STATE_HOME", dir.file("state").c_str(), 1);
     const int o = where == TStdout::ClosedPipe ? pipeEnds[1]
                   : where == TStdout::Full     ? open("/dev/full", O_WRONLY)
                                                : open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -71,6 +77,24 @@ TResult RunTool(const testsupport::TempDir& dir, const std::vector<std::string>&
   };
   return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, WIFSIGNALED(status) ? WTERMSIG(status) : 0, text(out),
           text(err)};
+}
+
+// The copies in the backup history of Dir's saves, newest first.
+std::vector<std::filesystem::path> HistoryCopies(const testsupport::TempDir& dir) {
+  std::vector<std::filesystem::path> copies;
+  std::error_code ec;
+  for (const auto& save : std::filesystem::directory_iterator(dir.file("state/saveedit/backups"), ec))
+    for (const auto& copy : std::filesystem::directory_iterator(save.path()))
+      if (copy.path().extension() == ".dat") copies.push_back(copy.path());
+  std::sort(copies.begin(), copies.end(),
+            [](const auto& a, const auto& b) { return a.filename().string() > b.filename().string(); });
+  return copies;
+}
+
+std::vector<Bytes> HistoryContents(const testsupport::TempDir& dir) {
+  std::vector<Bytes> contents;
+  for (const auto& copy : HistoryCopies(dir)) contents.push_back(ReadFile(copy.string()));
+  return contents;
 }
 
 class SaveTool : public ::testing::Test {
@@ -103,6 +127,10 @@ const TSetCase SetCases[] = {
      {"--slot", "８", "--char", "8", "--vitality", " 12 / 34 ", "--att", " 7 ", "--mov=99"}, 0,
      {{9828, 12}, {9829, 34}, {9832, 7}, {9839, 99}}, {"Ｖｉｔａｌｉｔｙ（右）", "9829"}, {}},
     {"one vitality side", {"--slot", "2", "--char", "ミルダ", "--vitality", "/0"}, 0, {{1669, 0}}, {}, {}},
+    {"full-width values and slash", {"--slot", "８", "--char", "８", "--level", "３", "--att", " １５ ", "--vitality", "５０／９"},
+     0, {{9836, 3}, {9832, 15}, {9828, 50}, {9829, 9}}, {}, {}},
+    {"full-width value out of range", {"--slot", "1", "--char", "1", "--def", "１００"}, 1, {}, {},
+     {"--def １００ (Ｄｅｆ): 値が無効です。有効値は（0～99）です。"}},
     {"every slot", {"--all-slots", "--char", "ガレス", "--def", "5"}, 0,
      {{198, 5}, {1554, 5}, {2910, 5}, {4266, 5}, {5622, 5}, {6978, 5}, {8334, 5}, {9690, 5}}, {"８"}, {}},
     {"dry run", {"--slot", "1", "--char", "1", "--level", "3", "--dry-run"}, 0, {},
@@ -140,6 +168,7 @@ TEST_F(SaveTool, SetTable) {
       EXPECT_FALSE(FileExists(Backup()));
     } else {
       EXPECT_EQ(ReadFile(Backup()), original);
+      EXPECT_EQ(HistoryContents(dir).at(0), original);
     }
     for (const auto& text : c.Out) EXPECT_NE(r.Out.find(text), std::string::npos) << text << "\n" << r.Out;
     for (const auto& text : c.Err) EXPECT_NE(r.Err.find(text), std::string::npos) << text << "\n" << r.Err;
@@ -193,18 +222,39 @@ TEST_F(SaveTool, ShortFileWarnsAndGrowsWhereTheFieldIsWritten) {
 }
 
 TEST_F(SaveTool, ShowTableIsAlignedByDisplayWidth) {
-  // Slot 2, タリム (record 5 at 1644): level 3, vitality 200/0, att 99.
-  for (auto [offset, value] : {std::pair{1652, 3}, {1644, 200}, {1645, 0}, {1648, 99}, {1650, 1}, {1653, 2}, {1655, 127}})
-    Preset(static_cast<std::size_t>(offset), static_cast<uint8_t>(value));
-  const TResult r = RunTool(dir, {"show", "savedata.dat", "--slot", "2", "--char", "タリム"});
-  EXPECT_EQ(r.Exit, 0) << r.Err;
-  EXPECT_EQ(r.Out,
-            "スロット  キャラクター  Ｌｅｖｅｌ  Ｖｉｔａｌｉｔｙ  Ａｔｔ  Ｄｅｆ  Ｄｅｘ  Ｍｏｖ\n"
-            "２        タリム                 3          -56/0         99       1       2     127\n");
-  const TResult en = RunTool(dir, {"show", "savedata.dat", "--slot", "2", "--char", "4"}, {{"LANG", "C"}});
-  EXPECT_EQ(en.Out,
-            "Slot  Character  Ｌｅｖｅｌ  Ｖｉｔａｌｉｔｙ  Ａｔｔ  Ｄｅｆ  Ｄｅｘ  Ｍｏｖ\n"
-            "２    タリム              3          -56/0         99       1       2     127\n");
+  // Slot 1 of the README's example: Level, Vitality left and right, Att, Def,
+  // Dex, Mov of each character in tab order; タリム's Att byte is 200.
+  const int stats[8][7] = {{2, 45, 52, 18, 14, 11, 5}, {1, 30, 38, 9, 7, 16, 6},  {2, 28, 41, 6, 8, 13, 5},
+                           {1, 50, 50, 200, 17, 8, 4}, {0, 9, 30, 5, 6, 18, 7},   {1, 33, 36, 11, 10, 12, 5},
+                           {3, 60, 64, 24, 21, 9, 4},  {0, 5, 9, 7, 5, 15, 6}};
+  const int record[8] = {0, 6, 3, 5, 2, 4, 1, 7}, position[7] = {8, 0, 1, 4, 6, 9, 11};
+  for (int tab = 0; tab < 8; ++tab)
+    for (int f = 0; f < 7; ++f)
+      original[static_cast<std::size_t>(168 + 24 * record[tab] + position[f])] = static_cast<uint8_t>(stats[tab][f]);
+  testsupport::WriteFile(Save(), original);
+  // The values end where their right-aligned headers do, the slashes stand
+  // one above the other, and wide characters take two columns.
+  const std::string rows[8] = {
+      "ザンベルク           2             45/52      18      14      11       5\n",
+      "ミルダ               1             30/38       9       7      16       6\n",
+      "エルシア             2             28/41       6       8      13       5\n",
+      "タリム               1             50/50     -56      17       8       4\n",
+      "フェネラ             0              9/30       5       6      18       7\n",
+      "ロザナ               1             33/36      11      10      12       5\n",
+      "ガレス               3             60/64      24      21       9       4\n",
+      "ユラン               0              5/9        7       5      15       6\n",
+  };
+  std::string english = "Slot  Character   Ｌｅｖｅｌ  Ｖｉｔａｌｉｔｙ  Ａｔｔ  Ｄｅｆ  Ｄｅｘ  Ｍｏｖ\n";
+  std::string japanese = "スロット  キャラクター  Ｌｅｖｅｌ  Ｖｉｔａｌｉｔｙ  Ａｔｔ  Ｄｅｆ  Ｄｅｘ  Ｍｏｖ\n";
+  for (const auto& row : rows) {
+    english += "１    " + row;
+    japanese += "１        " + row.substr(0, row.find(' ')) + "  " + row.substr(row.find(' '));
+  }
+  const TResult en = RunTool(dir, {"show", "savedata.dat", "--slot", "1"}, English);
+  EXPECT_EQ(en.Exit, 0) << en.Err;
+  EXPECT_EQ(en.Out, english);
+  const TResult ja = RunTool(dir, {"show", "savedata.dat", "--slot", "１"});
+  EXPECT_EQ(ja.Out, japanese);
 }
 
 TEST_F(SaveTool, ShowListsEverySlotAndCharacter) {
@@ -238,7 +288,7 @@ TEST_F(SaveTool, DiffOfFileAndBackupListsExactlyTheChangedStatistics) {
   Preset(1580, 2);
   ASSERT_EQ(RunTool(dir, {"set", "savedata.dat", "--slot", "2", "--char", "フェネラ", "--att", "51", "--level", "0"}).Exit, 0);
   const TResult r = RunTool(dir, {"diff", "savedata.BAK", "savedata.dat"});
-  EXPECT_EQ(r.Exit, 0) << r.Err;
+  EXPECT_EQ(r.Exit, 1) << r.Err;
   EXPECT_EQ(r.Out,
             "A: savedata.BAK\n"
             "B: savedata.dat\n"
@@ -255,19 +305,28 @@ TEST_F(SaveTool, DiffCountsOtherBytesAndTheLengthDifference) {
   other.resize(10003, 0);  // three bytes only B has
   testsupport::WriteFile(dir.file("other.dat"), other);
   const TResult r = RunTool(dir, {"diff", "savedata.dat", "other.dat", "--json"});
-  EXPECT_EQ(r.Exit, 0) << r.Err;
+  EXPECT_EQ(r.Exit, 1) << r.Err;
   EXPECT_EQ(r.Out, "{\"a\": \"savedata.dat\", \"b\": \"other.dat\", \"size_a\": 10000, \"size_b\": 10003, "
-                   "\"statistics\": [], \"other_bytes\": 5}\n");
+                   "\"statistics\": [], \"other_bytes\": 5, \"identical\": false}\n");
 }
 
-TEST_F(SaveTool, RestoreCopiesTheBackupBackAndKeepsAnUndo) {
-  ASSERT_EQ(RunTool(dir, {"set", "savedata.dat", "--slot", "1", "--char", "1", "--level", "3"}).Exit, 0);
-  const Bytes edited = ReadFile(Save());
-  const TResult r = RunTool(dir, {"restore", "savedata.dat"});
-  EXPECT_EQ(r.Exit, 0) << r.Err;
-  EXPECT_EQ(ReadFile(Save()), original);
-  EXPECT_EQ(ReadFile(dir.file("savedata.dat.restore-undo")), edited);
-  EXPECT_EQ(ReadFile(Backup()), original);
+TEST_F(SaveTool, RestoreCopiesTheBackupBackAndKeepsEveryUndo) {
+  std::vector<Bytes> undone;
+  for (const char* level : {"3", "2"}) {
+    ASSERT_EQ(RunTool(dir, {"set", "savedata.dat", "--slot", "1", "--char", "1", "--level", level}).Exit, 0);
+    undone.insert(undone.begin(), ReadFile(Save()));
+    const TResult r = RunTool(dir, {"restore", "savedata.dat"});
+    EXPECT_EQ(r.Exit, 0) << r.Err;
+    EXPECT_EQ(ReadFile(Save()), original);
+    EXPECT_EQ(ReadFile(Backup()), original);
+    const auto newest = HistoryCopies(dir).at(0);
+    EXPECT_NE(r.Out.find("復元前の内容はバックアップ履歴の " + newest.stem().string() + " にあります: " + newest.string()),
+              std::string::npos)
+        << r.Out;
+  }
+  // Each set kept the original before writing, each restore what it replaced.
+  EXPECT_EQ(HistoryContents(dir), (std::vector<Bytes>{undone[0], original, undone[1], original}));
+  EXPECT_FALSE(FileExists(dir.file("savedata.dat.restore-undo")));
 }
 
 TEST_F(SaveTool, RestoreWithoutBackupChangesNothing) {
@@ -275,7 +334,107 @@ TEST_F(SaveTool, RestoreWithoutBackupChangesNothing) {
   EXPECT_EQ(r.Exit, 1);
   EXPECT_NE(r.Err.find("savedata.BAK"), std::string::npos) << r.Err;
   EXPECT_EQ(ReadFile(Save()), original);
-  EXPECT_FALSE(FileExists(dir.file("savedata.dat.restore-undo")));
+  EXPECT_TRUE(HistoryCopies(dir).empty());
+}
+
+// The history and restore --from over a history of two copies: the original
+// O, kept by a set that made A, and A, kept by a set that made B. A case's
+// texts and arguments may name the copies' IDs as {1} and {2} (newest first).
+struct THistoryCase {
+  const char* Name;
+  std::vector<std::string> Args;
+  int Exit;
+  std::vector<std::string> Out, Err;  // texts expected in stdout / stderr
+  char After;                         // the save file afterwards: 'O', 'A', 'B', or '-' for none
+  std::string History;                // the copies' contents afterwards, newest first
+  std::map<std::string, std::string> Locale = Japanese;
+};
+
+const THistoryCase HistoryCases[] = {
+    {"the list",
+     {"backups", "savedata.dat"},
+     0,
+     {"バックアップ履歴: ", "番号  ID                   日時                 サイズ  異なる能力値\n",
+      "   1  {1}  ", "  10000             1\n   2  {2}  ", "  10000             2\n"},
+     {},
+     'B',
+     "AO"},
+    {"the list in English", {"backups", "savedata.dat"}, 0, {"No.  ID  ", "Differing statistics\n  1  {1}"}, {}, 'B',
+     "AO", {{"LANG", "C"}}},
+    {"the list as JSON",
+     {"backups", "savedata.dat", "--json"},
+     0,
+     {"{\"file\": \"savedata.dat\", \"folder\": \"", "\"backups\": [\n  {\"number\": 1, \"id\": \"{1}\", \"time\": \"",
+      "\"size\": 10000, \"differing_statistics\": 1, \"path\": \"", "{\"number\": 2, \"id\": \"{2}\"",
+      "\"differing_statistics\": 2"},
+     {},
+     'B',
+     "AO"},
+    {"a file without a history", {"backups", "other.dat"}, 0, {"\"other.dat\" のバックアップ履歴はありません。\n履歴の場所: "},
+     {}, 'B', "AO"},
+    {"no file named", {"backups"}, 2, {}, {"savetool --help"}, 'B', "AO"},
+    {"by number", {"restore", "savedata.dat", "--from", "2"}, 0,
+     {"\"savedata.dat\" をバックアップ履歴の {2} から復元しました。\n復元前の内容はバックアップ履歴の "}, {}, 'O', "BAO"},
+    {"by ID", {"restore", "savedata.dat", "--from", "{1}"}, 0, {"バックアップ履歴の {1} から"}, {}, 'A', "BAO"},
+    {"by the copy's file name", {"restore", "savedata.dat", "--from={2}.dat"}, 0, {}, {}, 'O', "BAO"},
+    {"the .BAK, as before", {"restore", "savedata.dat"}, 0, {"\"savedata.dat\" を \"savedata.BAK\" から復元しました。"}, {},
+     'A', "BAO"},
+    {"restore for a file without a history", {"restore", "other.dat", "--from", "1"}, 1, {}, {"\"other.dat\" のバックアップ履歴に \"1\" はありません。"},
+     'B', "AO"},
+    {"a number beyond the list", {"restore", "savedata.dat", "--from", "3"}, 1, {},
+     {"\"savedata.dat\" のバックアップ履歴に \"3\" はありません。何も変更していません。", "savetool backups savedata.dat"}, 'B',
+     "AO"},
+    {"an ID not in the list", {"restore", "savedata.dat", "--from", "20000101-000000-000"}, 1, {}, {"はありません"}, 'B', "AO"},
+    {"not an ID", {"restore", "savedata.dat", "--from", "../x"}, 2, {}, {"--from には savetool backups の番号か ID"}, 'B',
+     "AO"},
+    {"no ID", {"restore", "savedata.dat", "--from"}, 2, {}, {"--from"}, 'B', "AO"},
+};
+
+TEST_F(SaveTool, BackupsListsTheHistoryAndRestoreFromTakesACopyOfIt) {
+  Preset(176, 0);  // Level and Att of slot 1, first character
+  Preset(172, 0);
+  Bytes a = original, b = original;
+  a[176] = 3;
+  b[176] = 3;
+  b[172] = 20;
+  const std::map<char, Bytes> contents = {{'O', original}, {'A', a}, {'B', b}};
+  const auto tag = [&](const Bytes& bytes) {
+    for (const auto& [t, c] : contents)
+      if (c == bytes) return t;
+    return '?';
+  };
+  testsupport::WriteFile(dir.file("other.dat"), original);
+  for (const auto& c : HistoryCases) {
+    SCOPED_TRACE(c.Name);
+    std::filesystem::remove_all(dir.file("state"));
+    testsupport::WriteFile(Save(), original);
+    ASSERT_EQ(RunTool(dir, {"set", "savedata.dat", "--slot", "1", "--char", "1", "--level", "3"}).Exit, 0);
+    ASSERT_EQ(RunTool(dir, {"set", "savedata.dat", "--slot", "1", "--char", "1", "--att", "20"}).Exit, 0);
+    const auto copies = HistoryCopies(dir);
+    ASSERT_EQ(copies.size(), 2u);
+    const auto fill = [&](std::string text) {
+      for (std::size_t i = 0; i < copies.size(); ++i) {
+        const std::string mark = "{" + std::to_string(i + 1) + "}";
+        for (auto at = text.find(mark); at != std::string::npos; at = text.find(mark))
+          text.replace(at, mark.size(), copies[i].stem().string());
+      }
+      return text;
+    };
+    std::vector<std::string> args;
+    for (const auto& arg : c.Args) args.push_back(fill(arg));
+    const TResult r = RunTool(dir, args, c.Locale);
+
+    EXPECT_EQ(r.Exit, c.Exit) << r.Err;
+    for (const auto& text : c.Out) EXPECT_NE(r.Out.find(fill(text)), std::string::npos) << fill(text) << "\n" << r.Out;
+    for (const auto& text : c.Err) EXPECT_NE(r.Err.find(fill(text)), std::string::npos) << fill(text) << "\n" << r.Err;
+    if (c.Exit != 0) {
+      EXPECT_EQ(r.Out, "");
+    }
+    EXPECT_EQ(tag(ReadFile(Save())), c.After);
+    std::string history;
+    for (const auto& content : HistoryContents(dir)) history += tag(content);
+    EXPECT_EQ(history, c.History);
+  }
 }
 
 // What becomes of the save file in a case of the output table.
@@ -287,6 +446,7 @@ struct TOutputCase {
   int Exit;        // -1: ended by SIGPIPE
   const char* Err;  // the whole of stderr
   TSaveAfter Save;
+  std::map<std::string, std::string> Locale = Japanese;
 };
 
 constexpr const char* Lost = "savetool: 標準出力に書き込めません。ディスクの空き領域が不足しています。\n";
@@ -299,7 +459,15 @@ const TOutputCase OutputCases[] = {
     {{"show", "savedata.dat"}, TStdout::Full, 1, Lost, TSaveAfter::Unchanged},
     // Small enough to wait in the buffer until the end.
     {{"show", "savedata.dat", "--slot", "1", "--json"}, TStdout::Full, 1, Lost, TSaveAfter::Unchanged},
-    {{"diff", "savedata.dat", "savedata.BAK"}, TStdout::Full, 1, Lost, TSaveAfter::Unchanged},
+    // diff's "the files differ" is an answer, not a failure: lost output is
+    // trouble, a closed pipe ends it as any other reader's.
+    {{"diff", "savedata.dat", "savedata.BAK"}, TStdout::Full, 3, Lost, TSaveAfter::Unchanged},
+    {{"diff", "savedata.dat", "savedata.BAK"}, TStdout::ClosedPipe, -1, "", TSaveAfter::Unchanged},
+    {{"diff", "savedata.dat", "missing.dat", "--json"}, TStdout::ClosedPipe, 3,
+     "savetool: ファイル \"missing.dat\" を開けません。指定されたファイルまたはフォルダが見つかりません。\n",
+     TSaveAfter::Unchanged},
+    {{"show", "savedata.dat", "--slot", "1"}, TStdout::Full, 1,
+     "savetool: cannot write to standard output: No space left on device.\n", TSaveAfter::Unchanged, English},
     {{"--help"}, TStdout::Full, 1, Lost, TSaveAfter::Unchanged},
     {{"set", "savedata.dat", "--slot", "1", "--char", "1", "--level", "3", "--dry-run"}, TStdout::Full, 1, Lost,
      TSaveAfter::Unchanged},
@@ -322,8 +490,8 @@ TEST_F(SaveTool, ExitCodeSaysWhetherTheFileChangedWhenTheOutputIsLost) {
     SCOPED_TRACE(trace + (c.Where == TStdout::Full ? "> /dev/full" : "| closed pipe"));
     testsupport::WriteFile(Save(), original);
     testsupport::WriteFile(Backup(), older);
-    std::filesystem::remove(dir.file("savedata.dat.restore-undo"));
-    const TResult r = RunTool(dir, c.Args, Japanese, c.Where);
+    std::filesystem::remove_all(dir.file("state"));
+    const TResult r = RunTool(dir, c.Args, c.Locale, c.Where);
 
     if (c.Exit < 0) {
       EXPECT_EQ(r.Signal, SIGPIPE) << "exit " << r.Exit;
@@ -344,7 +512,7 @@ TEST_F(SaveTool, ExitCodeSaysWhetherTheFileChangedWhenTheOutputIsLost) {
         break;
       case TSaveAfter::Restored:
         EXPECT_EQ(ReadFile(Save()), older);
-        EXPECT_EQ(ReadFile(dir.file("savedata.dat.restore-undo")), original);
+        EXPECT_EQ(HistoryContents(dir).at(0), original);
         break;
     }
   }
@@ -370,6 +538,126 @@ TEST_F(SaveTool, HelpFollowsTheLocaleAndUsageErrorsExitTwo) {
     EXPECT_EQ(r.Exit, 2) << (args.empty() ? "" : args[0]);
     EXPECT_NE(r.Err.find("savetool --help"), std::string::npos) << r.Err;
   }
+}
+
+// Every message in the locale's language, with --json a document for every
+// failure, and diff's answer in its exit code.
+struct TLocaleCase {
+  const char* Name;
+  std::vector<std::string> Args;
+  std::map<std::string, std::string> Locale;
+  int Exit;
+  std::string Out, Err;  // the whole of each
+};
+
+const TLocaleCase LocaleCases[] = {
+    {"refusals in English", {"set", "savedata.dat", "--slot", "1", "--char", "1", "--level", "5", "--dex", "1x"}, English,
+     1, "",
+     "savetool: --level 5 (Ｌｅｖｅｌ): invalid value; the valid values are 0 to 3.\n"
+     "savetool: --dex 1x (Ｄｅｘ): '1x' is not a valid integer.\n"},
+    {"refusals in Japanese", {"set", "savedata.dat", "--slot", "1", "--char", "1", "--level", "5", "--dex", "1x"},
+     Japanese, 1, "",
+     "savetool: --level 5 (Ｌｅｖｅｌ): 値が無効です。有効値は（0～3）です。\n"
+     "savetool: --dex 1x (Ｄｅｘ): '1x' は有効な整数値ではありません\n"},
+    {"refusals as JSON, no locale set",
+     {"set", "savedata.dat", "--slot", "1", "--char", "1", "--level", "5", "--vitality", "50/１００", "--json"}, NoLocale, 1,
+     "{\"errors\": [\n"
+     "  {\"kind\": \"value\", \"message\": \"--level 5 (Ｌｅｖｅｌ): invalid value; the valid values are 0 to 3.\", "
+     "\"option\": \"--level\", \"value\": \"5\", \"statistic\": \"level\"},\n"
+     "  {\"kind\": \"value\", \"message\": \"--vitality 50/１００ (Ｖｉｔａｌｉｔｙ (right)): invalid value; the valid values "
+     "are 0 to 99.\", \"option\": \"--vitality\", \"value\": \"50/１００\", \"statistic\": \"vitality2\"}\n"
+     "], \"exit_status\": 1}\n",
+     "savetool: --level 5 (Ｌｅｖｅｌ): invalid value; the valid values are 0 to 3.\n"
+     "savetool: --vitality 50/１００ (Ｖｉｔａｌｉｔｙ (right)): invalid value; the valid values are 0 to 99.\n"},
+    {"missing file in English", {"show", "missing.dat"}, English, 1, "",
+     "savetool: cannot open \"missing.dat\": No such file or directory.\n"},
+    {"missing file as JSON in Japanese", {"show", "missing.dat", "--json"}, Japanese, 1,
+     "{\"errors\": [\n"
+     "  {\"kind\": \"file\", \"message\": \"ファイル \\\"missing.dat\\\" を開けません。指定されたファイルまたはフォルダが見つかりません。\", "
+     "\"operation\": \"open\", \"path\": \"missing.dat\", \"code\": 2}\n"
+     "], \"exit_status\": 1}\n",
+     "savetool: ファイル \"missing.dat\" を開けません。指定されたファイルまたはフォルダが見つかりません。\n"},
+    {"a FIFO, the file layer's own reason", {"show", "fifo.dat"}, English, 1, "",
+     "savetool: cannot open \"fifo.dat\": Not a regular file (FIFOs and devices are neither read nor written).\n"},
+    {"backup blocked by a folder", {"set", "blocked.dat", "--slot", "1", "--char", "1", "--level", "3", "--json"}, English, 1,
+     "{\"errors\": [\n"
+     "  {\"kind\": \"file\", \"message\": \"an error occurred while backing up.\\ncannot create \\\"blocked.BAK\\\": Is a "
+     "directory.\\nno backup could be made, so nothing was written.\", \"operation\": \"create\", \"path\": "
+     "\"blocked.BAK\", \"code\": 21}\n"
+     "], \"exit_status\": 1}\n",
+     "savetool: an error occurred while backing up.\n"
+     "savetool: cannot create \"blocked.BAK\": Is a directory.\n"
+     "savetool: no backup could be made, so nothing was written.\n"},
+    {"backup name with wildcards", {"set", "sa*ve.dat", "--slot", "1", "--char", "1", "--level", "3", "--json"}, English, 1,
+     "{\"errors\": [\n"
+     "  {\"kind\": \"name\", \"message\": \"the file name contains wildcards (* or ?).\\nno backup could be made, so "
+     "nothing was written.\"}\n"
+     "], \"exit_status\": 1}\n",
+     "savetool: the file name contains wildcards (* or ?).\n"
+     "savetool: no backup could be made, so nothing was written.\n"},
+    {"restore from a backup that is a link", {"restore", "linked.dat"}, English, 1, "",
+     "savetool: an error occurred while restoring.\n"
+     "savetool: cannot open \"linked.BAK\": Is a symbolic link (files the program makes are never read or written "
+     "through a link).\n"},
+    {"usage error as JSON", {"set", "savedata.dat", "--hp", "5", "--json"}, English, 2,
+     "{\"errors\": [\n"
+     "  {\"kind\": \"usage\", \"message\": \"unknown option: --hp\"}\n"
+     "], \"exit_status\": 2}\n",
+     "savetool: unknown option: --hp\n"
+     "savetool: see savetool --help for the usage.\n"},
+    {"diff of equal files", {"diff", "savedata.dat", "same.dat"}, English, 0,
+     "A: savedata.dat\nB: same.dat\nNo statistic differs.\nOther bytes that differ: 0\n", ""},
+    {"diff of different files", {"diff", "savedata.dat", "other.dat", "--json"}, English, 1,
+     "{\"a\": \"savedata.dat\", \"b\": \"other.dat\", \"size_a\": 10000, \"size_b\": 10000, \"statistics\": [\n"
+     "  {\"slot\": 1, \"character\": 1, \"name\": \"ザンベルク\", \"statistic\": \"level\", \"offset\": 176, \"a\": 2, "
+     "\"b\": 3}\n"
+     "], \"other_bytes\": 0, \"identical\": false}\n",
+     ""},
+    {"diff of files that differ only in length", {"diff", "full.dat", "short.dat"}, Japanese, 1,
+     "A: full.dat\nB: short.dat\n統計値に違いはありません。\n長さ: A 9840 バイト、B 9839 バイト\nその他の異なるバイト: 0\n", ""},
+    {"diff without a file to compare", {"diff", "savedata.dat", "missing.dat", "--json"}, English, 3,
+     "{\"errors\": [\n"
+     "  {\"kind\": \"file\", \"message\": \"cannot open \\\"missing.dat\\\": No such file or directory.\", "
+     "\"operation\": \"open\", \"path\": \"missing.dat\", \"code\": 2}\n"
+     "], \"exit_status\": 3}\n",
+     "savetool: cannot open \"missing.dat\": No such file or directory.\n"},
+    {"diff with one file", {"diff", "savedata.dat"}, English, 2, "",
+     "savetool: missing argument: FILES A and B\nsavetool: see savetool --help for the usage.\n"},
+};
+
+TEST_F(SaveTool, MessagesFollowTheLocaleAndJsonCoversFailures) {
+  Preset(176, 2);  // Level of slot 1, first character
+  testsupport::WriteFile(dir.file("same.dat"), original);
+  Bytes other = original;
+  other[176] = 3;
+  testsupport::WriteFile(dir.file("other.dat"), other);
+  // Mov of slot 8, last character, is 0 in the one and beyond the end of the
+  // other, where it reads as 0 too.
+  Bytes full(original.begin(), original.begin() + 9840);
+  full[9839] = 0;
+  testsupport::WriteFile(dir.file("full.dat"), full);
+  testsupport::WriteFile(dir.file("short.dat"), Bytes(full.begin(), full.end() - 1));
+  ASSERT_EQ(mkfifo(dir.file("fifo.dat").c_str(), 0600), 0);
+  for (const char* name : {"blocked.dat", "linked.dat", "sa*ve.dat"}) testsupport::WriteFile(dir.file(name), original);
+  std::filesystem::create_directory(dir.file("blocked.BAK"));
+  std::filesystem::create_symlink("savedata.dat", dir.file("linked.BAK"));
+
+  for (const auto& c : LocaleCases) {
+    SCOPED_TRACE(c.Name);
+    const TResult r = RunTool(dir, c.Args, c.Locale);
+    EXPECT_EQ(r.Exit, c.Exit);
+    EXPECT_EQ(r.Out, c.Out);
+    EXPECT_EQ(r.Err, c.Err);
+    if (std::find(c.Args.begin(), c.Args.end(), "--json") != c.Args.end()) {
+      const auto document = nlohmann::json::parse(r.Out, nullptr, false);
+      ASSERT_FALSE(document.is_discarded()) << r.Out;
+      if (document.contains("errors")) {
+        EXPECT_EQ(document["exit_status"], r.Exit);
+      }
+    }
+  }
+  for (const char* name : {"savedata.dat", "blocked.dat", "linked.dat", "sa*ve.dat"})
+    EXPECT_EQ(ReadFile(dir.file(name)), original) << name;
 }
 
 }  // namespace

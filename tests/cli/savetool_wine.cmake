@@ -20,6 +20,22 @@ if(NOT level STREQUAL "02")
   message(FATAL_ERROR "Level byte is '${level}', not 02")
 endif()
 
+# The backup history (in the prefix's %LOCALAPPDATA%, which Wine sets
+# itself): its newest copy is the empty file the set replaced.
+execute_process(COMMAND ${run} ${SAVETOOL} backups セーブ.dat
+  WORKING_DIRECTORY "${DIR}" RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(NOT rc EQUAL 0 OR NOT out MATCHES "saveedit.backups.[0-9a-f]+\n" OR NOT out MATCHES "\n +1  [0-9-]+  [^\n]+ 0 +1\n")
+  message(FATAL_ERROR "savetool backups gave ${rc}:\n${out}\n${err}")
+endif()
+execute_process(COMMAND ${run} ${SAVETOOL} restore セーブ.dat --from 1
+  WORKING_DIRECTORY "${DIR}" RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+file(SIZE "${DIR}/セーブ.dat" size)
+if(NOT rc EQUAL 0 OR NOT size EQUAL 0 OR NOT out MATCHES "before the restore is in the backup history")
+  message(FATAL_ERROR "savetool restore --from 1 gave ${rc} and a file of ${size} bytes:\n${out}\n${err}")
+endif()
+execute_process(COMMAND ${run} ${SAVETOOL} set セーブ.dat --slot 1 --char 1 --level 2
+  WORKING_DIRECTORY "${DIR}" RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+
 execute_process(COMMAND ${run} ${SAVETOOL} show セーブ.dat --slot 1 --char 1
   WORKING_DIRECTORY "${DIR}" RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
 if(NOT rc EQUAL 0 OR NOT out MATCHES "ザンベルク +2 ")

@@ -21,9 +21,11 @@
 
 #include "about/Aboutman.h"
 #include "backends/headless/headless.h"
+#include "components/backuphistory.h"
 #include "editor/Unit1.h"
 #include "editor/savelayout.h"
 #include "forms/userinput.h"
+#include "support/env.h"
 #include "support/tempdir.h"
 
 namespace {
@@ -72,6 +74,12 @@ void LogHandlerCalls(TForm& form) {
 class EditorWindow : public ::testing::Test {
 protected:
   RegistryFolder registry;  // the placement store, away from the real home
+#ifdef _WIN32
+  // The backup history, away from the real one (on POSIX it follows the
+  // registry folder's XDG_STATE_HOME).
+  testsupport::TempDir localAppData;
+  testsupport::ScopedEnv historyHome{"LOCALAPPDATA", localAppData.str().c_str()};
+#endif
   testsupport::TempDir dir;
   headless::THeadlessWidgetSet& ws = headless::Install();
   TApplication app;
@@ -109,6 +117,13 @@ protected:
     return texts;
   }
   std::string StatusText() { return form->StatusBar1->Panels()->Items(0)->Text().str(); }
+  // The save's copies in the backup history, newest first.
+  std::vector<Bytes> History() {
+    std::vector<Bytes> copies;
+    for (const auto& entry : TBackUpHistory().Entries(AnsiString(save)))
+      copies.push_back(testsupport::ReadFile(entry.FileName.str()));
+    return copies;
+  }
   // The tab control lies over the panel, covering it.
   bool Editing() {
     return form->TabControl1->Showing() && form->Button2->Enabled() && form->Button3->Enabled();
@@ -503,6 +518,69 @@ TEST_F(EditorWindow, AFailedBackupStopsTheWriteAndKeepsTheEdits) {
   expected[static_cast<std::size_t>(At(0, 1, 4))] = 43;
   EXPECT_EQ(testsupport::ReadFile(save), expected);
   EXPECT_EQ(testsupport::ReadFile(dir.file("savedata.BAK")), original);
+}
+
+// ---- the backup history ---------------------------------------------------
+
+TEST_F(EditorWindow, EveryWriteKeepsTheContentBeforeItInTheHistoryAndARepeatOnce) {
+  auto d = Driver();
+  d.SelectRadio("RadioGroup1", 0);
+  Load(save);
+  Bytes first = original, second = original;
+  first[static_cast<std::size_t>(At(0, 0, 4))] = 42;
+  second[static_cast<std::size_t>(At(0, 0, 4))] = 43;
+  d.Type("Edit4", "42");
+  Write();
+  d.Type("Edit4", "43");
+  Write();
+  EXPECT_EQ(History(), (std::vector<Bytes>{first, original}));
+  // The same content backed up twice: in the history once.
+  Write();
+  Write();
+  EXPECT_EQ(testsupport::ReadFile(save), second);
+  EXPECT_EQ(testsupport::ReadFile(dir.file("savedata.BAK")), second);
+  EXPECT_EQ(History(), (std::vector<Bytes>{second, first, original}));
+  EXPECT_EQ(StatusText(), save);
+}
+
+TEST_F(EditorWindow, AFailedHistoryCopyDoesNotStopTheWriteAndTheStatusBarSaysSo) {
+  const std::string root = TBackUpHistory::DefaultRoot().str();
+  std::filesystem::create_directories(testsupport::Utf8Path(root).parent_path());
+  testsupport::WriteFile(root, {1});  // a file where the folder should be: fails for root too
+  auto d = Driver();
+  d.SelectRadio("RadioGroup1", 0);
+  Load(save);
+  d.Type("Edit4", "42");
+  Mark();
+  Write();
+  EXPECT_EQ(Log(), (Texts{"call Edit4.OnExit", "call Button3.OnClick", "message データを書き換えました。"}));
+  Bytes expected = original;
+  expected[static_cast<std::size_t>(At(0, 0, 4))] = 42;
+  EXPECT_EQ(testsupport::ReadFile(save), expected);
+  EXPECT_EQ(testsupport::ReadFile(dir.file("savedata.BAK")), original);
+  EXPECT_EQ(StatusText(), "バックアップ履歴にコピーできませんでした。同じ名前のファイルが既にあります。");
+
+  // Once the history can take copies again, the status bar names the file.
+  std::filesystem::remove(testsupport::Utf8Path(root));
+  Write();
+  EXPECT_EQ(StatusText(), save);
+  EXPECT_EQ(History(), (std::vector<Bytes>{expected}));
+}
+
+TEST_F(EditorWindow, TheHistoryKeepsTheNewestCopiesOfASave) {
+  auto d = Driver();
+  d.SelectRadio("RadioGroup1", 0);
+  Load(save);
+  const std::size_t copies = TBackUpHistory::DefaultMaxCopies;
+  for (std::size_t i = 1; i <= copies + 1; ++i) {
+    d.Type("Edit4", std::to_string(i));
+    Write();
+  }
+  const std::vector<Bytes> history = History();
+  ASSERT_EQ(history.size(), copies);
+  // The newest holds the value of the write before the last; the original went first.
+  EXPECT_EQ(history.front()[static_cast<std::size_t>(At(0, 0, 4))], copies);
+  EXPECT_EQ(history.back()[static_cast<std::size_t>(At(0, 0, 4))], 1);
 }
 
 TEST_F(EditorWindow, AFailedLoadLeavesTheImageWithItsFile) {

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -51,6 +52,8 @@ struct TResult {
   std::string Err;
 };
 
+// Runs savetool in Dir (a scene's game folder), its backup history in the
+// scene's state folder beside it.
 TResult RunTool(const std::string& dir, const std::vector<std::string>& args, const TRunAs& as) {
   // The messages come through a pipe, which no file-size limit applies to.
   int pipeFds[2];
@@ -58,6 +61,7 @@ TResult RunTool(const std::string& dir, const std::vector<std::string>& args, co
   const pid_t pid = ::fork();
   if (pid == 0) {
     ::setenv("LANG", "ja_JP.UTF-8", 1);
+    ::setenv("XDG_STATE_HOME", (dir + "/../state").c_str(), 1);
     const int o = ::open("/dev/null", O_WRONLY);
     if (o < 0 || ::dup2(o, 1) < 0 || ::dup2(pipeFds[1], 2) < 0 || ::chdir(dir.c_str()) != 0) ::_exit(127);
     if (as.FileSizeLimit) {
@@ -125,7 +129,7 @@ bool IsRegular(const std::string& path) {
 // holding a save file and, outside it, a victim file another user must never
 // see changed or copied.
 struct TScene {
-  std::string Dir, Save, Backup, Undo, Victim;
+  std::string Dir, Save, Backup, Undo, Victim, History;
   Bytes Original, Secret;
 };
 
@@ -139,6 +143,24 @@ struct THostileRow {
   std::vector<std::string> Err;  // texts the messages must hold
   std::function<void(const TScene&)> Check;
 };
+
+// The copies in a scene's backup history, newest first.
+std::vector<Bytes> HistoryContents(const TScene& s) {
+  std::vector<fs::path> copies;
+  for (const auto& save : fs::directory_iterator(s.History))
+    for (const auto& copy : fs::directory_iterator(save.path()))
+      if (copy.path().extension() == ".dat") copies.push_back(copy.path());
+  std::sort(copies.begin(), copies.end(), std::greater<>());
+  std::vector<Bytes> contents;
+  for (const auto& copy : copies) contents.push_back(ReadFile(copy.string()));
+  return contents;
+}
+
+// The history's folder made by root, where another user may not write.
+void ForeignHistory(TScene& s) {
+  fs::create_directories(s.History);
+  ::chmod(fs::path(s.History).parent_path().c_str(), 0700);
+}
 
 void Chmod(const std::string& path, mode_t mode) { ASSERT_EQ(::chmod(path.c_str(), mode), 0) << path; }
 void Chown(const std::string& path, uid_t uid, gid_t gid) { ASSERT_EQ(::lchown(path.c_str(), uid, gid), 0) << path; }
@@ -183,31 +205,34 @@ const std::vector<THostileRow>& Rows() {
        {"バックアップ処理でエラーが発生しました。\n", "savedata.BAK\"", "フォルダが指定されています"},
        ExpectSaveUntouched},
       // --- restore: the undo copy and the backup it reads -------------------
-      {"link at the undo name to another user's file",
+      {"restore keeps what it replaces in the history, not at the old undo name",
        [](TScene& s) { WriteFile(s.Backup, Bytes{5, 5}); Link(s.Victim, s.Undo); }, {}, "restore", {}, 0, {},
        [](const TScene& s) {
          ExpectVictimUntouched(s);
-         EXPECT_TRUE(IsRegular(s.Undo));
-         EXPECT_EQ(ReadFile(s.Undo), s.Original);
+         EXPECT_EQ(HistoryContents(s), (std::vector<Bytes>{s.Original}));
          EXPECT_EQ(ReadFile(s.Save), (Bytes{5, 5}));
        }},
-      {"FIFO at the undo name", [](TScene& s) { WriteFile(s.Backup, Bytes{5, 5}); Fifo(s.Undo); }, {}, "restore", {}, 0,
-       {},
-       [](const TScene& s) {
-         EXPECT_EQ(ReadFile(s.Undo), s.Original);
-         EXPECT_EQ(ReadFile(s.Save), (Bytes{5, 5}));
-       }},
-      {"read-only undo copy of ours",
+      {"restore refused while the history cannot take the undo copy",
+       [](TScene& s) { WriteFile(s.Backup, Bytes{5, 5}); ForeignHistory(s); }, {}, "restore", AsNobody(), 1,
+       {"現在のファイルを退避できなかったため、復元しませんでした。", "backups\""}, ExpectSaveUntouched},
+      // --- the backup history -------------------------------------------------
+      {"history folder another user's: the write goes on", ForeignHistory, SetAtt, "set", AsNobody(), 0,
+       {"警告: バックアップ履歴にコピーできませんでした。", "backups\"", "アクセスが拒否されました"},
+       ExpectBackedUpAndSaved},
+      {"history folder a link to another user's folder",
        [](TScene& s) {
-         WriteFile(s.Backup, Bytes{5, 5});
-         WriteFile(s.Undo, Bytes{1});
-         Chown(s.Undo, Nobody, NoGroup);
-         Chmod(s.Undo, 0444);
-       }, {},
-       "restore", AsNobody(), 0, {},
+         fs::create_directories(fs::path(s.History).parent_path());
+         Link(fs::path(s.Victim).parent_path().string(), s.History);
+       },
+       SetAtt, "set", {}, 0, {"警告: バックアップ履歴にコピーできませんでした。", "シンボリックリンク"},
        [](const TScene& s) {
-         EXPECT_EQ(ReadFile(s.Undo), s.Original);
-         EXPECT_EQ(ReadFile(s.Save), (Bytes{5, 5}));
+         ExpectBackedUpAndSaved(s);
+         ExpectVictimUntouched(s);
+         std::vector<std::string> names;
+         for (const auto& entry : fs::directory_iterator(fs::path(s.Victim).parent_path()))
+           names.push_back(entry.path().filename().string());
+         std::sort(names.begin(), names.end());
+         EXPECT_EQ(names, (std::vector<std::string>{"game", "secret", "state"}));
        }},
       {"link at the backup name to a secret, restored",
        [](TScene& s) { Link(s.Victim, s.Backup); }, {}, "restore", {}, 1,
@@ -273,6 +298,9 @@ protected:
     s.Backup = s.Dir + "/savedata.BAK";
     s.Undo = s.Save + ".restore-undo";
     s.Victim = dir.file("row" + std::to_string(index)) + "/secret";
+    s.History = dir.file("row" + std::to_string(index)) + "/state/saveedit/backups";
+    fs::create_directory(dir.file("row" + std::to_string(index)) + "/state");
+    ::chmod((dir.file("row" + std::to_string(index)) + "/state").c_str(), 0777);  // each user's history below it
     s.Original = testsupport::SaveFixture();
     s.Secret = Bytes{'s', 'e', 'c', 'r', 'e', 't'};
     WriteFile(s.Save, s.Original);

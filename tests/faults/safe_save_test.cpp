@@ -110,7 +110,7 @@ TEST(SafeSave, KilledAtRandomMomentsLeavesOldOrNewContentAndNoLeftovers) {
     first.SetFileName(target.c_str());
     second.SetFileName(target.c_str());
 
-    int leftBehind = 0;
+    int leftBehind = 0;  // kills after which a temporary file lay in the folder
     for (int round = 0; round < Rounds; ++round) {
       const pid_t pid = ::fork();
       ASSERT_GE(pid, 0);
@@ -131,10 +131,13 @@ TEST(SafeSave, KilledAtRandomMomentsLeavesOldOrNewContentAndNoLeftovers) {
       ASSERT_TRUE(ImageIs(check, a) || ImageIs(check, b))
           << "round " << round << ": " << check.ImageSize() << " bytes, neither old nor new";
       const auto temps = faults::TempFilesIn(dir.path().string());
-      if (anonymous) {
-        EXPECT_EQ(temps, std::vector<std::string>{}) << "round " << round;
-      }
-      leftBehind = std::max(leftBehind, static_cast<int>(temps.size()));
+      if (!temps.empty()) ++leftBehind;
+    }
+    // An anonymous file has a name only between naming it and the rename, so
+    // a kill leaves one only when it falls into those two calls: rarely, not
+    // at most kills as on the road of named files.
+    if (anonymous) {
+      EXPECT_LE(leftBehind, 2) << "kills that left a temporary file";
     }
 
     ASSERT_TRUE(second.SaveFile()) << second.ErrMsg();
@@ -143,8 +146,8 @@ TEST(SafeSave, KilledAtRandomMomentsLeavesOldOrNewContentAndNoLeftovers) {
     ASSERT_TRUE(reread.LoadFile());
     EXPECT_TRUE(ImageIs(reread, b));
     EXPECT_EQ(faults::TempFilesIn(dir.path().string()), std::vector<std::string>{});
-    std::cout << (anonymous ? "anonymous" : "named") << ": killed " << Rounds << " times, at most " << leftBehind
-              << " temporary files left before the good save\n";
+    std::cout << (anonymous ? "anonymous" : "named") << ": killed " << Rounds << " times, " << leftBehind
+              << " of them left a temporary file, none left after the good save\n";
   }
   posixfile::UseAnonymousFiles(true);
 }

@@ -51,6 +51,9 @@ TEST(Unicode, EachBadByteBecomesOneReplacementCharacter) {
       {"\xE3\x81z", u"\uFFFD\uFFFDz"},                // cut off before a letter
       {"\xF4\x90\x80\x80", u"\uFFFD\uFFFD\uFFFD\uFFFD"},  // past U+10FFFF
       {"\x82\xA0", u"\uFFFD\uFFFD"},                  // Shift-JIS, not UTF-8
+      // U+1F600 as two surrogates of three bytes each: read as a pair, it
+      // would be a second spelling of the character, as an overlong form is
+      {"\xED\xA0\xBD\xED\xB8\x80", std::u16string(6, 0xFFFD)},
   };
   for (const auto& c : cases) EXPECT_EQ(Utf8ToUtf16(c.utf8), c.utf16) << c.utf8;
 }

@@ -4,9 +4,8 @@
 #include <map>
 #include <vector>
 
+#include "backends/win32/backend.h"
 #include "rtl/unicode.h"
-
-#include <windows.h>
 
 namespace win32 {
 
@@ -95,5 +94,25 @@ std::wstring FaceFor(const TFont& font) {
   static TFaceChooser chooser;
   return chooser.For(Utf8ToWide(font.Name()));
 }
+
+TFontCache::~TFontCache() {
+  for (auto& [key, font] : FFonts) ::DeleteObject(font);
+}
+
+HFONT TFontCache::Get(const TFont& f) {
+  auto key = std::make_tuple(f.Name().str(), f.Height(), f.Style(), f.Charset());
+  auto it = FFonts.find(key);
+  if (it != FFonts.end()) return it->second;
+  const std::wstring face = FaceFor(f);
+  HFONT font = ::CreateFontW(f.Height(), 0, 0, 0, (f.Style() & fsBold) ? FW_BOLD : FW_NORMAL,
+                             (f.Style() & fsItalic) ? TRUE : FALSE, (f.Style() & fsUnderline) ? TRUE : FALSE,
+                             (f.Style() & fsStrikeOut) ? TRUE : FALSE, static_cast<DWORD>(f.Charset()),
+                             OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
+                             face.c_str());
+  FFonts.emplace(key, font);
+  return font;
+}
+
+void* FontHandle(const TFont& font) { return Backend() ? Backend()->Fonts.Get(font) : nullptr; }
 
 }  // namespace win32

@@ -6,8 +6,11 @@
 // Japanese glyphs. Then an installed face that covers the Shift-JIS
 // character set is taken instead, of the same pitch.
 
+#include <map>
 #include <string>
+#include <tuple>
 
+#include "backends/win32/winapi.h"
 #include "forms/graphics.h"
 
 namespace win32 {
@@ -18,5 +21,18 @@ std::wstring FaceFor(const TFont& font);
 // The backend's shared font handle (an HFONT) for Font; valid while the
 // widget set lives.
 void* FontHandle(const TFont& font);
+
+// Fonts are shared by every control that uses the same attributes.
+class TFontCache {
+public:
+  TFontCache() = default;
+  ~TFontCache();
+  TFontCache(const TFontCache&) = delete;
+  TFontCache& operator=(const TFontCache&) = delete;
+  HFONT Get(const TFont& f);
+
+private:
+  std::map<std::tuple<std::string, int, unsigned, int>, HFONT> FFonts;
+};
 
 }  // namespace win32

@@ -1,4 +1,4 @@
-#include "backends/win32/helpwindow.h"
+#include "backends/win32/helpviewer.h"
 
 #include <algorithm>
 #include <memory>

@@ -1,0 +1,79 @@
+#pragma once
+// TBackUpHistory: every backup copy of a save file, kept in a folder of the
+// user's own beside the single ".BAK" that each write replaces, so that the
+// player's original outlives any number of writes.
+//
+// In the history's folder (by default <state folder>/backups) each save file
+// has a folder of its own, named after the file's resolved absolute path
+// (CanonicalPath): 16 hex digits of a hash of the path, with the path itself
+// in the file "origin" inside. A save reached by another name (a relative
+// path, a link) shares its history; a save that is moved starts a new one,
+// and its copies stay under the old path until the bounds drop them.
+//
+// A copy is named after the time it was made, in UTC:
+// "YYYYMMDD-HHMMSS-mmm.dat"; that stamp is its ID. Nothing in a name comes
+// from a file's content. The history is the program's own: its folders are
+// 0700, its files 0600, and nothing in it is read or written through a link.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "rtl/ansistring.h"
+
+struct THistoryEntry {
+  AnsiString Id;        // "20250114-153012-123": what a user types to name the copy
+  AnsiString FileName;  // the copy's path
+  uint64_t Size = 0;
+  int64_t Time = 0;  // when it was made: milliseconds since 1970-01-01 UTC
+};
+
+class TBackUpHistory {
+public:
+  static constexpr std::size_t DefaultMaxCopies = 30;
+  static constexpr uint64_t DefaultMaxTotalSize = uint64_t{200} << 20;
+
+  // The history in Root; "" stands for none (Keep then fails).
+  explicit TBackUpHistory(AnsiString root = DefaultRoot());
+  // The user's history: <ProgramStateFolder()>/backups, or "" without one.
+  static AnsiString DefaultRoot();
+
+  const AnsiString& Root() const noexcept { return FRoot; }
+  // Each save keeps its newest MaxCopies copies, and all the saves together
+  // at most MaxTotalSize bytes; the oldest copies go first.
+  void SetLimits(std::size_t maxCopies, uint64_t maxTotalSize);
+
+  struct TKept {
+    THistoryEntry Entry;  // the copy that holds the content
+    bool Added = false;   // false when the newest copy already held it
+  };
+  // Keeps a copy of FileName's content as it is on disk now, unless the
+  // newest copy of that file holds the same bytes, then drops the copies
+  // beyond the bounds, oldest first: never the one that holds this content,
+  // nor the copy named Spare. Raises Exception: the file layer's errors for
+  // FileName or the history, naming the path.
+  TKept Keep(const AnsiString& fileName, const AnsiString& spare = AnsiString());
+
+  // FileName's copies, newest first. Raises EFOpenError when the history
+  // cannot be read.
+  std::vector<THistoryEntry> Entries(const AnsiString& fileName) const;
+  // The copy that ID names among FileName's copies: its number as Entries
+  // counts them (1 is the newest) or its stamp (with or without ".dat").
+  std::optional<THistoryEntry> Find(const AnsiString& fileName, const AnsiString& id) const;
+  // Whether ID has the form of a copy's number or stamp.
+  static bool IsEntryId(const AnsiString& id);
+
+  // The folder that holds FileName's copies, "" while there is none.
+  AnsiString FolderOf(const AnsiString& fileName) const;
+
+private:
+  AnsiString FindFolder(const AnsiString& identity, bool create) const;
+  std::vector<THistoryEntry> ListCopies(const AnsiString& folder) const;
+  void Prune(const AnsiString& folder, const AnsiString& keep, const AnsiString& spare) const;
+  void DropBeyondBounds(const AnsiString& folder, const AnsiString& keep, const AnsiString& spare) const;
+
+  AnsiString FRoot;
+  std::size_t FMaxCopies = DefaultMaxCopies;
+  uint64_t FMaxTotalSize = DefaultMaxTotalSize;
+};

@@ -1,0 +1,191 @@
+#include "backends/win32/backend.h"
+
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "backends/win32/controls.h"
+#include "backends/win32/formpeer.h"
+#include "backends/win32/helpviewer.h"
+#include "backends/win32/messagebox.h"
+#include "backends/win32/opendialog.h"
+#include "backends/win32/paintbox.h"
+#include "backends/win32/radiogroup.h"
+#include "backends/win32/statusbar.h"
+#include "backends/win32/tabcontrol.h"
+#include "forms/userinput.h"
+
+namespace win32 {
+
+namespace {
+
+const wchar_t* const kTimerClass = L"SaveeditTimer";
+
+TWin32WidgetSet* theWidgetSet = nullptr;
+
+// The help viewer is centred over the main window, as the message boxes
+// are.
+sys::BOOL ShowHelp(sys::HWND, const char* helpFile, sys::DWORD context) {
+  HWND owner = theWidgetSet && Application ? theWidgetSet->FormWindow(Application->MainForm()) : nullptr;
+  return ShowHelpWindow(owner, helpFile ? helpFile : "", context) ? 1 : 0;
+}
+
+}  // namespace
+
+TWin32WidgetSet* Backend() noexcept { return theWidgetSet; }
+
+TWin32WidgetSet::TWin32WidgetSet() {
+  theWidgetSet = this;
+  INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_TAB_CLASSES | ICC_BAR_CLASSES | ICC_STANDARD_CLASSES};
+  ::InitCommonControlsEx(&icc);
+  HINSTANCE inst = ::GetModuleHandleW(nullptr);
+  WNDCLASSEXW wc{};
+  wc.cbSize = sizeof(wc);
+  wc.hInstance = inst;
+  wc.hCursor = ::LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
+  wc.lpfnWndProc = &TFormPeer::Proc;
+  wc.lpszClassName = kFormClass;
+  wc.hIcon = ::LoadIconW(inst, MAKEINTRESOURCEW(1));
+  ::RegisterClassExW(&wc);
+  wc.hIcon = nullptr;
+  wc.lpfnWndProc = &TDrawnPeer::Proc;
+  for (const wchar_t* cls : {kPanelClass, kImageClass, kPaintBoxClass}) {
+    wc.lpszClassName = cls;
+    ::RegisterClassExW(&wc);
+  }
+  wc.lpfnWndProc = &TWin32WidgetSet::TimerProc;
+  wc.lpszClassName = kTimerClass;
+  ::RegisterClassExW(&wc);
+  FTimerWindow = ::CreateWindowExW(0, kTimerClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, inst, nullptr);
+  sys::SetHelpViewer(&ShowHelp);
+}
+
+TWin32WidgetSet::~TWin32WidgetSet() {
+  sys::SetHelpViewer(nullptr);
+  if (FTimerWindow) ::DestroyWindow(FTimerWindow);
+  if (theWidgetSet == this) theWidgetSet = nullptr;
+}
+
+HWND TWin32WidgetSet::FormWindow(const TForm* form) const {
+  auto* peer = form ? dynamic_cast<TWinPeer*>(form->Peer()) : nullptr;
+  return peer ? peer->Handle() : nullptr;
+}
+
+void TWin32WidgetSet::CreatePeers(TControl& control, HWND formWindow) {
+  if (!control.Peer()) {
+    std::unique_ptr<TWinPeer> peer;
+    if (dynamic_cast<TButton*>(&control)) peer = std::make_unique<TButtonPeer>(control);
+    else if (dynamic_cast<TEdit*>(&control)) peer = std::make_unique<TEditPeer>(control);
+    else if (dynamic_cast<TMemo*>(&control)) peer = std::make_unique<TMemoPeer>(control);
+    else if (dynamic_cast<TLabel*>(&control)) peer = std::make_unique<TLabelPeer>(control);
+    else if (dynamic_cast<TPanel*>(&control)) peer = std::make_unique<TPanelPeer>(control);
+    else if (dynamic_cast<TRadioGroup*>(&control)) peer = std::make_unique<TRadioGroupPeer>(control);
+    else if (dynamic_cast<TTabControl*>(&control)) peer = std::make_unique<TTabControlPeer>(control);
+    else if (dynamic_cast<TStatusBar*>(&control)) peer = std::make_unique<TStatusBarPeer>(control);
+    else if (dynamic_cast<TImage*>(&control)) peer = std::make_unique<TImagePeer>(control);
+    else if (dynamic_cast<TPaintBox*>(&control)) peer = std::make_unique<TPaintBoxPeer>(control);
+    if (peer) {
+      TWinPeer* raw = peer.get();
+      control.SetPeer(std::move(peer));
+      raw->Create(formWindow);
+    }
+  }
+  if (auto* w = dynamic_cast<TWinControl*>(&control))
+    for (int i = 0; i < w->ControlCount(); ++i) CreatePeers(*w->Controls(i), formWindow);
+}
+
+void TWin32WidgetSet::ShowForm(TForm& form) {
+  if (!form.Peer()) {
+    auto peer = std::make_unique<TFormPeer>(form);
+    TFormPeer* raw = peer.get();
+    form.SetPeer(std::move(peer));
+    TForm* main = Application ? Application->MainForm() : nullptr;
+    raw->Create(main && main != &form ? FormWindow(main) : nullptr);
+    for (int i = 0; i < form.ControlCount(); ++i) CreatePeers(*form.Controls(i), raw->Handle());
+  }
+  auto* peer = static_cast<TFormPeer*>(form.Peer());
+  ::ShowWindow(peer->Handle(), SW_SHOW);
+  ::SetForegroundWindow(peer->Handle());
+  if (!form.ActiveControl())
+    if (TWinControl* first = form.FindNextControl(nullptr, true)) form.FocusControl(first);
+  if (TWinControl* active = form.ActiveControl())
+    if (active->Peer()) active->Peer()->SetFocus();
+}
+
+void TWin32WidgetSet::FormDestroyed(TForm&) {}
+
+void TWin32WidgetSet::RunLoop() {
+  MSG msg;
+  while (!(Application && Application->Terminated())) {
+    if (Application && Application->AsyncCallsPending()) {
+      Application->ProcessAsyncCalls();
+      continue;
+    }
+    if (::GetMessageW(&msg, nullptr, 0, 0) <= 0) break;
+    ::TranslateMessage(&msg);
+    ::DispatchMessageW(&msg);
+  }
+}
+
+void TWin32WidgetSet::RunModal(TForm& form) {
+  // Every other window of the program takes no input while the form is up.
+  std::vector<HWND> disabled;
+  if (Application)
+    for (int i = 0; i < Application->ComponentCount(); ++i)
+      if (auto* other = dynamic_cast<TForm*>(Application->Components(i)); other && other != &form)
+        if (HWND h = FormWindow(other); h && ::IsWindowEnabled(h)) {
+          ::EnableWindow(h, FALSE);
+          disabled.push_back(h);
+        }
+  MSG msg;
+  while (form.ModalResult() == mrNone) {
+    const BOOL got = ::GetMessageW(&msg, nullptr, 0, 0);
+    if (got <= 0) {
+      if (got == 0) ::PostQuitMessage(static_cast<int>(msg.wParam));
+      form.SetModalResult(mrCancel);
+      break;
+    }
+    ::TranslateMessage(&msg);
+    ::DispatchMessageW(&msg);
+  }
+  for (HWND h : disabled) ::EnableWindow(h, TRUE);
+  if (!disabled.empty()) ::SetActiveWindow(disabled.front());
+}
+
+int TWin32WidgetSet::MessageBox(TForm* owner, const AnsiString& text, const AnsiString& caption, unsigned flags) {
+  return RunMessageBox(FormWindow(owner), text, caption, flags);
+}
+
+bool TWin32WidgetSet::ExecuteOpenDialog(TOpenDialog& dialog, TForm* owner) {
+  return RunOpenDialog(dialog, FormWindow(owner));
+}
+
+LRESULT CALLBACK TWin32WidgetSet::TimerProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == WM_TIMER && theWidgetSet) {
+    auto it = theWidgetSet->FTimers.find(static_cast<UINT_PTR>(wp));
+    if (it != theWidgetSet->FTimers.end()) userinput::TimerTick(*it->second);
+    return 0;
+  }
+  return ::DefWindowProcW(hwnd, msg, wp, lp);
+}
+
+void TWin32WidgetSet::UpdateTimer(TTimer& timer) {
+  RemoveTimer(timer);
+  if (!timer.Enabled() || timer.Interval() == 0) return;
+  const UINT_PTR id = FNextTimerId++;
+  FTimers[id] = &timer;
+  FTimerIds[&timer] = id;
+  ::SetTimer(FTimerWindow, id, timer.Interval(), nullptr);
+}
+
+void TWin32WidgetSet::RemoveTimer(TTimer& timer) {
+  auto it = FTimerIds.find(&timer);
+  if (it == FTimerIds.end()) return;
+  ::KillTimer(FTimerWindow, it->second);
+  FTimers.erase(it->second);
+  FTimerIds.erase(it);
+}
+
+}  // namespace win32
+
+std::unique_ptr<TWidgetSet> NewPlatformWidgetSet() { return std::make_unique<win32::TWin32WidgetSet>(); }

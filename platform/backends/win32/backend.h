@@ -1,0 +1,63 @@
+#pragma once
+// The Win32 backend. Every control of the form layer becomes a real Windows
+// control (or, for panels, pictures and paint boxes, a small window class of
+// ours drawn with GDI). All controls of a form are children of the form's
+// window, placed at their position summed up through their parents, so that
+// the controls inside a tab control lie over it and share its client area.
+//
+// User actions go through userinput.h, so the order of focus, exit and click
+// events is the same as on every other backend. Texts are UTF-8 inside and
+// UTF-16 at every Win32 call.
+
+#include <map>
+#include <unordered_map>
+
+#include "backends/win32/fonts.h"
+#include "backends/win32/winapi.h"
+#include "forms/widgetset.h"
+
+namespace win32 {
+
+class TWinPeer;
+
+class TWin32WidgetSet : public TWidgetSet {
+public:
+  TWin32WidgetSet();
+  ~TWin32WidgetSet() override;
+
+  void ShowForm(TForm& form) override;
+  void FormDestroyed(TForm& form) override;
+  void RunLoop() override;
+  void RunModal(TForm& form) override;
+  int MessageBox(TForm* owner, const AnsiString& text, const AnsiString& caption, unsigned flags) override;
+  bool ExecuteOpenDialog(TOpenDialog& dialog, TForm* owner) override;
+  void UpdateTimer(TTimer& timer) override;
+  void RemoveTimer(TTimer& timer) override;
+  int ScreenWidth() const override { return ::GetSystemMetrics(SM_CXSCREEN); }
+  int ScreenHeight() const override { return ::GetSystemMetrics(SM_CYSCREEN); }
+  // A message sent from another process (a hand-over) is handled inside
+  // GetMessage, which returns only for a posted one.
+  void WakeMainLoop() override { ::PostMessageW(FTimerWindow, WM_NULL, 0, 0); }
+
+  TFontCache Fonts;
+  std::unordered_map<HWND, TWinPeer*> Peers;
+  TWinPeer* PeerOf(HWND hwnd) const {
+    auto it = Peers.find(hwnd);
+    return it == Peers.end() ? nullptr : it->second;
+  }
+  HWND FormWindow(const TForm* form) const;
+
+  static LRESULT CALLBACK TimerProc(HWND, UINT, WPARAM, LPARAM);
+
+private:
+  void CreatePeers(TControl& control, HWND formWindow);
+  HWND FTimerWindow = nullptr;
+  std::map<UINT_PTR, TTimer*> FTimers;
+  std::map<TTimer*, UINT_PTR> FTimerIds;
+  UINT_PTR FNextTimerId = 1;
+};
+
+// The installed widget set, or null.
+TWin32WidgetSet* Backend() noexcept;
+
+}  // namespace win32

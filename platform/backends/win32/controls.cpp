@@ -1,0 +1,177 @@
+#include "backends/win32/controls.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "backends/win32/backend.h"
+#include "forms/userinput.h"
+#include "rtl/unicode.h"
+
+namespace win32 {
+
+void TButtonPeer::Create(HWND form) {
+  Make(L"BUTTON", Utf8ToWide(FControl.Text()), WS_TABSTOP | BS_PUSHBUTTON | BS_NOTIFY, 0, form);
+  ReplayAll();
+}
+
+// The whole click, focus first: the exit handler of the control being left
+// runs before the click, and one that moves the focus cancels it.
+void TButtonPeer::Command(WORD code) {
+  if (code == BN_CLICKED) userinput::Click(FControl);
+}
+
+void TButtonPeer::Apply(TChange what) {
+  if (what == TChange::Appearance)
+    ::SendMessageW(FHwnd, BM_SETSTYLE, static_cast<TButton&>(FControl).Default() ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON,
+                   TRUE);
+  TWinPeer::Apply(what);
+}
+
+void TEditPeer::Create(HWND form) {
+  Make(L"EDIT", Utf8ToWide(FControl.Text()), WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE, form);
+  ReplayAll();
+}
+
+// An edit box that gets the focus by the keyboard or from the program (back
+// after a refused value) has its text selected, so that typing replaces it;
+// a click has already given it the focus and placed the caret.
+void TEditPeer::SetFocus() {
+  const bool had = ::GetFocus() == FHwnd;
+  TWinPeer::SetFocus();
+  if (!had && ::GetFocus() == FHwnd) ::SendMessageW(FHwnd, EM_SETSEL, 0, -1);
+}
+
+void TEditPeer::Command(WORD code) {
+  if (code != EN_CHANGE || Pushing()) return;
+  userinput::EditText(static_cast<TEdit&>(FControl), WideToUtf8(WindowText(FHwnd)));
+}
+
+void TEditPeer::Apply(TChange what) {
+  auto& e = static_cast<TEdit&>(FControl);
+  if (what == TChange::Appearance) {
+    ::SendMessageW(FHwnd, EM_SETREADONLY, e.ReadOnly(), 0);
+    ::SendMessageW(FHwnd, EM_LIMITTEXT, static_cast<WPARAM>(e.MaxLength()), 0);
+  }
+  TWinPeer::Apply(what);
+}
+
+void TMemoPeer::Create(HWND form) {
+  Make(L"EDIT", L"", WS_TABSTOP | ES_MULTILINE | ES_AUTOVSCROLL | WS_VSCROLL, WS_EX_CLIENTEDGE, form);
+  ReplayAll();
+}
+
+void TMemoPeer::Apply(TChange what) {
+  if (what == TChange::Lines) {
+    std::wstring text;
+    const TStrings& lines = *static_cast<TMemo&>(FControl).Lines();
+    for (int i = 0; i < lines.Count(); ++i) {
+      if (i) text += L"\r\n";
+      text += Utf8ToWide(lines[i]);
+    }
+    ::SetWindowTextW(FHwnd, text.c_str());
+    return;
+  }
+  if (what == TChange::Text) return;
+  TWinPeer::Apply(what);
+}
+
+void TLabelPeer::Create(HWND form) {
+  Make(L"STATIC", Utf8ToWide(FControl.Text()), SS_NOPREFIX | SS_LEFT, 0, form);
+  ReplayAll();
+}
+
+HBRUSH TLabelPeer::ControlColor(HDC dc) {
+  ::SetTextColor(dc, Resolve(std::as_const(FControl).Font().Color()));
+  ::SetBkMode(dc, TRANSPARENT);
+  if (PaintParentBehind(dc)) return static_cast<HBRUSH>(::GetStockObject(NULL_BRUSH));
+  return ::GetSysColorBrush(COLOR_BTNFACE);
+}
+
+void TLabelPeer::Apply(TChange what) {
+  TWinPeer::Apply(what);
+  if ((what == TChange::Text || what == TChange::Font || what == TChange::Bounds) &&
+      static_cast<TLabel&>(FControl).AutoSize()) {
+    // The label's native size follows its text, as an auto-sized label does.
+    HDC dc = ::GetDC(FHwnd);
+    HGDIOBJ old = ::SelectObject(dc, Backend()->Fonts.Get(std::as_const(FControl).Font()));
+    const std::wstring text = Utf8ToWide(FControl.Text());
+    SIZE size{};
+    ::GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
+    ::SelectObject(dc, old);
+    ::ReleaseDC(FHwnd, dc);
+    ::SetWindowPos(FHwnd, nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+}
+
+// A label inside another control shows that control's face behind its text
+// (a themed tab control's pane is lighter than the form): the parent draws
+// its client area into the label's DC, shifted to the label's place.
+bool TLabelPeer::PaintParentBehind(HDC dc) {
+  const TControl* parent = FControl.Parent();
+  if (!parent || !parent->Parent()) return false;  // on the form itself
+  auto* peer = dynamic_cast<TWinPeer*>(parent->Peer());
+  if (!peer || !peer->Handle()) return false;
+  const RECT mine = FormRect(), theirs = peer->FormRect();
+  POINT old;
+  ::OffsetViewportOrgEx(dc, theirs.left - mine.left, theirs.top - mine.top, &old);
+  ::SendMessageW(peer->Handle(), WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT | PRF_ERASEBKGND);
+  ::SetViewportOrgEx(dc, old.x, old.y, nullptr);
+  return true;
+}
+
+void TPanelPeer::Create(HWND form) {
+  Make(kPanelClass, L"", 0, 0, form);
+  ReplayAll();
+}
+
+void TPanelPeer::Paint(HDC dc, const RECT& client) {
+  auto& p = static_cast<TPanel&>(FControl);
+  RECT r = client;
+  HBRUSH face = ::CreateSolidBrush(Resolve(p.Color()));
+  ::FillRect(dc, &r, face);
+  ::DeleteObject(face);
+  const auto edge = [&](TBevelCut cut) {
+    if (cut == TBevelCut::bvRaised) ::DrawEdge(dc, &r, BDR_RAISEDINNER, BF_RECT | BF_ADJUST);
+    else if (cut == TBevelCut::bvLowered) ::DrawEdge(dc, &r, BDR_SUNKENOUTER, BF_RECT | BF_ADJUST);
+  };
+  edge(p.BevelOuter());
+  edge(p.BevelInner());
+  const std::wstring text = Utf8ToWide(p.Caption());
+  if (!text.empty()) {
+    HGDIOBJ old = ::SelectObject(dc, Backend()->Fonts.Get(std::as_const(p).Font()));
+    ::SetBkMode(dc, TRANSPARENT);
+    ::SetTextColor(dc, Resolve(std::as_const(p).Font().Color()));
+    ::DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+    ::SelectObject(dc, old);
+  }
+}
+
+void TPanelPeer::Apply(TChange what) {
+  TWinPeer::Apply(what);
+  if (what == TChange::Text || what == TChange::Font) ::InvalidateRect(FHwnd, nullptr, FALSE);
+}
+
+void TImagePeer::Create(HWND form) {
+  Make(kImageClass, L"", 0, 0, form);
+  ReplayAll();
+}
+
+void TImagePeer::Paint(HDC dc, const RECT& client) {
+  auto& image = static_cast<TImage&>(FControl);
+  HBRUSH face = ::GetSysColorBrush(COLOR_BTNFACE);
+  ::FillRect(dc, &client, face);
+  if (!FDib && !image.Picture()->Empty()) FDib = std::make_unique<TDib>(*image.Picture());
+  if (FDib)
+    FDib->Draw(dc, 0, 0, 0, 0, std::min<int>(image.Picture()->Width(), client.right),
+               std::min<int>(image.Picture()->Height(), client.bottom), image.Picture()->Height());
+}
+
+void TImagePeer::Apply(TChange what) {
+  if (what == TChange::Picture) {
+    FDib.reset();
+    ::InvalidateRect(FHwnd, nullptr, FALSE);
+  }
+  TWinPeer::Apply(what);
+}
+
+}  // namespace win32

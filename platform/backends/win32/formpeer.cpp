@@ -1,0 +1,146 @@
+#include "backends/win32/formpeer.h"
+
+#include <string>
+#include <vector>
+
+#include "backends/win32/backend.h"
+#include "backends/win32/radiogroup.h"
+#include "forms/userinput.h"
+#include "rtl/saturate.h"
+#include "rtl/unicode.h"
+
+#include <shellapi.h>
+
+namespace win32 {
+
+void TFormPeer::Create(HWND owner) {
+  const auto [style, ex] = Styles();
+  RECT r = OuterRect(style, ex);
+  FHwnd = ::CreateWindowExW(ex, kFormClass, Utf8ToWide(Form().Caption()).c_str(), style, r.left, r.top,
+                            r.right - r.left, r.bottom - r.top, owner, nullptr, ::GetModuleHandleW(nullptr), nullptr);
+  Backend()->Peers[FHwnd] = this;
+  ::DragAcceptFiles(FHwnd, Form().AllowDropFiles());
+  Changed(TChange::Font);
+}
+
+void TFormPeer::BringToFront() {
+  if (!FHwnd) return;
+  if (::IsIconic(FHwnd)) ::ShowWindow(FHwnd, SW_RESTORE);
+  ::SetForegroundWindow(FHwnd);
+}
+
+void TFormPeer::NativeBoundsChanged() {
+  if (Pushing() || !FHwnd || ::IsIconic(FHwnd)) return;
+  RECT wr, cr;
+  ::GetWindowRect(FHwnd, &wr);
+  ::GetClientRect(FHwnd, &cr);
+  const auto f = FrameExtents(Form().BorderStyle());
+  FNative = true;
+  Form().SetBounds(wr.left, wr.top, AddSat(cr.right, f.Left + f.Right), AddSat(cr.bottom, f.Top + f.Bottom));
+  FNative = false;
+}
+
+void TFormPeer::Apply(TChange what) {
+  switch (what) {
+    case TChange::Bounds: {
+      if (FNative) return;
+      const auto [style, ex] = Styles();
+      RECT r = OuterRect(style, ex);
+      ::SetWindowPos(FHwnd, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top, SWP_NOZORDER | SWP_NOACTIVATE);
+      return;
+    }
+    case TChange::Visible:
+      ::ShowWindow(FHwnd, Form().Visible() ? SW_SHOW : SW_HIDE);
+      return;
+    case TChange::Text:
+      ::SetWindowTextW(FHwnd, Utf8ToWide(Form().Caption()).c_str());
+      return;
+    case TChange::Appearance:
+      ::DragAcceptFiles(FHwnd, Form().AllowDropFiles());
+      return;
+    default: return;
+  }
+}
+
+std::pair<DWORD, DWORD> TFormPeer::Styles() const {
+  switch (Form().BorderStyle()) {
+    case TFormBorderStyle::bsDialog:
+      return {WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN, WS_EX_DLGMODALFRAME};
+    case TFormBorderStyle::bsSingle:
+      return {WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN, 0};
+    case TFormBorderStyle::bsNone: return {WS_POPUP | WS_CLIPCHILDREN, 0};
+    default: return {WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 0};
+  }
+}
+
+// The outer rectangle that gives the layout's client area.
+RECT TFormPeer::OuterRect(DWORD style, DWORD ex) const {
+  RECT r{0, 0, Form().ClientWidth(), Form().ClientHeight()};
+  ::AdjustWindowRectEx(&r, style, FALSE, ex);
+  return RECT{Form().Left(), Form().Top(), AddSat(Form().Left(), SubSat(r.right, r.left)),
+              AddSat(Form().Top(), SubSat(r.bottom, r.top))};
+}
+
+LRESULT CALLBACK TFormPeer::Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+  auto* peer = dynamic_cast<TFormPeer*>(Backend() ? Backend()->PeerOf(hwnd) : nullptr);
+  if (!peer) return ::DefWindowProcW(hwnd, msg, wp, lp);
+  switch (msg) {
+    case WM_CLOSE:
+      userinput::CloseBox(peer->Form());
+      return 0;
+    case WM_DROPFILES: {
+      auto* drop = reinterpret_cast<HDROP>(wp);
+      std::vector<AnsiString> files;
+      const UINT count = ::DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
+      for (UINT i = 0; i < count; ++i) {
+        std::wstring name(::DragQueryFileW(drop, i, nullptr, 0) + 1, L'\0');
+        name.resize(::DragQueryFileW(drop, i, name.data(), static_cast<UINT>(name.size())));
+        files.push_back(WideToUtf8(name));
+      }
+      ::DragFinish(drop);
+      userinput::DropFiles(peer->Form(), files);
+      return 0;
+    }
+    case WM_COMMAND:
+      if (lp) {
+        if (TWinPeer* child = Backend()->PeerOf(reinterpret_cast<HWND>(lp))) {
+          if (auto* group = dynamic_cast<TRadioGroupPeer*>(child); group && group->Handle() != reinterpret_cast<HWND>(lp))
+            group->ItemCommand(reinterpret_cast<HWND>(lp), HIWORD(wp));
+          else
+            child->Command(HIWORD(wp));
+        }
+      }
+      return 0;
+    case WM_NOTIFY: {
+      auto* n = reinterpret_cast<NMHDR*>(lp);
+      if (TWinPeer* child = Backend()->PeerOf(n->hwndFrom)) return child->Notify(n);
+      return 0;
+    }
+    case WM_CTLCOLORSTATIC:
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORBTN:
+      if (TWinPeer* child = Backend()->PeerOf(reinterpret_cast<HWND>(lp)))
+        return reinterpret_cast<LRESULT>(child->ControlColor(reinterpret_cast<HDC>(wp)));
+      break;
+    case WM_MOVE:
+    case WM_SIZE:
+      peer->NativeBoundsChanged();
+      for (int i = 0; i < peer->Form().ControlCount(); ++i)
+        if (dynamic_cast<TStatusBar*>(peer->Form().Controls(i))) peer->Form().Controls(i)->Changed(TChange::Bounds);
+      break;
+    case WM_SETFOCUS:
+      if (TWinControl* active = peer->Form().ActiveControl())
+        if (active->Peer()) active->Peer()->SetFocus();
+      return 0;
+    case WM_ERASEBKGND: {
+      RECT r;
+      ::GetClientRect(hwnd, &r);
+      ::FillRect(reinterpret_cast<HDC>(wp), &r, ::GetSysColorBrush(COLOR_BTNFACE));
+      return 1;
+    }
+    default: break;
+  }
+  return ::DefWindowProcW(hwnd, msg, wp, lp);
+}
+
+}  // namespace win32

@@ -1,0 +1,206 @@
+#include "backends/win32/peer.h"
+
+#include <utility>
+
+#include "backends/win32/backend.h"
+#include "forms/userinput.h"
+#include "rtl/saturate.h"
+#include "rtl/unicode.h"
+
+namespace win32 {
+
+std::wstring WindowText(HWND hwnd) {
+  const int n = ::GetWindowTextLengthW(hwnd);
+  std::wstring w(static_cast<std::size_t>(n) + 1, L'\0');
+  ::GetWindowTextW(hwnd, w.data(), n + 1);
+  w.resize(static_cast<std::size_t>(n));
+  return w;
+}
+
+COLORREF Resolve(TColor c) {
+  if (c & 0x80000000u) return ::GetSysColor(static_cast<int>(c & 0xFF));
+  return static_cast<COLORREF>(c & 0xFFFFFF);
+}
+
+TWinPeer::~TWinPeer() {
+  for (HWND h : FExtra) {
+    if (Backend()) Backend()->Peers.erase(h);
+    if (::IsWindow(h)) ::DestroyWindow(h);
+  }
+  if (FHwnd) {
+    if (Backend()) Backend()->Peers.erase(FHwnd);
+    if (::IsWindow(FHwnd)) ::DestroyWindow(FHwnd);
+  }
+}
+
+RECT TWinPeer::FormRect() const {
+  int x = FControl.Left(), y = FControl.Top();
+  for (const TControl* p = FControl.Parent(); p && p->Parent(); p = p->Parent()) {
+    x = AddSat(x, p->Left());
+    y = AddSat(y, p->Top());
+  }
+  return RECT{x, y, AddSat(x, FControl.Width()), AddSat(y, FControl.Height())};
+}
+
+namespace {
+
+bool LeftButtonDown() { return (::GetKeyState(VK_LBUTTON) & 0x8000) != 0; }
+
+// After a press that gave a control the native focus without an action
+// (released outside a button, a click on the tab already chosen), the
+// neutral layer learns of the focus now.
+void FocusAfterPress(TWinPeer& peer, HWND hwnd) {
+  auto* w = dynamic_cast<TWinControl*>(&peer.Control());
+  TForm* form = w ? w->ParentForm() : nullptr;
+  if (form && form->ActiveControl() != w && ::GetFocus() == hwnd) userinput::Focus(*w);
+}
+
+// The form's usable default (or cancel) button, if it has one.
+TButton* FormButton(const TWinControl* parent, bool isDefault) {
+  if (!parent) return nullptr;
+  for (int i = 0; i < parent->ControlCount(); ++i) {
+    TControl* c = parent->Controls(i);
+    if (auto* b = dynamic_cast<TButton*>(c);
+        b && (isDefault ? b->Default() : b->Cancel()) && b->Showing() && b->EffectivelyEnabled())
+      return b;
+    if (TButton* found = FormButton(dynamic_cast<const TWinControl*>(c), isDefault)) return found;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+LRESULT CALLBACK ChildProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR ref) {
+  auto* peer = reinterpret_cast<TWinPeer*>(ref);
+  switch (msg) {
+    case WM_SETFOCUS:
+      if (auto* w = dynamic_cast<TWinControl*>(&peer->Control())) {
+        const LRESULT r = ::DefSubclassProc(hwnd, msg, wp, lp);
+        if (peer->PressFocus() == TWinPeer::TPressFocus::Now || !LeftButtonDown()) userinput::Focus(*w);
+        return r;
+      }
+      break;
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK: {
+      const LRESULT r = ::DefSubclassProc(hwnd, msg, wp, lp);
+      switch (peer->PressFocus()) {
+        case TWinPeer::TPressFocus::OnPress: FocusAfterPress(*peer, hwnd); break;
+        case TWinPeer::TPressFocus::OnRelease: break;
+        case TWinPeer::TPressFocus::Now:
+          // An exit handler's message box took the release: an edit box
+          // would go on selecting text with the mouse.
+          if (::GetCapture() == hwnd && !(::GetAsyncKeyState(VK_LBUTTON) & 0x8000)) ::ReleaseCapture();
+          break;
+      }
+      return r;
+    }
+    case WM_LBUTTONUP: {
+      const LRESULT r = ::DefSubclassProc(hwnd, msg, wp, lp);
+      if (peer->PressFocus() == TWinPeer::TPressFocus::OnRelease) FocusAfterPress(*peer, hwnd);
+      return r;
+    }
+    case WM_KEYDOWN:
+      if (wp == VK_TAB) {
+        if (TForm* form = peer->Control().ParentForm()) {
+          const bool forward = (::GetKeyState(VK_SHIFT) & 0x8000) == 0;
+          if (::GetKeyState(VK_CONTROL) & 0x8000) userinput::NextTab(*form, forward);
+          else userinput::TabKey(*form, forward);
+        }
+        return 0;
+      }
+      if (wp == VK_RETURN || wp == VK_ESCAPE) {
+        // Enter presses the focused button, else the form's default
+        // button; Escape presses its cancel button.
+        TButton* button = dynamic_cast<TButton*>(&peer->Control());
+        if (wp == VK_ESCAPE || !button) button = FormButton(peer->Control().ParentForm(), wp == VK_RETURN);
+        if (button) {
+          userinput::Click(*button);
+          return 0;
+        }
+      }
+      if (peer->KeyDown(hwnd, wp)) return 0;
+      break;
+    case WM_CHAR:
+      if (wp == L'\t') return 0;
+      if ((wp == L'\r' || wp == 0x1B) &&
+          (dynamic_cast<TButton*>(&peer->Control()) || FormButton(peer->Control().ParentForm(), wp == L'\r')))
+        return 0;
+      break;
+    case WM_GETDLGCODE:
+      return ::DefSubclassProc(hwnd, msg, wp, lp) | DLGC_WANTTAB;
+    case WM_ERASEBKGND:
+      if (peer->EraseBackground(hwnd, reinterpret_cast<HDC>(wp))) return 1;
+      break;
+    default: break;
+  }
+  return ::DefSubclassProc(hwnd, msg, wp, lp);
+}
+
+void TWinPeer::Register(HWND hwnd) {
+  Backend()->Peers[hwnd] = this;
+  ::SetWindowSubclass(hwnd, ChildProc, 1, reinterpret_cast<DWORD_PTR>(this));
+}
+
+HWND TWinPeer::Make(const wchar_t* cls, const std::wstring& text, DWORD style, DWORD exStyle, HWND formWindow) {
+  const RECT r = FormRect();
+  FHwnd = ::CreateWindowExW(exStyle, cls, text.c_str(), WS_CHILD | WS_CLIPSIBLINGS | style, r.left, r.top,
+                            r.right - r.left, r.bottom - r.top, formWindow, nullptr, ::GetModuleHandleW(nullptr),
+                            nullptr);
+  // A new child window goes below its siblings; the layout's order is the
+  // other way round (a later control lies over an earlier one, as the tab
+  // control over the panel and the edit boxes over the tab control).
+  ::SetWindowPos(FHwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  Register(FHwnd);
+  return FHwnd;
+}
+
+void TWinPeer::Apply(TChange what) {
+  switch (what) {
+    case TChange::Bounds: {
+      const RECT r = FormRect();
+      ::SetWindowPos(FHwnd, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+      // Controls placed inside this one move with it.
+      if (auto* w = dynamic_cast<TWinControl*>(&FControl))
+        for (int i = 0; i < w->ControlCount(); ++i) w->Controls(i)->Changed(TChange::Bounds);
+      break;
+    }
+    case TChange::Visible: {
+      ::ShowWindow(FHwnd, FControl.Showing() ? SW_SHOWNA : SW_HIDE);
+      for (HWND h : FExtra) ::ShowWindow(h, FControl.Showing() ? SW_SHOWNA : SW_HIDE);
+      if (auto* w = dynamic_cast<TWinControl*>(&FControl))
+        for (int i = 0; i < w->ControlCount(); ++i) w->Controls(i)->Changed(TChange::Visible);
+      break;
+    }
+    case TChange::Enabled: {
+      ::EnableWindow(FHwnd, FControl.EffectivelyEnabled());
+      for (HWND h : FExtra) ::EnableWindow(h, FControl.EffectivelyEnabled());
+      if (auto* w = dynamic_cast<TWinControl*>(&FControl))
+        for (int i = 0; i < w->ControlCount(); ++i) w->Controls(i)->Changed(TChange::Enabled);
+      break;
+    }
+    case TChange::Text:
+      if (WindowText(FHwnd) != Utf8ToWide(FControl.Text()))
+        ::SetWindowTextW(FHwnd, Utf8ToWide(FControl.Text()).c_str());
+      break;
+    case TChange::Font: {
+      HFONT f = Backend()->Fonts.Get(std::as_const(FControl).Font());
+      ::SendMessageW(FHwnd, WM_SETFONT, reinterpret_cast<WPARAM>(f), TRUE);
+      for (HWND h : FExtra) ::SendMessageW(h, WM_SETFONT, reinterpret_cast<WPARAM>(f), TRUE);
+      break;
+    }
+    case TChange::Color:
+    case TChange::Appearance:
+      ::InvalidateRect(FHwnd, nullptr, TRUE);
+      break;
+    default: break;
+  }
+}
+
+HBRUSH TWinPeer::ControlColor(HDC dc) {
+  ::SetTextColor(dc, Resolve(std::as_const(FControl).Font().Color()));
+  ::SetBkColor(dc, Resolve(FControl.Color()));
+  return ::GetSysColorBrush(FControl.Color() == clWindow ? COLOR_WINDOW : COLOR_BTNFACE);
+}
+
+}  // namespace win32

@@ -1,0 +1,49 @@
+#include "backends/win32/tabcontrol.h"
+
+#include <string>
+
+#include "forms/userinput.h"
+#include "rtl/unicode.h"
+
+namespace win32 {
+
+void TTabControlPeer::Create(HWND form) {
+  Make(WC_TABCONTROLW, L"", WS_TABSTOP | (static_cast<TTabControl&>(FControl).MultiLine() ? TCS_MULTILINE : 0), 0,
+       form);
+  ReplayAll();
+}
+
+LRESULT TTabControlPeer::Notify(NMHDR* n) {
+  if (n->code != TCN_SELCHANGE) return 0;
+  auto& tabs = static_cast<TTabControl&>(FControl);
+  const int chosen = TabCtrl_GetCurSel(FHwnd);
+  // The neutral layer decides: put the old tab back, then let it act (it
+  // takes the focus first; the exit handler may cancel the change).
+  TabCtrl_SetCurSel(FHwnd, tabs.TabIndex());
+  userinput::SelectTab(tabs, chosen);
+  return 0;
+}
+
+void TTabControlPeer::Apply(TChange what) {
+  auto& tabs = static_cast<TTabControl&>(FControl);
+  if (what == TChange::Tabs) {
+    TabCtrl_DeleteAllItems(FHwnd);
+    for (int i = 0; i < tabs.Tabs()->Count(); ++i) {
+      std::wstring text = Utf8ToWide(tabs.Tabs()->Strings(i));
+      TCITEMW item{};
+      item.mask = TCIF_TEXT;
+      item.pszText = text.data();
+      ::SendMessageW(FHwnd, TCM_INSERTITEMW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
+    }
+    TabCtrl_SetCurSel(FHwnd, tabs.TabIndex());
+    return;
+  }
+  if (what == TChange::TabIndex) {
+    TabCtrl_SetCurSel(FHwnd, tabs.TabIndex());
+    return;
+  }
+  if (what == TChange::Text) return;
+  TWinPeer::Apply(what);
+}
+
+}  // namespace win32
