@@ -44,3 +44,32 @@ TStatusBar::TStatusBar(TComponent* AOwner) : TWinControl(AOwner) {
   SetAlign(TAlign::alBottom);
   SetBounds(0, 0, 200, 19);
 }
+
+bool TTabControl::ReadProperty(const TLayoutProperty& p) {
+  const std::string& n = p.Name();
+  if (n == "Tabs.Strings") Tabs()->Assign(p.Strings());
+  else if (n == "TabIndex") SetTabIndex(p.Int());
+  else if (n == "MultiLine") SetMultiLine(p.Bool());
+  else if (n == "OnChange") OnChange = p.Handler();
+  else return TWinControl::ReadProperty(p);
+  return true;
+}
+
+bool TStatusBar::ReadProperty(const TLayoutProperty& p) {
+  const std::string& n = p.Name();
+  if (n == "SizeGrip") SetSizeGrip(p.Bool());
+  else if (n == "SimplePanel") SetSimplePanel(p.Bool());
+  else if (n == "Panels") {
+    Panels()->Clear();
+    TStatusPanel* panel = nullptr;
+    p.ReadCollection([&] { panel = Panels()->Add(); },
+                     [&](const TLayoutProperty& item) {
+                       if (item.Name() == "Width") panel->SetWidth(item.Int());
+                       else if (item.Name() == "Text") panel->SetText(item.Str());
+                       else return false;
+                       return true;
+                     },
+                     "パネル");
+  } else return TWinControl::ReadProperty(p);
+  return true;
+}

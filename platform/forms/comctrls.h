@@ -12,6 +12,9 @@ class TTabControl : public TWinControl {
 public:
   explicit TTabControl(TComponent* AOwner);
   const char* ClassName() const override { return "TTabControl"; }
+  const std::type_info& PeerClass() const override { return typeid(TTabControl); }
+  // The layout properties of this class (see layoutprop.h).
+  bool ReadProperty(const TLayoutProperty& p) override;
   bool TakesFocus() const override { return true; }
   TStrings* Tabs() noexcept { return &FTabs; }
   const TStrings* Tabs() const noexcept { return &FTabs; }
@@ -63,6 +66,9 @@ class TStatusBar : public TWinControl {
 public:
   explicit TStatusBar(TComponent* AOwner);
   const char* ClassName() const override { return "TStatusBar"; }
+  const std::type_info& PeerClass() const override { return typeid(TStatusBar); }
+  // The layout properties of this class (see layoutprop.h).
+  bool ReadProperty(const TLayoutProperty& p) override;
   TStatusPanels* Panels() noexcept { return &FPanels; }
   bool SizeGrip() const noexcept { return FSizeGrip; }
   void SetSizeGrip(bool v) { FSizeGrip = v; Changed(TChange::Appearance); }

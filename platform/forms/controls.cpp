@@ -23,6 +23,19 @@ TControl::~TControl() {
   SetParent(nullptr);
 }
 
+void TControl::Changed(TChange what) {
+  if (!FPeer || FFromWidget) return;
+  const bool was = FPushing;
+  FPushing = true;
+  try {
+    FPeer->Changed(what);
+  } catch (...) {
+    FPushing = was;
+    throw;
+  }
+  FPushing = was;
+}
+
 void TControl::SetParent(TWinControl* parent) {
   if (parent == FParent) return;
   if (FParent) {
@@ -178,4 +191,40 @@ std::vector<TWinControl*> TWinControl::TabList() const {
   std::stable_sort(list.begin(), list.end(),
                    [](const TWinControl* a, const TWinControl* b) { return a->TabOrder() < b->TabOrder(); });
   return list;
+}
+
+TAlignment ReadAlignment(const TLayoutProperty& p) {
+  return p.Enum<TAlignment>({{"taLeftJustify", TAlignment::taLeftJustify},
+                             {"taRightJustify", TAlignment::taRightJustify},
+                             {"taCenter", TAlignment::taCenter}});
+}
+
+bool TControl::ReadProperty(const TLayoutProperty& p) {
+  const std::string& n = p.Name();
+  if (n == "Left") SetLeft(p.Int());
+  else if (n == "Top") SetTop(p.Int());
+  else if (n == "Width") SetWidth(p.Int());
+  else if (n == "Height") SetHeight(p.Int());
+  else if (n == "Caption" || n == "Text") SetText(p.Str());
+  else if (n == "Visible") SetVisible(p.Bool());
+  else if (n == "Enabled") SetEnabled(p.Bool());
+  else if (n == "Color") SetColor(p.Color());
+  else if (n == "ParentFont") SetParentFont(p.Bool());
+  else if (n == "Tag") SetTag(p.Int());
+  else if (n == "OnClick") OnClick = p.Handler();
+  else if (n == "Align")
+    SetAlign(p.Enum<TAlign>({{"alNone", TAlign::alNone}, {"alTop", TAlign::alTop}, {"alBottom", TAlign::alBottom},
+                             {"alLeft", TAlign::alLeft}, {"alRight", TAlign::alRight}, {"alClient", TAlign::alClient}}));
+  else return ReadFontProperty(FFont, p);
+  return true;
+}
+
+bool TWinControl::ReadProperty(const TLayoutProperty& p) {
+  const std::string& n = p.Name();
+  if (n == "TabOrder") SetTabOrder(p.Int());
+  else if (n == "TabStop") SetTabStop(p.Bool());
+  else if (n == "OnEnter") OnEnter = p.Handler();
+  else if (n == "OnExit") OnExit = p.Handler();
+  else return TControl::ReadProperty(p);
+  return true;
 }

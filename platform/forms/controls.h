@@ -3,21 +3,24 @@
 //
 // A control keeps every property value itself ("store, then push"): a setter
 // stores the value and, if the backend has created a native widget for the
-// control (its peer), tells the peer what changed. The backend reads all
-// values when it creates the peer. Setting a property from code never fires
-// the control's event; only the user's action does (see userinput.h).
+// control (its peer), tells the peer what changed. The form layer creates
+// the peers (CreatePeers in widgetset.h) and tells a new one every stored
+// value in ReplayOrder. Setting a property from code never fires the
+// control's event; only the user's action does (see userinput.h).
 
 #include <functional>
 #include <memory>
+#include <typeinfo>
 #include <vector>
 
+#include "forms/events.h"
 #include "forms/graphics.h"
+#include "forms/layoutprop.h"
 
 class TControl;
 class TWinControl;
 class TForm;
 
-using TNotifyEvent = std::function<void(TObject* Sender)>;
 
 // What changed, so that a peer updates only that.
 enum class TChange {
@@ -25,7 +28,15 @@ enum class TChange {
   Appearance,  // anything else that changes how the control looks
 };
 
-// A backend's native widget for one control.
+// The order in which a new peer is told the stored values: Visible last, so
+// that a widget appears only once it is complete.
+inline constexpr TChange ReplayOrder[] = {
+    TChange::Font,     TChange::Color,  TChange::Text,  TChange::Bounds, TChange::Enabled,
+    TChange::Items,    TChange::ItemIndex, TChange::Tabs, TChange::TabIndex, TChange::Panels,
+    TChange::Lines,    TChange::Picture, TChange::Appearance, TChange::Visible};
+
+// A backend's native widget for one control. A backend registers one peer
+// class for each neutral control class (TWidgetSet::RegisterPeer).
 class TControlPeer {
 public:
   virtual ~TControlPeer() = default;
@@ -38,14 +49,19 @@ public:
 
 enum class TAlign { alNone, alTop, alBottom, alLeft, alRight, alClient };
 enum class TAlignment { taLeftJustify, taRightJustify, taCenter };
+// A layout's taLeftJustify, taRightJustify or taCenter.
+TAlignment ReadAlignment(const TLayoutProperty& p);
 
-class TControl : public TComponent {
+class TControl : public TComponent, public TLayoutReadable {
 public:
   explicit TControl(TComponent* AOwner);
   ~TControl() override;
 
   // The class name as layouts name it ("TButton").
   virtual const char* ClassName() const = 0;
+  // The neutral class whose peer a backend makes for this control: TButton
+  // for a button, TForm for every form.
+  virtual const std::type_info& PeerClass() const = 0;
 
   TWinControl* Parent() const noexcept { return FParent; }
   void SetParent(TWinControl* parent);
@@ -99,10 +115,35 @@ public:
   // Fires OnClick; the user's click reaches it through userinput.h.
   virtual void Click();
 
+  // The layout properties every control has (see layoutprop.h).
+  bool ReadProperty(const TLayoutProperty& p) override;
+
   TControlPeer* Peer() const noexcept { return FPeer.get(); }
   void SetPeer(std::unique_ptr<TControlPeer> peer) { FPeer = std::move(peer); }
-  // Tells the peer, if there is one.
-  void Changed(TChange what) { if (FPeer) FPeer->Changed(what); }
+  // Tells the peer, if there is one, unless the change came from its own
+  // widget (see ChangeFromWidget).
+  void Changed(TChange what);
+
+  // The one rule against echoes between a control and its widget:
+  // - Runs Change, a change the user made in the control's own widget (typed
+  //   a text, chose an item): the control stores it, and the widget, which
+  //   shows it already, is not told it back.
+  template <class F>
+  void ChangeFromWidget(F&& change) {
+    const bool was = FFromWidget;
+    FFromWidget = true;
+    try {
+      change();
+    } catch (...) {
+      FFromWidget = was;
+      throw;
+    }
+    FFromWidget = was;
+  }
+  // - True while the peer is being told a change: what its widget reports
+  //   meanwhile is that change coming back, not the user's (userinput.h
+  //   drops it).
+  bool Pushing() const noexcept { return FPushing; }
 
 protected:
   // The parent's font changed (or the parent was set).
@@ -121,6 +162,8 @@ private:
   bool FUpdatingFont = false;
   TColor FColor = clBtnFace;
   int FTag = 0;
+  bool FFromWidget = false;
+  bool FPushing = false;
   std::unique_ptr<TControlPeer> FPeer;
 };
 
@@ -148,6 +191,8 @@ public:
 
   TNotifyEvent OnEnter;
   TNotifyEvent OnExit;
+
+  bool ReadProperty(const TLayoutProperty& p) override;
 
   // The children in keyboard order (by TabOrder, then by creation).
   std::vector<TWinControl*> TabList() const;

@@ -65,3 +65,14 @@ bool MatchesMask(const AnsiString& name, const AnsiString& pattern) {
 void ShowMessage(const AnsiString& text) {
   Application->MessageBox(text, Application->Title(), MB_OK);
 }
+
+bool TOpenDialog::ReadProperty(const TLayoutProperty& p) {
+  const std::string& n = p.Name();
+  if (n == "Filter") SetFilter(p.Str());
+  else if (n == "FileName") SetFileName(p.Str());
+  else if (n == "FilterIndex") SetFilterIndex(p.Int());
+  else if (n == "InitialDir") SetInitialDir(p.Str());
+  else if (n == "Title") SetTitle(p.Str());
+  else return false;
+  return true;
+}

@@ -2,6 +2,7 @@
 // The open-file dialog and message boxes.
 
 #include "forms/controls.h"
+#include "forms/layoutprop.h"
 
 // Message box flags and results, with their familiar values.
 constexpr unsigned MB_OK = 0x00;
@@ -25,7 +26,7 @@ struct TFileFilter {
   std::vector<AnsiString> Patterns;
 };
 
-class TOpenDialog : public TComponent {
+class TOpenDialog : public TComponent, public TLayoutReadable {
 public:
   explicit TOpenDialog(TComponent* AOwner) : TComponent(AOwner) {}
   const AnsiString& FileName() const noexcept { return FFileName; }
@@ -45,6 +46,7 @@ public:
   // Runs the dialog modally. True when the user chose a file; FileName then
   // holds its full path. On cancel FileName is left as it was.
   bool Execute();
+  bool ReadProperty(const TLayoutProperty& p) override;
 
 private:
   AnsiString FFileName, FFilter, FInitialDir, FTitle;

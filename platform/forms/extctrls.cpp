@@ -61,3 +61,58 @@ void TTimer::Update() {
 void TTimer::Timer() {
   if (FEnabled && FInterval > 0 && OnTimer) OnTimer(this);
 }
+
+bool TPanel::ReadProperty(const TLayoutProperty& p) {
+  const auto bevel = [&] {
+    return p.Enum<TBevelCut>({{"bvNone", TBevelCut::bvNone}, {"bvLowered", TBevelCut::bvLowered},
+                              {"bvRaised", TBevelCut::bvRaised}, {"bvSpace", TBevelCut::bvSpace}});
+  };
+  const std::string& n = p.Name();
+  if (n == "BevelInner") SetBevelInner(bevel());
+  else if (n == "BevelOuter") SetBevelOuter(bevel());
+  else if (n == "BevelWidth") SetBevelWidth(p.Int());
+  else if (n == "Alignment") SetAlignment(ReadAlignment(p));
+  else return TWinControl::ReadProperty(p);
+  return true;
+}
+
+bool TRadioGroup::ReadProperty(const TLayoutProperty& p) {
+  const std::string& n = p.Name();
+  if (n == "Items.Strings") Items()->Assign(p.Strings());
+  else if (n == "ItemIndex") SetItemIndex(p.Int());
+  else if (n == "Columns") SetColumns(p.Int());
+  else return TWinControl::ReadProperty(p);
+  return true;
+}
+
+bool TImage::ReadProperty(const TLayoutProperty& p) {
+  const std::string& n = p.Name();
+  if (n == "AutoSize") SetAutoSize(p.Bool());
+  else if (n == "Transparent") SetTransparent(p.Bool());
+  else if (n == "Picture.Name") {
+    const AnsiString name = p.Str();
+    const std::string_view bytes = p.Resource();
+    if (bytes.empty()) p.Fail("画像 \"" + name.str() + "\" が見つかりません");
+    try {
+      LoadPicture(bytes);
+    } catch (const EInvalidGraphic& e) {
+      p.Fail("画像 \"" + name.str() + "\": " + e.Message().str());
+    }
+  } else return TControl::ReadProperty(p);
+  return true;
+}
+
+bool TPaintBox::ReadProperty(const TLayoutProperty& p) {
+  if (p.Name() == "OnPaint") OnPaint = p.Handler();
+  else return TControl::ReadProperty(p);
+  return true;
+}
+
+bool TTimer::ReadProperty(const TLayoutProperty& p) {
+  const std::string& n = p.Name();
+  if (n == "Interval") SetInterval(static_cast<unsigned>(p.Int()));
+  else if (n == "Enabled") SetEnabled(p.Bool());
+  else if (n == "OnTimer") OnTimer = p.Handler();
+  else return false;
+  return true;
+}

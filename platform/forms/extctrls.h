@@ -11,6 +11,9 @@ class TPanel : public TWinControl {
 public:
   explicit TPanel(TComponent* AOwner);
   const char* ClassName() const override { return "TPanel"; }
+  const std::type_info& PeerClass() const override { return typeid(TPanel); }
+  // The layout properties of this class (see layoutprop.h).
+  bool ReadProperty(const TLayoutProperty& p) override;
   TBevelCut BevelInner() const noexcept { return FBevelInner; }
   void SetBevelInner(TBevelCut v) { FBevelInner = v; Changed(TChange::Appearance); }
   TBevelCut BevelOuter() const noexcept { return FBevelOuter; }
@@ -32,6 +35,9 @@ class TRadioGroup : public TWinControl {
 public:
   explicit TRadioGroup(TComponent* AOwner);
   const char* ClassName() const override { return "TRadioGroup"; }
+  const std::type_info& PeerClass() const override { return typeid(TRadioGroup); }
+  // The layout properties of this class (see layoutprop.h).
+  bool ReadProperty(const TLayoutProperty& p) override;
   bool TakesFocus() const override { return true; }
   TStrings* Items() noexcept { return &FItems; }
   const TStrings* Items() const noexcept { return &FItems; }
@@ -52,6 +58,9 @@ class TImage : public TControl {
 public:
   explicit TImage(TComponent* AOwner);
   const char* ClassName() const override { return "TImage"; }
+  const std::type_info& PeerClass() const override { return typeid(TImage); }
+  // The layout properties of this class (see layoutprop.h).
+  bool ReadProperty(const TLayoutProperty& p) override;
   TBitmap* Picture() noexcept { return &FPicture; }
   // The canvas of the picture, as a source for CopyRect.
   TCanvas* Canvas() noexcept { return &FCanvas; }
@@ -75,6 +84,9 @@ class TPaintBox : public TControl {
 public:
   explicit TPaintBox(TComponent* AOwner);
   const char* ClassName() const override { return "TPaintBox"; }
+  const std::type_info& PeerClass() const override { return typeid(TPaintBox); }
+  // The layout properties of this class (see layoutprop.h).
+  bool ReadProperty(const TLayoutProperty& p) override;
   TCanvas* Canvas() noexcept { return &FCanvas; }
   // Fired when the surface must be drawn again from scratch.
   TNotifyEvent OnPaint;
@@ -85,7 +97,7 @@ private:
 
 // Fires OnTimer every Interval milliseconds while Enabled, from the same
 // loop that serves every other event.
-class TTimer : public TComponent {
+class TTimer : public TComponent, public TLayoutReadable {
 public:
   explicit TTimer(TComponent* AOwner);
   ~TTimer() override;
@@ -96,6 +108,7 @@ public:
   TNotifyEvent OnTimer;
   // The backend calls this when the interval has passed.
   void Timer();
+  bool ReadProperty(const TLayoutProperty& p) override;
 
 private:
   void Update();

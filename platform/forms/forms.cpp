@@ -25,7 +25,10 @@ TForm::TForm(TComponent* AOwner) : TWinControl(AOwner) {
 }
 
 TForm::~TForm() {
-  if (HasWidgetSet()) WidgetSet().FormDestroyed(*this);
+  if (HasWidgetSet()) {
+    DestroyPeers(*this);
+    WidgetSet().FormDestroyed(*this);
+  }
   if (Application && Application->FMainForm == this) Application->FMainForm = nullptr;
   FActiveControl = nullptr;
 }
@@ -167,7 +170,10 @@ void TForm::Show() {
     if (HasWidgetSet()) PlaceOnScreen(WidgetSet().ScreenWidth(), WidgetSet().ScreenHeight());
     SetVisible(true);
   }
-  if (HasWidgetSet()) WidgetSet().ShowForm(*this);
+  if (HasWidgetSet()) {
+    CreatePeers(*this);
+    WidgetSet().ShowForm(*this);
+  }
   if (OnShow) OnShow(this);
 }
 
@@ -263,4 +269,28 @@ void TApplication::ShowException(const Exception& e) {
   AnsiString text = e.Message();
   if (!text.IsEmpty() && static_cast<unsigned char>(text[text.Length()]) > '.') text += ".";
   MessageBox(text, FTitle, MB_OK | MB_ICONERROR);
+}
+
+bool TForm::ReadProperty(const TLayoutProperty& p) {
+  const std::string& n = p.Name();
+  if (n == "ClientWidth") SetClientWidth(p.Int());
+  else if (n == "ClientHeight") SetClientHeight(p.Int());
+  else if (n == "Position")
+    SetPosition(p.Enum<TPosition>({{"poDesigned", TPosition::poDesigned}, {"poDefault", TPosition::poDefault},
+                                   {"poScreenCenter", TPosition::poScreenCenter},
+                                   {"poDesktopCenter", TPosition::poDesktopCenter},
+                                   {"poMainFormCenter", TPosition::poMainFormCenter},
+                                   {"poOwnerFormCenter", TPosition::poOwnerFormCenter}}));
+  else if (n == "BorderStyle")
+    SetBorderStyle(p.Enum<TFormBorderStyle>(
+        {{"bsNone", TFormBorderStyle::bsNone}, {"bsSingle", TFormBorderStyle::bsSingle},
+         {"bsSizeable", TFormBorderStyle::bsSizeable}, {"bsDialog", TFormBorderStyle::bsDialog},
+         {"bsToolWindow", TFormBorderStyle::bsToolWindow}, {"bsSizeToolWin", TFormBorderStyle::bsSizeToolWin}}));
+  else if (n == "OnCreate") OnCreate = p.Handler();
+  else if (n == "OnShow") OnShow = p.Handler();
+  else if (n == "OnClose") OnClose = p.CloseHandler();
+  else if (n == "AllowDropFiles") SetAllowDropFiles(p.Bool());
+  else if (n == "OnDropFiles") OnDropFiles = p.DropFilesHandler();
+  else return TWinControl::ReadProperty(p);
+  return true;
 }

@@ -15,10 +15,6 @@
 enum class TPosition { poDesigned, poDefault, poDefaultPosOnly, poDefaultSizeOnly, poScreenCenter,
                        poDesktopCenter, poMainFormCenter, poOwnerFormCenter };
 enum class TFormBorderStyle { bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bsSizeToolWin };
-enum class TCloseAction { caNone, caHide, caFree, caMinimize };
-using TCloseEvent = std::function<void(TObject* Sender, TCloseAction& Action)>;
-// Files dropped onto a form, as paths.
-using TDropFilesEvent = std::function<void(TObject* Sender, const std::vector<AnsiString>& FileNames)>;
 // A file handed over by a later start of the program.
 using TOtherInstanceEvent = std::function<void(TObject* Sender, const AnsiString& FileName)>;
 
@@ -39,6 +35,9 @@ public:
   explicit TForm(TComponent* AOwner);
   ~TForm() override;
   const char* ClassName() const override { return "TForm"; }
+  const std::type_info& PeerClass() const override { return typeid(TForm); }
+  // The layout properties of this class (see layoutprop.h).
+  bool ReadProperty(const TLayoutProperty& p) override;
 
   // Width and Height are the outer size; the client area is inside the frame.
   int ClientWidth() const;

@@ -1,5 +1,7 @@
 #include "forms/graphics.h"
 
+#include "forms/layoutprop.h"
+
 #include <atomic>
 #include <cstring>
 
@@ -141,4 +143,19 @@ int TCanvas::SetBkMode(int mode) {
   const int previous = FBkMode;
   FBkMode = mode;
   return previous;
+}
+
+bool ReadFontProperty(TFont& font, const TLayoutProperty& p) {
+  const std::string& n = p.Name();
+  if (n == "Font.Name") font.SetName(p.Str());
+  else if (n == "Font.Height") font.SetHeight(p.Int());
+  else if (n == "Font.Size") font.SetSize(p.Int());
+  else if (n == "Font.Color") font.SetColor(p.Color());
+  else if (n == "Font.Charset")
+    font.SetCharset(p.IsInt() ? p.Int()
+                              : p.Enum<int>({{"DEFAULT_CHARSET", DEFAULT_CHARSET}, {"SHIFTJIS_CHARSET", SHIFTJIS_CHARSET},
+                                             {"ANSI_CHARSET", 0}}));
+  else if (n == "Font.Style") font.SetStyle(p.FontStyles());
+  else return false;
+  return true;
 }

@@ -63,11 +63,22 @@ public:
     for (const auto& child : root.children) ReadChild(child, &FForm);
   }
 
-private:
-  [[noreturn]] void Fail(int line, const std::string& what) const {
-    throw ELayoutError(AnsiString(FFile + "(" + std::to_string(line) + "): " + what));
+  ELayoutError Error(int line, const std::string& what) const {
+    return ELayoutError(AnsiString(FFile + "(" + std::to_string(line) + "): " + what));
   }
+  [[noreturn]] void Fail(int line, const std::string& what) const { throw Error(line, what); }
 
+  // The handler a property names, looked up by Find in the form's table.
+  template <class E>
+  E Bound(const dfm::Property& p, const std::string& name,
+          std::optional<E> (THandlerTable::*find)(TForm&, const std::string&) const) const {
+    auto h = (FHandlers.*find)(FForm, name);
+    if (!h) Fail(p.line, "不明なイベントハンドラ \"" + name + "\"");
+    return *h;
+  }
+  std::string_view Resource(std::string_view name) const { return FHandlers.FindResource(name); }
+
+private:
   void ReadChild(const dfm::Object& object, TWinControl* parent) {
     const auto it = ClassRegistry().find(object.className);
     if (it == ClassRegistry().end()) Fail(object.line, "不明なクラス \"" + object.className + "\"");
@@ -85,262 +96,97 @@ private:
     }
   }
 
-  // Value conversions; each names the property on a type mismatch.
-  int64_t Int(const dfm::Property& p) const {
-    if (p.value.kind != dfm::Value::Kind::Integer) Fail(p.line, "\"" + p.name + "\" には整数を指定して下さい");
-    return p.value.integer;
-  }
-  AnsiString Str(const dfm::Property& p) const {
-    if (p.value.kind != dfm::Value::Kind::String) Fail(p.line, "\"" + p.name + "\" には文字列を指定して下さい");
-    return AnsiString(p.value.text);
-  }
-  const std::string& Ident(const dfm::Property& p) const {
-    if (p.value.kind != dfm::Value::Kind::Identifier) Fail(p.line, "\"" + p.name + "\" には識別子を指定して下さい");
-    return p.value.text;
-  }
-  bool Bool(const dfm::Property& p) const {
-    const std::string& v = Ident(p);
-    if (v == "True") return true;
-    if (v == "False") return false;
-    Fail(p.line, "\"" + p.name + "\" には True か False を指定して下さい");
-  }
-  std::vector<AnsiString> Strings(const dfm::Property& p) const {
-    if (p.value.kind != dfm::Value::Kind::List) Fail(p.line, "\"" + p.name + "\" には文字列の並びを指定して下さい");
-    std::vector<AnsiString> out;
-    for (const auto& item : p.value.items) {
-      if (item.kind != dfm::Value::Kind::String) Fail(item.line, "\"" + p.name + "\" には文字列の並びを指定して下さい");
-      out.emplace_back(item.text);
-    }
-    return out;
-  }
-  template <class E>
-  E Enum(const dfm::Property& p, std::initializer_list<std::pair<const char*, E>> names) const {
-    const std::string& v = Ident(p);
-    for (const auto& [name, value] : names)
-      if (v == name) return value;
-    Fail(p.line, "\"" + p.name + "\" の値 \"" + v + "\" は使えません");
-  }
-  TColor Color(const dfm::Property& p) const {
-    if (p.value.kind == dfm::Value::Kind::Integer) return static_cast<TColor>(p.value.integer);
-    return Enum<TColor>(p, {{"clBlack", clBlack}, {"clGray", clGray}, {"clSilver", clSilver}, {"clWhite", clWhite},
-                            {"clNavy", clNavy}, {"clBtnFace", clBtnFace}, {"clWindow", clWindow},
-                            {"clWindowText", clWindowText}});
-  }
-  // The handler the property names, looked up by Find in the form's table.
-  template <class E>
-  E Bound(const dfm::Property& p, std::optional<E> (THandlerTable::*find)(TForm&, const std::string&) const) const {
-    const std::string& name = Ident(p);
-    auto h = (FHandlers.*find)(FForm, name);
-    if (!h) Fail(p.line, "不明なイベントハンドラ \"" + name + "\"");
-    return *h;
-  }
-  TNotifyEvent Handler(const dfm::Property& p) const { return Bound(p, &THandlerTable::FindNotify); }
-  TBevelCut Bevel(const dfm::Property& p) const {
-    return Enum<TBevelCut>(p, {{"bvNone", TBevelCut::bvNone}, {"bvLowered", TBevelCut::bvLowered},
-                               {"bvRaised", TBevelCut::bvRaised}, {"bvSpace", TBevelCut::bvSpace}});
-  }
-  TAlignment Alignment(const dfm::Property& p) const {
-    return Enum<TAlignment>(p, {{"taLeftJustify", TAlignment::taLeftJustify},
-                                {"taRightJustify", TAlignment::taRightJustify}, {"taCenter", TAlignment::taCenter}});
-  }
-
-  bool ApplyFont(TFont& font, const dfm::Property& p) const {
-    if (p.name == "Font.Name") font.SetName(Str(p));
-    else if (p.name == "Font.Height") font.SetHeight(static_cast<int>(Int(p)));
-    else if (p.name == "Font.Size") font.SetSize(static_cast<int>(Int(p)));
-    else if (p.name == "Font.Color") font.SetColor(Color(p));
-    else if (p.name == "Font.Charset")
-      font.SetCharset(p.value.kind == dfm::Value::Kind::Integer
-                          ? static_cast<int>(p.value.integer)
-                          : Enum<int>(p, {{"DEFAULT_CHARSET", DEFAULT_CHARSET}, {"SHIFTJIS_CHARSET", SHIFTJIS_CHARSET},
-                                          {"ANSI_CHARSET", 0}}));
-    else if (p.name == "Font.Style") {
-      if (p.value.kind != dfm::Value::Kind::Set) Fail(p.line, "\"Font.Style\" には [ ] の集合を指定して下さい");
-      TFontStyles styles = 0;
-      for (const auto& s : p.value.set) {
-        if (s == "fsBold") styles |= fsBold;
-        else if (s == "fsItalic") styles |= fsItalic;
-        else if (s == "fsUnderline") styles |= fsUnderline;
-        else if (s == "fsStrikeOut") styles |= fsStrikeOut;
-        else Fail(p.line, "\"Font.Style\" の値 \"" + s + "\" は使えません");
-      }
-      font.SetStyle(styles);
-    } else return false;
-    return true;
-  }
-
-  bool ApplyControl(TControl& c, const dfm::Property& p) const {
-    const std::string& n = p.name;
-    if (n == "Left") c.SetLeft(static_cast<int>(Int(p)));
-    else if (n == "Top") c.SetTop(static_cast<int>(Int(p)));
-    else if (n == "Width") c.SetWidth(static_cast<int>(Int(p)));
-    else if (n == "Height") c.SetHeight(static_cast<int>(Int(p)));
-    else if (n == "Caption" || n == "Text") c.SetText(Str(p));
-    else if (n == "Visible") c.SetVisible(Bool(p));
-    else if (n == "Enabled") c.SetEnabled(Bool(p));
-    else if (n == "Color") c.SetColor(Color(p));
-    else if (n == "ParentFont") c.SetParentFont(Bool(p));
-    else if (n == "Tag") c.SetTag(static_cast<int>(Int(p)));
-    else if (n == "OnClick") c.OnClick = Handler(p);
-    else if (n == "Align")
-      c.SetAlign(Enum<TAlign>(p, {{"alNone", TAlign::alNone}, {"alTop", TAlign::alTop}, {"alBottom", TAlign::alBottom},
-                                  {"alLeft", TAlign::alLeft}, {"alRight", TAlign::alRight}, {"alClient", TAlign::alClient}}));
-    else if (n.rfind("Font.", 0) == 0) return ApplyFont(*c.Font(), p);
-    else return false;
-    return true;
-  }
-
-  bool ApplyWinControl(TWinControl& c, const dfm::Property& p) const {
-    if (p.name == "TabOrder") c.SetTabOrder(static_cast<int>(Int(p)));
-    else if (p.name == "TabStop") c.SetTabStop(Bool(p));
-    else if (p.name == "OnEnter") c.OnEnter = Handler(p);
-    else if (p.name == "OnExit") c.OnExit = Handler(p);
-    else return ApplyControl(c, p);
-    return true;
-  }
-
-  bool ApplyForm(TForm& f, const dfm::Property& p) const {
-    const std::string& n = p.name;
-    if (n == "ClientWidth") f.SetClientWidth(static_cast<int>(Int(p)));
-    else if (n == "ClientHeight") f.SetClientHeight(static_cast<int>(Int(p)));
-    else if (n == "Position")
-      f.SetPosition(Enum<TPosition>(p, {{"poDesigned", TPosition::poDesigned}, {"poDefault", TPosition::poDefault},
-                                        {"poScreenCenter", TPosition::poScreenCenter},
-                                        {"poDesktopCenter", TPosition::poDesktopCenter},
-                                        {"poMainFormCenter", TPosition::poMainFormCenter},
-                                        {"poOwnerFormCenter", TPosition::poOwnerFormCenter}}));
-    else if (n == "BorderStyle")
-      f.SetBorderStyle(Enum<TFormBorderStyle>(
-          p, {{"bsNone", TFormBorderStyle::bsNone}, {"bsSingle", TFormBorderStyle::bsSingle},
-              {"bsSizeable", TFormBorderStyle::bsSizeable}, {"bsDialog", TFormBorderStyle::bsDialog},
-              {"bsToolWindow", TFormBorderStyle::bsToolWindow}, {"bsSizeToolWin", TFormBorderStyle::bsSizeToolWin}}));
-    else if (n == "OnCreate") f.OnCreate = Handler(p);
-    else if (n == "OnShow") f.OnShow = Handler(p);
-    else if (n == "OnClose") f.OnClose = Bound(p, &THandlerTable::FindClose);
-    else if (n == "AllowDropFiles") f.SetAllowDropFiles(Bool(p));
-    else if (n == "OnDropFiles") f.OnDropFiles = Bound(p, &THandlerTable::FindDropFiles);
-    else return ApplyWinControl(f, p);
-    return true;
-  }
-
-  void Apply(TComponent& component, const dfm::Property& p) {
-    if (!ApplyTo(component, p))
-      Fail(p.line, "\"" + std::string(component.Name().c_str()) + "\" に不明なプロパティ \"" + p.name + "\"");
-  }
-
-  bool ApplyTo(TComponent& component, const dfm::Property& p) {
-    const std::string& n = p.name;
-    if (auto* f = dynamic_cast<TForm*>(&component)) return ApplyForm(*f, p);
-    if (auto* b = dynamic_cast<TButton*>(&component)) {
-      if (n == "ModalResult") b->SetModalResult(static_cast<int>(Int(p)));
-      else if (n == "Default") b->SetDefault(Bool(p));
-      else if (n == "Cancel") b->SetCancel(Bool(p));
-      else return ApplyWinControl(*b, p);
-      return true;
-    }
-    if (auto* e = dynamic_cast<TEdit*>(&component)) {
-      if (n == "MaxLength") e->SetMaxLength(static_cast<int>(Int(p)));
-      else if (n == "ReadOnly") e->SetReadOnly(Bool(p));
-      else if (n == "OnChange") e->OnChange = Handler(p);
-      else return ApplyWinControl(*e, p);
-      return true;
-    }
-    if (auto* l = dynamic_cast<TLabel*>(&component)) {
-      if (n == "AutoSize") l->SetAutoSize(Bool(p));
-      else if (n == "Transparent") l->SetTransparent(Bool(p));
-      else if (n == "Alignment") l->SetAlignment(Alignment(p));
-      else return ApplyControl(*l, p);
-      return true;
-    }
-    if (auto* m = dynamic_cast<TMemo*>(&component)) {
-      if (n == "Lines.Strings") m->Lines()->Assign(Strings(p));
-      else if (n == "ReadOnly") m->SetReadOnly(Bool(p));
-      else return ApplyWinControl(*m, p);
-      return true;
-    }
-    if (auto* pn = dynamic_cast<TPanel*>(&component)) {
-      if (n == "BevelInner") pn->SetBevelInner(Bevel(p));
-      else if (n == "BevelOuter") pn->SetBevelOuter(Bevel(p));
-      else if (n == "BevelWidth") pn->SetBevelWidth(static_cast<int>(Int(p)));
-      else if (n == "Alignment") pn->SetAlignment(Alignment(p));
-      else return ApplyWinControl(*pn, p);
-      return true;
-    }
-    if (auto* r = dynamic_cast<TRadioGroup*>(&component)) {
-      if (n == "Items.Strings") r->Items()->Assign(Strings(p));
-      else if (n == "ItemIndex") r->SetItemIndex(static_cast<int>(Int(p)));
-      else if (n == "Columns") r->SetColumns(static_cast<int>(Int(p)));
-      else return ApplyWinControl(*r, p);
-      return true;
-    }
-    if (auto* t = dynamic_cast<TTabControl*>(&component)) {
-      if (n == "Tabs.Strings") t->Tabs()->Assign(Strings(p));
-      else if (n == "TabIndex") t->SetTabIndex(static_cast<int>(Int(p)));
-      else if (n == "MultiLine") t->SetMultiLine(Bool(p));
-      else if (n == "OnChange") t->OnChange = Handler(p);
-      else return ApplyWinControl(*t, p);
-      return true;
-    }
-    if (auto* s = dynamic_cast<TStatusBar*>(&component)) {
-      if (n == "SizeGrip") s->SetSizeGrip(Bool(p));
-      else if (n == "SimplePanel") s->SetSimplePanel(Bool(p));
-      else if (n == "Panels") {
-        if (p.value.kind != dfm::Value::Kind::Collection) Fail(p.line, "\"Panels\" には < item ... end > を指定して下さい");
-        s->Panels()->Clear();
-        for (const auto& item : p.value.collection) {
-          TStatusPanel* panel = s->Panels()->Add();
-          for (const auto& ip : item) {
-            if (ip.name == "Width") panel->SetWidth(static_cast<int>(Int(ip)));
-            else if (ip.name == "Text") panel->SetText(Str(ip));
-            else Fail(ip.line, "パネルに不明なプロパティ \"" + ip.name + "\"");
-          }
-        }
-      } else return ApplyWinControl(*s, p);
-      return true;
-    }
-    if (auto* img = dynamic_cast<TImage*>(&component)) {
-      if (n == "AutoSize") img->SetAutoSize(Bool(p));
-      else if (n == "Transparent") img->SetTransparent(Bool(p));
-      else if (n == "Picture.Name") {
-        const AnsiString name = Str(p);
-        const std::string_view bytes = FHandlers.FindResource(name.view());
-        if (bytes.empty()) Fail(p.line, "画像 \"" + name.str() + "\" が見つかりません");
-        try {
-          img->LoadPicture(bytes);
-        } catch (const EInvalidGraphic& e) {
-          Fail(p.line, "画像 \"" + name.str() + "\": " + e.Message().str());
-        }
-      } else return ApplyControl(*img, p);
-      return true;
-    }
-    if (auto* pb = dynamic_cast<TPaintBox*>(&component)) {
-      if (n == "OnPaint") pb->OnPaint = Handler(p);
-      else return ApplyControl(*pb, p);
-      return true;
-    }
-    if (auto* tm = dynamic_cast<TTimer*>(&component)) {
-      if (n == "Interval") tm->SetInterval(static_cast<unsigned>(Int(p)));
-      else if (n == "Enabled") tm->SetEnabled(Bool(p));
-      else if (n == "OnTimer") tm->OnTimer = Handler(p);
-      else return false;
-      return true;
-    }
-    if (auto* od = dynamic_cast<TOpenDialog*>(&component)) {
-      if (n == "Filter") od->SetFilter(Str(p));
-      else if (n == "FileName") od->SetFileName(Str(p));
-      else if (n == "FilterIndex") od->SetFilterIndex(static_cast<int>(Int(p)));
-      else if (n == "InitialDir") od->SetInitialDir(Str(p));
-      else if (n == "Title") od->SetTitle(Str(p));
-      else return false;
-      return true;
-    }
-    return false;  // registered non-visual components take no properties
-  }
+  // Every class reads its own properties; a component that reads none (a
+  // program's non-visual component) takes no properties.
+  void Apply(TComponent& component, const dfm::Property& p);
 
   TForm& FForm;
   std::string FFile;
   const THandlerTable& FHandlers;
 };
+
+// One property of the layout with the reader's conversions, as classes see
+// it; each conversion names the property on a type mismatch.
+class TProperty : public TLayoutProperty {
+public:
+  TProperty(const TLayoutReader& reader, const dfm::Property& p) : FReader(reader), FP(p) {}
+
+  const std::string& Name() const override { return FP.name; }
+  bool IsInt() const override { return FP.value.kind == dfm::Value::Kind::Integer; }
+  int Int() const override {
+    if (!IsInt()) Fail("\"" + FP.name + "\" には整数を指定して下さい");
+    return static_cast<int>(FP.value.integer);
+  }
+  AnsiString Str() const override {
+    if (FP.value.kind != dfm::Value::Kind::String) Fail("\"" + FP.name + "\" には文字列を指定して下さい");
+    return AnsiString(FP.value.text);
+  }
+  const std::string& Ident() const override {
+    if (FP.value.kind != dfm::Value::Kind::Identifier) Fail("\"" + FP.name + "\" には識別子を指定して下さい");
+    return FP.value.text;
+  }
+  bool Bool() const override {
+    const std::string& v = Ident();
+    if (v == "True") return true;
+    if (v == "False") return false;
+    Fail("\"" + FP.name + "\" には True か False を指定して下さい");
+  }
+  std::vector<AnsiString> Strings() const override {
+    if (FP.value.kind != dfm::Value::Kind::List) Fail("\"" + FP.name + "\" には文字列の並びを指定して下さい");
+    std::vector<AnsiString> out;
+    for (const auto& item : FP.value.items) {
+      if (item.kind != dfm::Value::Kind::String)
+        FReader.Fail(item.line, "\"" + FP.name + "\" には文字列の並びを指定して下さい");
+      out.emplace_back(item.text);
+    }
+    return out;
+  }
+  TColor Color() const override {
+    if (IsInt()) return static_cast<TColor>(FP.value.integer);
+    return Enum<TColor>({{"clBlack", clBlack}, {"clGray", clGray}, {"clSilver", clSilver}, {"clWhite", clWhite},
+                         {"clNavy", clNavy}, {"clBtnFace", clBtnFace}, {"clWindow", clWindow},
+                         {"clWindowText", clWindowText}});
+  }
+  TFontStyles FontStyles() const override {
+    if (FP.value.kind != dfm::Value::Kind::Set) Fail("\"" + FP.name + "\" には [ ] の集合を指定して下さい");
+    TFontStyles styles = 0;
+    for (const auto& s : FP.value.set) {
+      if (s == "fsBold") styles |= fsBold;
+      else if (s == "fsItalic") styles |= fsItalic;
+      else if (s == "fsUnderline") styles |= fsUnderline;
+      else if (s == "fsStrikeOut") styles |= fsStrikeOut;
+      else Fail("\"" + FP.name + "\" の値 \"" + s + "\" は使えません");
+    }
+    return styles;
+  }
+  TNotifyEvent Handler() const override { return FReader.Bound(FP, Ident(), &THandlerTable::FindNotify); }
+  TCloseEvent CloseHandler() const override { return FReader.Bound(FP, Ident(), &THandlerTable::FindClose); }
+  TDropFilesEvent DropFilesHandler() const override {
+    return FReader.Bound(FP, Ident(), &THandlerTable::FindDropFiles);
+  }
+  std::string_view Resource() const override { return FReader.Resource(Str().view()); }
+  void ReadCollection(const std::function<void()>& newItem, const std::function<bool(const TLayoutProperty&)>& read,
+                      const char* what) const override {
+    if (FP.value.kind != dfm::Value::Kind::Collection)
+      Fail("\"" + FP.name + "\" には < item ... end > を指定して下さい");
+    for (const auto& item : FP.value.collection) {
+      newItem();
+      for (const auto& ip : item)
+        if (!read(TProperty(FReader, ip))) FReader.Fail(ip.line, std::string(what) + "に不明なプロパティ \"" + ip.name + "\"");
+    }
+  }
+  ELayoutError Error(const std::string& message) const override { return FReader.Error(FP.line, message); }
+
+private:
+  const TLayoutReader& FReader;
+  const dfm::Property& FP;
+};
+
+void TLayoutReader::Apply(TComponent& component, const dfm::Property& p) {
+  auto* readable = dynamic_cast<TLayoutReadable*>(&component);
+  if (!readable || !readable->ReadProperty(TProperty(*this, p)))
+    Fail(p.line, "\"" + std::string(component.Name().c_str()) + "\" に不明なプロパティ \"" + p.name + "\"");
+}
 
 }  // namespace
 

@@ -16,7 +16,6 @@
 
 #include "forms/forms.h"
 
-class ELayoutError : public Exception { using Exception::Exception; };
 
 // The handlers a form offers to its layout, by name, and where its pictures
 // come from.

@@ -85,3 +85,38 @@ TMemo::TMemo(TComponent* AOwner) : TWinControl(AOwner) {
   SetBounds(0, 0, 185, 89);
   FLines.OnChange = [this] { Changed(TChange::Lines); };
 }
+
+bool TButton::ReadProperty(const TLayoutProperty& p) {
+  const std::string& n = p.Name();
+  if (n == "ModalResult") SetModalResult(p.Int());
+  else if (n == "Default") SetDefault(p.Bool());
+  else if (n == "Cancel") SetCancel(p.Bool());
+  else return TWinControl::ReadProperty(p);
+  return true;
+}
+
+bool TEdit::ReadProperty(const TLayoutProperty& p) {
+  const std::string& n = p.Name();
+  if (n == "MaxLength") SetMaxLength(p.Int());
+  else if (n == "ReadOnly") SetReadOnly(p.Bool());
+  else if (n == "OnChange") OnChange = p.Handler();
+  else return TWinControl::ReadProperty(p);
+  return true;
+}
+
+bool TLabel::ReadProperty(const TLayoutProperty& p) {
+  const std::string& n = p.Name();
+  if (n == "AutoSize") SetAutoSize(p.Bool());
+  else if (n == "Transparent") SetTransparent(p.Bool());
+  else if (n == "Alignment") SetAlignment(ReadAlignment(p));
+  else return TControl::ReadProperty(p);
+  return true;
+}
+
+bool TMemo::ReadProperty(const TLayoutProperty& p) {
+  const std::string& n = p.Name();
+  if (n == "Lines.Strings") Lines()->Assign(p.Strings());
+  else if (n == "ReadOnly") SetReadOnly(p.Bool());
+  else return TWinControl::ReadProperty(p);
+  return true;
+}

@@ -41,6 +41,9 @@ class TButton : public TWinControl {
 public:
   explicit TButton(TComponent* AOwner);
   const char* ClassName() const override { return "TButton"; }
+  const std::type_info& PeerClass() const override { return typeid(TButton); }
+  // The layout properties of this class (see layoutprop.h).
+  bool ReadProperty(const TLayoutProperty& p) override;
   bool TakesFocus() const override { return true; }
   // A click on a button with a modal result closes its modal form with it.
   TModalResult ModalResult() const noexcept { return FModalResult; }
@@ -61,6 +64,9 @@ class TEdit : public TWinControl {
 public:
   explicit TEdit(TComponent* AOwner);
   const char* ClassName() const override { return "TEdit"; }
+  const std::type_info& PeerClass() const override { return typeid(TEdit); }
+  // The layout properties of this class (see layoutprop.h).
+  bool ReadProperty(const TLayoutProperty& p) override;
   bool TakesFocus() const override { return true; }
   int MaxLength() const noexcept { return FMaxLength; }
   void SetMaxLength(int v) { FMaxLength = v; Changed(TChange::Appearance); }
@@ -78,6 +84,9 @@ class TLabel : public TControl {
 public:
   explicit TLabel(TComponent* AOwner);
   const char* ClassName() const override { return "TLabel"; }
+  const std::type_info& PeerClass() const override { return typeid(TLabel); }
+  // The layout properties of this class (see layoutprop.h).
+  bool ReadProperty(const TLayoutProperty& p) override;
   bool AutoSize() const noexcept { return FAutoSize; }
   void SetAutoSize(bool v) { FAutoSize = v; Changed(TChange::Bounds); }
   bool Transparent() const noexcept { return FTransparent; }
@@ -95,6 +104,9 @@ class TMemo : public TWinControl {
 public:
   explicit TMemo(TComponent* AOwner);
   const char* ClassName() const override { return "TMemo"; }
+  const std::type_info& PeerClass() const override { return typeid(TMemo); }
+  // The layout properties of this class (see layoutprop.h).
+  bool ReadProperty(const TLayoutProperty& p) override;
   bool TakesFocus() const override { return true; }
   TStrings* Lines() noexcept { return &FLines; }
   const TStrings* Lines() const noexcept { return &FLines; }

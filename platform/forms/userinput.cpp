@@ -48,29 +48,51 @@ bool Focus(TWinControl& control) {
 }
 
 void EditText(TEdit& edit, const AnsiString& text) {
-  if (!Usable(edit) || edit.ReadOnly()) return;
-  if (!TakeFocus(edit)) return;
+  if (edit.Pushing()) return;
+  if (!Usable(edit) || edit.ReadOnly() || !TakeFocus(edit)) {
+    edit.Changed(TChange::Text);
+    return;
+  }
   if (edit.Text() == text) return;
-  edit.SetText(text);
+  edit.ChangeFromWidget([&] { edit.SetText(text); });
   Guarded([&] { if (edit.OnChange) edit.OnChange(&edit); });
 }
 
+void EditLines(TMemo& memo, const AnsiString& text) {
+  if (memo.Pushing()) return;
+  if (!Usable(memo) || memo.ReadOnly()) {
+    memo.Changed(TChange::Lines);
+    return;
+  }
+  memo.ChangeFromWidget([&] { memo.Lines()->SetText(text); });
+}
+
+void MoveForm(TForm& form, int left, int top, int width, int height) {
+  if (form.Pushing()) return;
+  form.ChangeFromWidget([&] { form.SetBounds(left, top, width, height); });
+}
+
 void SelectRadio(TRadioGroup& group, int index) {
-  if (!Usable(group) || index < 0 || index >= group.Items()->Count()) return;
-  if (!TakeFocus(group)) return;
+  if (group.Pushing()) return;
+  if (!Usable(group) || index < 0 || index >= group.Items()->Count() || !TakeFocus(group)) {
+    group.Changed(TChange::ItemIndex);
+    return;
+  }
   if (group.ItemIndex() == index) return;
-  group.SetItemIndex(index);
+  group.ChangeFromWidget([&] { group.SetItemIndex(index); });
   Guarded([&] { group.Click(); });
 }
 
 void SelectTab(TTabControl& tabs, int index) {
-  if (!Usable(tabs) || index < 0 || index >= tabs.Tabs()->Count()) return;
-  if (!TakeFocus(tabs)) return;
-  if (tabs.TabIndex() == index) return;
-  bool allow = true;
-  Guarded([&] { if (tabs.OnChanging) tabs.OnChanging(&tabs, allow); });
-  if (!allow) return;
-  tabs.SetTabIndex(index);
+  if (tabs.Pushing()) return;
+  bool allow = Usable(tabs) && index >= 0 && index < tabs.Tabs()->Count() && TakeFocus(tabs);
+  if (allow && tabs.TabIndex() == index) return;
+  if (allow) Guarded([&] { if (tabs.OnChanging) tabs.OnChanging(&tabs, allow); });
+  if (!allow) {
+    tabs.Changed(TChange::TabIndex);
+    return;
+  }
+  tabs.ChangeFromWidget([&] { tabs.SetTabIndex(index); });
   Guarded([&] { if (tabs.OnChange) tabs.OnChange(&tabs); });
 }
 

@@ -3,6 +3,13 @@
 // decided here, once for all backends: a control that takes the focus gets
 // it first (so the control losing it runs its OnExit), then the action's own
 // event. Handlers run under the application's error report.
+//
+// What the user changed in a widget (a text, a choice) is stored without
+// being told back to that widget, which shows it already; what a widget
+// reports while its peer is being told a change is that change coming back,
+// and is dropped. A choice that is not carried out (a handler kept the focus
+// where it was) is told back, so the widget shows the control's own value
+// again.
 
 #include "forms/forms.h"
 
@@ -15,6 +22,11 @@ void Click(TControl& control);
 bool Focus(TWinControl& control);
 // The user changed an edit box's text.
 void EditText(TEdit& edit, const AnsiString& text);
+// The user changed a memo's text.
+void EditLines(TMemo& memo, const AnsiString& text);
+// The user (or a window manager) moved or resized the form's window; the
+// outer bounds.
+void MoveForm(TForm& form, int left, int top, int width, int height);
 // The user chose an item of a radio group.
 void SelectRadio(TRadioGroup& group, int index);
 // The user chose a tab.

@@ -2,7 +2,10 @@
 // The backend interface. One backend is linked into each executable:
 // headless (tests), fltk (X11) or win32; the entry function installs it.
 
+#include <functional>
+#include <map>
 #include <memory>
+#include <typeindex>
 
 #include "forms/forms.h"
 
@@ -10,12 +13,36 @@ class TWidgetSet {
 public:
   virtual ~TWidgetSet() = default;
 
-  // Creates the native window and peers of the form's controls (replaying
-  // every stored property) if not done yet, and shows it.
-  // Hiding goes through the form's Visible, which its peer follows.
-  virtual void ShowForm(TForm& form) = 0;
-  // The form is being destroyed: drop anything that refers to it.
-  virtual void FormDestroyed(TForm& form) = 0;
+  // The peer class of one neutral control class (Control::PeerClass()); a
+  // backend registers one for each in its constructor:
+  //   RegisterPeer<TEdit, TEditPeer>();
+  // Peer is constructed from a Control&; its widget is to exist when the
+  // constructor returns, inside the widget of the control's parent.
+  template <class Control, class Peer>
+  void RegisterPeer() {
+    FPeerClasses[std::type_index(typeid(Control))] = [](TControl& control) -> std::unique_ptr<TControlPeer> {
+      return std::make_unique<Peer>(static_cast<Control&>(control));
+    };
+  }
+  // The same through a function that makes the peer, for peer classes that
+  // a backend keeps inside their own file.
+  template <class Control, class Peer>
+  void RegisterPeer(std::unique_ptr<Peer> (*make)(Control&)) {
+    FPeerClasses[std::type_index(typeid(Control))] = [make](TControl& control) -> std::unique_ptr<TControlPeer> {
+      return make(static_cast<Control&>(control));
+    };
+  }
+  // A new peer for Control, or nullptr when the backend has none for its
+  // class.
+  std::unique_ptr<TControlPeer> NewPeer(TControl& control) const;
+
+  // The form's peers exist and have been told every stored value (the form
+  // layer made them, CreatePeers): what else showing it takes here. A form
+  // that is shown already comes to the front.
+  virtual void ShowForm(TForm& form) { (void)form; }
+  // The form is being destroyed, its peers are gone: drop anything else
+  // that refers to it.
+  virtual void FormDestroyed(TForm& form) { (void)form; }
   // A control is being destroyed.
   virtual void ControlDestroyed(TControl&) {}
 
@@ -42,7 +69,19 @@ public:
   // backends), until it is unwatched.
   virtual void WatchDescriptor(int descriptor, std::function<void()> ready) { (void)descriptor; (void)ready; }
   virtual void UnwatchDescriptor(int descriptor) { (void)descriptor; }
+
+private:
+  std::map<std::type_index, std::function<std::unique_ptr<TControlPeer>(TControl&)>> FPeerClasses;
 };
+
+// The walk that gives controls their widgets, written once for every
+// backend: Control and everything inside it get a peer if they have none,
+// a parent's before its children's; a new peer is told every stored value
+// in ReplayOrder once the peers of its children exist.
+void CreatePeers(TControl& control);
+// Drops the peers of Control and everything inside it, children first, so
+// that no widget outlives the peer that owns it.
+void DestroyPeers(TControl& control);
 
 void InstallWidgetSet(std::unique_ptr<TWidgetSet> widgetSet);
 // The backend linked into the program (fltk on Linux, win32 on Windows):

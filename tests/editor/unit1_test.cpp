@@ -111,12 +111,18 @@ protected:
   }
   void Write() { Driver().Click("Button3"); }
   TEdit& Edit(const char* name) { return *form->Find<TEdit>(name); }
+  // What the screen shows (the headless backend's mirror of it), never what
+  // the controls store.
+  const headless::TShownControl& Screen(const TControl* control) { return ws.Shown(*control); }
   Texts Boxes() {
     Texts texts;
-    for (const auto& f : savelayout::Fields) texts.push_back(Edit(f.EditName).Text().str());
+    for (const auto& f : savelayout::Fields) texts.push_back(Screen(&Edit(f.EditName)).Text);
     return texts;
   }
-  std::string StatusText() { return form->StatusBar1->Panels()->Items(0)->Text().str(); }
+  std::string StatusText() {
+    const auto& panels = Screen(form->StatusBar1).Panels;
+    return panels.empty() ? std::string() : panels[0];
+  }
   // The save's copies in the backup history, newest first.
   std::vector<Bytes> History() {
     std::vector<Bytes> copies;
@@ -126,7 +132,7 @@ protected:
   }
   // The tab control lies over the panel, covering it.
   bool Editing() {
-    return form->TabControl1->Showing() && form->Button2->Enabled() && form->Button3->Enabled();
+    return ws.OnScreen(*form->TabControl1) && Screen(form->Button2).Enabled && Screen(form->Button3).Enabled;
   }
 
   // What happened since the last Mark(): handler calls, dialogs, messages.
@@ -151,7 +157,7 @@ protected:
 // ---- the layout ----------------------------------------------------------
 
 TEST_F(EditorWindow, LayoutPlacesEveryControl) {
-  EXPECT_EQ(form->Caption(), "ヴェルノア");
+  EXPECT_EQ(Screen(form).Text, "ヴェルノア");
   EXPECT_EQ(form->Width(), 547);
   EXPECT_EQ(form->Height(), 377);
   EXPECT_EQ(form->ClientWidth(), 539);
@@ -215,11 +221,10 @@ TEST_F(EditorWindow, LayoutPlacesEveryControl) {
     EXPECT_EQ(control.Font().Charset(), SHIFTJIS_CHARSET);
   }
 
-  const auto& items = form->RadioGroup1->Items()->Items();
-  EXPECT_EQ(items, (std::vector<AnsiString>{"１", "２", "３", "４", "５", "６", "７", "８"}));
-  EXPECT_EQ(form->RadioGroup1->Columns(), 8);
-  std::vector<AnsiString> tabs(savelayout::TabCaptions.begin(), savelayout::TabCaptions.end());
-  EXPECT_EQ(form->TabControl1->Tabs()->Items(), tabs);
+  const auto& items = Screen(form->RadioGroup1).Items;
+  EXPECT_EQ(items, (Texts{"１", "２", "３", "４", "５", "６", "７", "８"}));
+  EXPECT_EQ(Screen(form->RadioGroup1).Columns, 8);
+  EXPECT_EQ(Screen(form->TabControl1).Tabs, Texts(savelayout::TabCaptions.begin(), savelayout::TabCaptions.end()));
   EXPECT_TRUE(form->TabControl1->MultiLine());
   ASSERT_EQ(form->StatusBar1->Panels()->Count(), 1);
   EXPECT_EQ(form->StatusBar1->Panels()->Items(0)->Width(), 500);
@@ -239,12 +244,12 @@ TEST_F(EditorWindow, KeyboardOrderWhileEditing) {
   Texts order;
   for (int i = 0; i < 16; ++i) {
     d.Tab();
-    order.push_back(form->ActiveControl()->Name().str());
+    order.push_back(ws.Focused()->Name().str());
   }
   EXPECT_EQ(order, (Texts{"RadioGroup1", "TabControl1", "Edit1", "Edit2", "Edit3", "Edit4", "Edit5", "Edit6",
                           "Edit7", "Button1", "Button2", "Button3", "Button4", "Button5", "Button6", "RadioGroup1"}));
   d.Tab(false);
-  EXPECT_EQ(form->ActiveControl()->Name(), "Button6");
+  EXPECT_EQ(ws.Focused()->Name(), "Button6");
 }
 
 // ---- the three states ----------------------------------------------------
@@ -252,14 +257,14 @@ TEST_F(EditorWindow, KeyboardOrderWhileEditing) {
 TEST_F(EditorWindow, StartsWithNoFile) {
   for (const char* name : {"RadioGroup1", "Panel1", "Button1", "Button2", "Button3", "Button4", "Button5", "Button6",
                            "StatusBar1"})
-    EXPECT_TRUE(form->Find<TControl>(name)->Showing()) << name;
-  EXPECT_FALSE(form->TabControl1->Showing());
-  EXPECT_FALSE(form->Edit1->Showing());
-  EXPECT_FALSE(form->Button2->Enabled());
-  EXPECT_FALSE(form->Button3->Enabled());
-  EXPECT_TRUE(form->Button1->Enabled());
-  EXPECT_EQ(form->RadioGroup1->ItemIndex(), -1);
-  EXPECT_EQ(form->TabControl1->TabIndex(), 0);
+    EXPECT_TRUE(ws.OnScreen(*form->Find<TControl>(name))) << name;
+  EXPECT_FALSE(ws.OnScreen(*form->TabControl1));
+  EXPECT_FALSE(ws.OnScreen(*form->Edit1));
+  EXPECT_FALSE(Screen(form->Button2).Enabled);
+  EXPECT_FALSE(Screen(form->Button3).Enabled);
+  EXPECT_TRUE(Screen(form->Button1).Enabled);
+  EXPECT_EQ(Screen(form->RadioGroup1).ItemIndex, -1);
+  EXPECT_EQ(Screen(form->TabControl1).TabIndex, 0);
   EXPECT_EQ(StatusText(), "");
   EXPECT_TRUE(ws.Messages().empty());
 }
@@ -268,24 +273,24 @@ TEST_F(EditorWindow, ASlotChosenBeforeAnyLoadOpensWithTheLoad) {
   auto d = Driver();
   d.SelectRadio("RadioGroup1", 2);
   EXPECT_EQ(Log(), (Texts{"call RadioGroup1.OnClick"}));
-  EXPECT_TRUE(form->Panel1->Showing());
-  EXPECT_EQ(form->Panel1->Caption(), "ファイルを読み込んで下さい");
-  EXPECT_FALSE(form->Button3->Enabled());
+  EXPECT_TRUE(ws.OnScreen(*form->Panel1));
+  EXPECT_EQ(Screen(form->Panel1).Text, "ファイルを読み込んで下さい");
+  EXPECT_FALSE(Screen(form->Button3).Enabled);
 
   Load(save);
   EXPECT_TRUE(Editing());
   EXPECT_EQ(StatusText(), save);
   EXPECT_EQ(Boxes(), Shown(original, 2, 0));
-  EXPECT_EQ(form->Edit1->Text(), "-1");
-  EXPECT_EQ(form->Edit4->Text(), "-128");
+  EXPECT_EQ(Screen(form->Edit1).Text, "-1");
+  EXPECT_EQ(Screen(form->Edit4).Text, "-128");
 }
 
 TEST_F(EditorWindow, ALoadWithoutASlotAsksForOne) {
   auto d = Driver();
   Load(save);
   EXPECT_FALSE(Editing());
-  EXPECT_EQ(form->Panel1->Caption(), "セーブ番号を選択して下さい。");
-  EXPECT_EQ(form->ActiveControl(), form->RadioGroup1);
+  EXPECT_EQ(Screen(form->Panel1).Text, "セーブ番号を選択して下さい。");
+  EXPECT_EQ(ws.Focused(), form->RadioGroup1);
   EXPECT_TRUE(ws.Messages().empty());
 
   d.SelectRadio("RadioGroup1", 4);
@@ -300,7 +305,7 @@ TEST_F(EditorWindow, ACancelledLoadChangesNothing) {
   EXPECT_EQ(StatusText(), "");
   d.SelectRadio("RadioGroup1", 1);  // still no file name: only the selection moves
   EXPECT_FALSE(Editing());
-  EXPECT_EQ(form->Panel1->Caption(), "ファイルを読み込んで下さい");
+  EXPECT_EQ(Screen(form->Panel1).Text, "ファイルを読み込んで下さい");
 
   Load(save);
   d.SelectTab("TabControl1", 2);
@@ -309,15 +314,15 @@ TEST_F(EditorWindow, ACancelledLoadChangesNothing) {
   Load(std::nullopt);
   EXPECT_EQ(Log(), (Texts{"call Edit4.OnExit", "call Button1.OnClick", "opendialog (cancel)"}));
   EXPECT_EQ(StatusText(), save);
-  EXPECT_EQ(form->Edit4->Text(), "42");
-  EXPECT_EQ(form->RadioGroup1->ItemIndex(), 1);
-  EXPECT_EQ(form->TabControl1->TabIndex(), 2);
+  EXPECT_EQ(Screen(form->Edit4).Text, "42");
+  EXPECT_EQ(Screen(form->RadioGroup1).ItemIndex, 1);
+  EXPECT_EQ(Screen(form->TabControl1).TabIndex, 2);
   // The file name stays too: a slot switch stores the boxes and shows the
   // other slot, and the write goes to the loaded file.
   d.SelectRadio("RadioGroup1", 3);
   EXPECT_EQ(Boxes(), Shown(original, 3, 2));
   d.SelectRadio("RadioGroup1", 1);
-  EXPECT_EQ(form->Edit4->Text(), "42");
+  EXPECT_EQ(Screen(form->Edit4).Text, "42");
   Write();
   Bytes expected = original;
   expected[static_cast<std::size_t>(At(1, 2, 4))] = 42;
@@ -355,10 +360,10 @@ TEST_F(EditorWindow, TypicalEdit) {
   EXPECT_EQ(Boxes(), Shown(original, 2, 3));
   d.Type("Edit7", "9");
   d.SelectTab("TabControl1", 0);
-  EXPECT_EQ(form->Edit4->Text(), "42");  // shown again from the image
+  EXPECT_EQ(Screen(form->Edit4).Text, "42");  // shown again from the image
   d.Type("Edit4", "50");
   d.Click("Button2");
-  EXPECT_EQ(form->Edit4->Text(), "42");  // clear throws the typing away
+  EXPECT_EQ(Screen(form->Edit4).Text, "42");  // clear throws the typing away
 
   Mark();
   Write();
@@ -402,7 +407,7 @@ TEST_F(EditorWindow, RangeChecksOnLeavingABox) {
     d.Type(c.edit, c.typed);
     d.Tab();
     // A refused value keeps the focus in its box.
-    EXPECT_EQ(form->ActiveControl() == &edit, c.outcome != Accepted);
+    EXPECT_EQ(ws.Focused() == &edit, c.outcome != Accepted);
     switch (c.outcome) {
       case Accepted:
         EXPECT_TRUE(ws.Messages().empty());
@@ -472,10 +477,10 @@ TEST_F(EditorWindow, ARefusedValueStopsTheActionThatLeftItsBox) {
       Mark();
       a.act(d);
       EXPECT_EQ(Log(), (Texts{"call Edit4.OnExit", std::string("message ") + v.report}));
-      EXPECT_EQ(form->ActiveControl(), form->Edit4);
-      EXPECT_EQ(form->Edit4->Text(), v.kept);
-      EXPECT_EQ(form->RadioGroup1->ItemIndex(), 2);
-      EXPECT_EQ(form->TabControl1->TabIndex(), 0);
+      EXPECT_EQ(ws.Focused(), form->Edit4);
+      EXPECT_EQ(Screen(form->Edit4).Text, v.kept);
+      EXPECT_EQ(Screen(form->RadioGroup1).ItemIndex, 2);
+      EXPECT_EQ(Screen(form->TabControl1).TabIndex, 0);
     }
   }
   EXPECT_EQ(testsupport::ReadFile(save), original);
@@ -595,7 +600,7 @@ TEST_F(EditorWindow, AFailedLoadLeavesTheImageWithItsFile) {
                           "message " + LoadFailure(missing)}));
   EXPECT_TRUE(Editing());
   EXPECT_EQ(StatusText(), save);  // the file a write goes to
-  EXPECT_EQ(form->Edit4->Text(), "42");
+  EXPECT_EQ(Screen(form->Edit4).Text, "42");
 
   Write();
   EXPECT_EQ(ws.Messages().back().Text, "データを書き換えました。");
@@ -677,11 +682,11 @@ TEST_F(EditorWindow, DroppedFilesOpenAsIfChosenInTheDialog) {
   drop({AnsiString(missing)});
   EXPECT_EQ(Log(), (Texts{"message " + LoadFailure(missing)}));
   EXPECT_EQ(StatusText(), save);
-  EXPECT_EQ(form->Edit4->Text(), "42");
+  EXPECT_EQ(Screen(form->Edit4).Text, "42");
 
   drop({AnsiString(save), AnsiString(dir.file("savedata.BAK"))});
   EXPECT_EQ(Log(), (Texts{"message 開くファイルは一つだけにして下さい。"}));
-  EXPECT_EQ(form->Edit4->Text(), "42");
+  EXPECT_EQ(Screen(form->Edit4).Text, "42");
   Write();
   EXPECT_EQ(testsupport::ReadFile(save)[static_cast<std::size_t>(At(2, 0, 4))], 42);
 }

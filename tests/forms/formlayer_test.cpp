@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -210,7 +211,49 @@ TEST_F(FormLayer, AnExitThatShowsAMessageKeepsTheFocusAndDropsTheAction) {
       EXPECT_EQ(form->ActiveControl()->Name(), "EditA");
       EXPECT_EQ(group.ItemIndex(), 0);
       EXPECT_EQ(tabs.TabIndex(), 0);
+      // The widgets show it too: a choice not taken is told back to them.
+      EXPECT_EQ(ws.Focused(), form->Find<TEdit>("EditA"));
+      EXPECT_EQ(ws.Shown(group).ItemIndex, 0);
+      EXPECT_EQ(ws.Shown(tabs).TabIndex, 0);
     }
+  }
+}
+
+// Every property set from code reaches what the screen shows, and a form's
+// widgets show all that was stored before they were made.
+TEST_F(FormLayer, WhatIsSetFromCodeReachesTheWidgets) {
+  auto& group = *form->Find<TRadioGroup>("Group");
+  auto& tabs = *form->Find<TTabControl>("Tabs");
+  auto& edit = *form->Find<TEdit>("EditA");
+  auto& go = *form->Find<TButton>("Go");
+  EXPECT_EQ(ws.Shown(*form).Text, "テスト");
+  EXPECT_EQ(ws.Shown(group).Items, (std::vector<std::string>{"１", "２"}));
+  EXPECT_EQ(ws.Shown(tabs).Tabs, (std::vector<std::string>{"a", "b"}));
+  EXPECT_EQ(ws.Shown(edit).FontHeight, -15);
+  EXPECT_FALSE(ws.Shown(*form->Find<TButton>("Off")).Enabled);
+
+  const struct {
+    const char* what;
+    std::function<void()> set;
+    std::function<bool(const headless::THeadlessWidgetSet&)> shown;
+  } cases[] = {
+      {"a caption", [&] { go.SetCaption("行く"); }, [&](auto& w) { return w.Shown(go).Text == "行く"; }},
+      {"a box's text", [&] { edit.SetText("42"); }, [&](auto& w) { return w.Shown(edit).Text == "42"; }},
+      {"the tab index", [&] { tabs.SetTabIndex(1); }, [&](auto& w) { return w.Shown(tabs).TabIndex == 1; }},
+      {"the item index", [&] { group.SetItemIndex(1); }, [&](auto& w) { return w.Shown(group).ItemIndex == 1; }},
+      {"the items", [&] { group.Items()->Add("３"); }, [&](auto& w) { return w.Shown(group).Items.size() == 3; }},
+      {"the tabs", [&] { tabs.Tabs()->Add("c"); }, [&](auto& w) { return w.Shown(tabs).Tabs.size() == 3; }},
+      {"enabled", [&] { go.SetEnabled(false); }, [&](auto& w) { return !w.Shown(go).Enabled; }},
+      {"visible", [&] { tabs.Hide(); }, [&](auto& w) { return !w.OnScreen(edit); }},
+      {"bounds", [&] { go.SetBounds(1, 2, 30, 40); }, [&](auto& w) { return w.Shown(go).Bounds == TRect{1, 2, 31, 42}; }},
+      {"the font", [&] { edit.Font()->SetHeight(-20); }, [&](auto& w) { return w.Shown(edit).FontHeight == -20; }},
+      {"the focus", [&] { group.SetFocus(); }, [&](auto& w) { return w.Focused() == &group; }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_FALSE(c.shown(ws)) << "shown before it was set";
+    c.set();
+    EXPECT_TRUE(c.shown(ws));
   }
 }
 

@@ -292,9 +292,16 @@ XServer::Geometry XServer::GeometryOf(Window window) {
 
 // Each input command ends with a query, a round trip that makes the server
 // handle the input before the next command's (another connection) arrives.
+// The query asks the root window, which is always there: a query about the
+// window under the pointer or holding the focus fails when the click or key
+// has just closed that window (an OK button, Return on a message box).
+std::string XServer::RoundTrip() const {
+  return std::to_string(DefaultRootWindow(Dpy(FConnection)));
+}
+
 bool XServer::Click(Window window, int x, int y) {
   return Xdotool({"mousemove", "--window", std::to_string(window), std::to_string(x), std::to_string(y), "click", "1",
-                  "getmouselocation"})
+                  "getwindowname", RoundTrip()})
              .exitCode == 0;
 }
 
@@ -303,12 +310,12 @@ void XServer::Focus(Window window) { Xdotool({"windowfocus", "--sync", std::to_s
 void XServer::Type(Window window, const std::string& text) {
   Focus(window);
   Xdotool({"type", "--delay", "8", "--", text});
-  Xdotool({"getwindowfocus"});
+  Xdotool({"getwindowname", RoundTrip()});
 }
 
 void XServer::Key(Window window, const std::string& keys) {
   Focus(window);
-  Xdotool({"key", "--delay", "8", keys, "getwindowfocus"});
+  Xdotool({"key", "--delay", "8", keys, "getwindowname", RoundTrip()});
 }
 
 void XServer::RequestClose(Window window) {

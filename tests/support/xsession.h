@@ -92,6 +92,9 @@ public:
 
 private:
   void* Connection();
+  // The root window, as xdotool names it: what the query after each input
+  // command asks about.
+  std::string RoundTrip() const;
   int FWidth, FHeight;
   pid_t FPid = -1;
   std::string FDisplay;

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <optional>
 #include <stdexcept>
@@ -278,6 +279,45 @@ TEST_F(Editor, WholeRoadWritesTheEditedByteAndKeepsABackup) {
   Click(w, kExit);
   Answer(Message(p, "終了"), "Return");
   EXPECT_EQ(p.Wait(10s), 0);
+}
+
+// The widgets' values from the text a window publishes ("Name=value" lines).
+std::map<std::string, std::string> Widgets(const std::string& text) {
+  std::map<std::string, std::string> values;
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);)
+    if (const auto eq = line.find('='); eq != std::string::npos) values[line.substr(0, eq)] = line.substr(eq + 1);
+  return values;
+}
+
+// The boxes show the record of the slot and tab chosen, after a load and
+// after a switch: read from the widgets themselves, not from the program's
+// own idea of them.
+TEST_F(Editor, TheBoxesShowTheChosenRecordAfterALoadAndASwitch) {
+  Process p = Start();
+  const Window w = MainWindow(p);
+  Click(w, Slot(4));
+  Load(p, w, "savedata.dat");
+  const auto expect = [&](int slot, int tab) {
+    std::map<std::string, std::string> expected{{"RadioGroup1", std::to_string(slot)},
+                                                {"TabControl1", std::to_string(tab)}};
+    for (const auto& f : savelayout::Fields) expected[f.EditName] = std::to_string(Byte(original, slot, tab, f.Position));
+    std::map<std::string, std::string> shown;
+    const auto deadline = xtest::Clock::now() + 5s;
+    do {
+      shown.clear();
+      for (const auto& [name, value] : Widgets(x.TextProperty(w, "_SAVEEDIT_WIDGETS").value_or("")))
+        if (expected.count(name)) shown[name] = value;
+      if (shown == expected) break;
+      std::this_thread::sleep_for(20ms);
+    } while (xtest::Clock::now() < deadline);
+    EXPECT_EQ(shown, expected) << "slot " << slot << ", tab " << tab;
+  };
+  expect(4, 0);
+  Click(w, Tab(x.Display(), 5, 0));  // ロザナ
+  expect(4, 5);
+  Click(w, Slot(1));
+  expect(1, 5);
 }
 
 // A refused value stops whatever left its box, a click or a key: the write,

@@ -226,6 +226,35 @@ looks_as_before() {
   fail "$2: the screen changed there ($differ pixels)"
 }
 
+# shows_record SLOT TAB: the edit boxes show the record of slot SLOT (0 to
+# 7), tab TAB of the original file, the radio group SLOT and the tab control
+# TAB, as the controls themselves tell another program (readwidgets.exe).
+shows_record() {
+  local got want
+  for _ in $(seq 20); do
+    got=$(wine "$readwidgets" 'ヴェルノア' </dev/null 2>/dev/null | tr -d '\r')
+    want=$(python3 - "$work/data/original.dat" "$1" "$2" <<'EOF'
+import sys
+data, slot, tab = open(sys.argv[1], "rb").read(), int(sys.argv[2]), int(sys.argv[3])
+record = 168 + 1356 * slot + 24 * (0, 6, 3, 5, 2, 4, 1, 7)[tab]
+print("tab %d" % tab)
+for position in (8, 0, 1, 4, 6, 9, 11):  # Level, Vitality left and right, Att, Def, Dex, Mov
+    b = data[record + position]
+    print("edit %d" % (b - 256 if b > 127 else b))
+print("radio %d" % slot)
+EOF
+)
+    [ "$got" = "$want" ] && return 0
+    sleep 0.2
+  done
+  fail "the controls show
+$got
+and not
+$want"
+}
+readwidgets="$win32/tests/win32/readwidgets.exe"
+[ -f "$readwidgets" ] || fail "no $readwidgets"
+
 # expect_saved FILE POSITION=VALUE...: the save file is FILE (in the data
 # folder) with those bytes changed, and nothing else.
 expect_saved() {
@@ -304,6 +333,7 @@ keys "$dialog" Return
 wait_gone "$dialog"
 sleep 0.5
 shot "04-loaded"
+shows_record 2 0
 
 step "edits: Level out of range keeps the keys, Att, a tab and back"
 click "$editor" "$edit_x" "$(edit_y 1)"
@@ -315,6 +345,7 @@ click "$editor" "$edit_x" "$(edit_y 3)"
 replace "$editor" 42
 keys "$editor" shift+Tab shift+Tab shift+Tab shift+Tab Right   # to the tab strip, next tab
 shot "06-tab-1"
+shows_record 2 1
 keys "$editor" Tab                   # Level of tab 1
 replace "$editor" 3
 keys "$editor" shift+Tab Left        # back to tab 0: tab 1's boxes go into the image

@@ -55,6 +55,17 @@ TFltkWidgetSet::TFltkWidgetSet() {
   SetUpDefaults();
   installed = this;
   sys::SetHelpViewer(&ShowHelpFile);
+  RegisterPeer(&NewFormPeer);
+  RegisterPeer(&NewButtonPeer);
+  RegisterPeer(&NewEditPeer);
+  RegisterPeer(&NewLabelPeer);
+  RegisterPeer(&NewMemoPeer);
+  RegisterPeer(&NewPanelPeer);
+  RegisterPeer(&NewRadioGroupPeer);
+  RegisterPeer(&NewTabControlPeer);
+  RegisterPeer(&NewStatusBarPeer);
+  RegisterPeer(&NewImagePeer);
+  RegisterPeer(&NewPaintBoxPeer);
 }
 
 TFltkWidgetSet::~TFltkWidgetSet() {
@@ -64,42 +75,9 @@ TFltkWidgetSet::~TFltkWidgetSet() {
   }
 }
 
-void TFltkWidgetSet::CreatePeers(TControl& control) {
-  if (!control.Peer()) {
-    if (auto peer = NewPeer(control)) {
-      TPeer* raw = peer.get();
-      control.SetPeer(std::move(peer));
-      raw->ReplayAll();
-    }
-  }
-  if (auto* w = dynamic_cast<TWinControl*>(&control))
-    for (int i = 0; i < w->ControlCount(); ++i) CreatePeers(*w->Controls(i));
-}
-
 void TFltkWidgetSet::ShowForm(TForm& form) {
-  const bool created = form.Peer() != nullptr;
-  // The window's peer replays Visible last, so it appears only once its
-  // children exist: create them before the form's own replay.
-  if (!created) {
-    auto peer = NewPeer(form);
-    TPeer* raw = peer.get();
-    form.SetPeer(std::move(peer));
-    for (int i = 0; i < form.ControlCount(); ++i) CreatePeers(*form.Controls(i));
-    raw->ReplayAll();
-  } else {
-    CreatePeers(form);
-    form.Peer()->Changed(TChange::Visible);
-  }
-}
-
-void TFltkWidgetSet::FormDestroyed(TForm& form) {
-  // Children first, so that no widget outlives the peer that owns it.
-  std::function<void(TControl&)> drop = [&](TControl& c) {
-    if (auto* w = dynamic_cast<TWinControl*>(&c))
-      for (int i = 0; i < w->ControlCount(); ++i) drop(*w->Controls(i));
-    c.SetPeer(nullptr);
-  };
-  drop(form);
+  // A window that is shown already comes to the front.
+  form.Changed(TChange::Visible);
 }
 
 void TFltkWidgetSet::RunLoop() {

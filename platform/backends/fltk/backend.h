@@ -24,7 +24,6 @@ public:
   ~TFltkWidgetSet() override;
 
   void ShowForm(TForm& form) override;
-  void FormDestroyed(TForm& form) override;
   void RunLoop() override;
   void RunModal(TForm& form) override;
   int MessageBox(TForm* owner, const AnsiString& text, const AnsiString& caption, unsigned flags) override;
@@ -48,7 +47,6 @@ public:
   bool ShowHelp(const std::string& helpFile, unsigned context);
 
 private:
-  void CreatePeers(TControl& control);
 
   unsigned FDialogsShown = 0;
   std::map<int, std::unique_ptr<std::function<void()>>> FWatched;

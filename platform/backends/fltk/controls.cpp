@@ -188,12 +188,8 @@ public:
   }
 
 protected:
-  void ApplyText() override {
-    // The user's own typing comes back here through EditText: leave the
-    // caret where it is then.
-    if (FEdit.Text() == FWidget->value()) return;
-    FWidget->value(FEdit.Text().c_str());
-  }
+  void ApplyText() override { FWidget->value(FEdit.Text().c_str()); }
+  std::optional<std::string> ShownValue() const override { return std::string(FWidget->value()); }
   void ApplyFont() override {
     FWidget->textfont(FontOf(FEdit));
     FWidget->textsize(SizeOf(FEdit));
@@ -346,16 +342,10 @@ class TMemoWidget : public TTextInput<Fl_Multiline_Input> {
 public:
   TMemoWidget(TPeer& peer) : TTextInput(peer, &TMemoWidget::TextChanged) {}
 
-  bool FTyping = false;
-
 private:
   static void TextChanged(Fl_Widget* widget, void*) {
     auto* self = static_cast<TMemoWidget*>(widget);
-    auto* memo = dynamic_cast<TMemo*>(self->Control());
-    if (!memo || memo->ReadOnly()) return;
-    self->FTyping = true;
-    memo->Lines()->SetText(AnsiString(self->value()));
-    self->FTyping = false;
+    if (auto* memo = dynamic_cast<TMemo*>(self->Control())) userinput::EditLines(*memo, AnsiString(self->value()));
   }
 };
 
@@ -365,7 +355,7 @@ public:
 
 protected:
   void ApplyOther(TChange what) override {
-    if (what == TChange::Lines && !FWidget->FTyping) {
+    if (what == TChange::Lines) {
       std::string text = FMemo.Lines()->Text().str();
       if (!text.empty()) text.pop_back();  // no line feed after the last line
       FWidget->value(text.c_str());
@@ -445,22 +435,11 @@ private:
 
 }  // namespace
 
-std::unique_ptr<TPeer> NewPeer(TControl& control) {
-  // New widgets must not add themselves to whatever group FLTK last began.
-  Fl_Group::current(nullptr);
-  std::unique_ptr<TPeer> peer;
-  if (auto* c = dynamic_cast<TForm*>(&control)) peer = NewFormPeer(*c);
-  else if (auto* b = dynamic_cast<TButton*>(&control)) peer = std::make_unique<TButtonPeer>(*b);
-  else if (auto* e = dynamic_cast<TEdit*>(&control)) peer = std::make_unique<TEditPeer>(*e);
-  else if (auto* l = dynamic_cast<TLabel*>(&control)) peer = std::make_unique<TLabelPeer>(*l);
-  else if (auto* m = dynamic_cast<TMemo*>(&control)) peer = std::make_unique<TMemoPeer>(*m);
-  else if (auto* p = dynamic_cast<TPanel*>(&control)) peer = std::make_unique<TPanelPeer>(*p);
-  else if (auto* r = dynamic_cast<TRadioGroup*>(&control)) peer = NewRadioGroupPeer(*r);
-  else if (auto* t = dynamic_cast<TTabControl*>(&control)) peer = NewTabControlPeer(*t);
-  else if (auto* s = dynamic_cast<TStatusBar*>(&control)) peer = NewStatusBarPeer(*s);
-  else if (auto* i = dynamic_cast<TImage*>(&control)) peer = std::make_unique<TImagePeer>(*i);
-  else if (auto* pb = dynamic_cast<TPaintBox*>(&control)) peer = NewPaintBoxPeer(*pb);
-  return peer;
-}
+std::unique_ptr<TPeer> NewButtonPeer(TButton& button) { return std::make_unique<TButtonPeer>(button); }
+std::unique_ptr<TPeer> NewEditPeer(TEdit& edit) { return std::make_unique<TEditPeer>(edit); }
+std::unique_ptr<TPeer> NewLabelPeer(TLabel& label) { return std::make_unique<TLabelPeer>(label); }
+std::unique_ptr<TPeer> NewMemoPeer(TMemo& memo) { return std::make_unique<TMemoPeer>(memo); }
+std::unique_ptr<TPeer> NewPanelPeer(TPanel& panel) { return std::make_unique<TPanelPeer>(panel); }
+std::unique_ptr<TPeer> NewImagePeer(TImage& image) { return std::make_unique<TImagePeer>(image); }
 
 }  // namespace fltkbackend

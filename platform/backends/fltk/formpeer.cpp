@@ -7,6 +7,9 @@
 #include "forms/userinput.h"
 #include "rtl/saturate.h"
 
+#include <functional>
+#include <string>
+
 // FLTK's headers come after ours: through them X11 declares a global "Font".
 #include <FL/Fl.H>
 #include <FL/Fl_Double_Window.H>
@@ -37,7 +40,6 @@ public:
   }
 
   TForm* Form() const { return dynamic_cast<TForm*>(Control()); }
-  bool FPushing = false;
 
   int handle(int event) override {
     TForm* form = Form();
@@ -78,16 +80,42 @@ public:
     }
   }
 
+  void draw() override {
+    Fl_Double_Window::draw();
+    PublishWidgets();
+  }
+
   void resize(int x, int y, int w, int h) override {
     Fl_Double_Window::resize(x, y, w, h);
     TForm* form = Form();
-    if (FPushing || !form) return;
-    // Moved or resized by the user or the window manager.
+    if (!form) return;
+    // Moved or resized by the user or the window manager (or the peer's own
+    // push coming back, which the layer drops).
     const TFrameExtents f = FrameExtents(form->BorderStyle());
-    form->SetBounds(SubSat(x, f.Left), SubSat(y, f.Top), AddSat(w, f.Left + f.Right), AddSat(h, f.Top + f.Bottom));
+    userinput::MoveForm(*form, SubSat(x, f.Left), SubSat(y, f.Top), AddSat(w, f.Left + f.Right),
+                        AddSat(h, f.Top + f.Bottom));
   }
 
 private:
+  // What the widgets show, one "Name=value" line each, as the property
+  // _SAVEEDIT_WIDGETS of the window, for tools that read a window (the
+  // window tests read the boxes there).
+  void PublishWidgets() {
+    TForm* form = Form();
+    if (!form) return;
+    std::string text;
+    std::function<void(const TControl&)> collect = [&](const TControl& c) {
+      if (const TPeer* peer = PeerOf(c))
+        if (const auto value = peer->ShownValue()) text += c.Name().str() + "=" + *value + "\n";
+      if (const auto* w = dynamic_cast<const TWinControl*>(&c))
+        for (int n = 0; n < w->ControlCount(); ++n) collect(*w->Controls(n));
+    };
+    collect(*form);
+    if (text == FPublished) return;
+    FPublished = text;
+    SetTextProperty(*this, "_SAVEEDIT_WIDGETS", text);
+  }
+
   static void CloseRequested(Fl_Widget* widget, void*) {
     auto* self = static_cast<TFormWindow*>(widget);
     TForm* form = self->Form();
@@ -101,6 +129,8 @@ private:
     }
     userinput::CloseBox(*form);
   }
+
+  std::string FPublished;
 };
 
 class TFormPeer : public TPeer {
@@ -126,9 +156,7 @@ protected:
     const TFrameExtents f = FrameExtents(FForm.BorderStyle());
     const int w = FForm.ClientWidth() > 0 ? FForm.ClientWidth() : 1;
     const int h = FForm.ClientHeight() > 0 ? FForm.ClientHeight() : 1;
-    FWindow->FPushing = true;
     FWindow->resize(AddSat(FForm.Left(), f.Left), AddSat(FForm.Top(), f.Top), w, h);
-    FWindow->FPushing = false;
     ApplySizeRange();
   }
 

@@ -13,6 +13,8 @@ namespace fltkbackend {
 
 TPeer* PeerOf(const TControl& control) { return dynamic_cast<TPeer*>(control.Peer()); }
 
+TPeer::TPeer(TControl& control) : FControl(control) { Fl_Group::current(nullptr); }
+
 TPeer::~TPeer() {
   if (!FWidget) return;
   if (auto* group = dynamic_cast<Fl_Group*>(FWidget)) {
@@ -59,13 +61,6 @@ void TPeer::Changed(TChange what) {
     case TChange::Color: ApplyColor(); break;
     default: ApplyOther(what); break;
   }
-}
-
-void TPeer::ReplayAll() {
-  for (TChange what : {TChange::Font, TChange::Color, TChange::Text, TChange::Bounds, TChange::Enabled, TChange::Items,
-                       TChange::ItemIndex, TChange::Tabs, TChange::TabIndex, TChange::Panels, TChange::Lines,
-                       TChange::Picture, TChange::Appearance, TChange::Visible})
-    Changed(what);
 }
 
 void TPeer::SetFocus() { TakeFocus(); }

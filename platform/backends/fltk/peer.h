@@ -1,7 +1,10 @@
 #pragma once
 // The base of every control's peer: one FLTK widget per control, created
 // when its form is first shown. Every stored property reaches the widget
-// through Changed(), and ReplayAll() sends them all once after creation.
+// through Changed(); the form layer sends them all once after creation.
+
+#include <optional>
+#include <string>
 
 #include "forms/forms.h"
 
@@ -12,7 +15,8 @@ namespace fltkbackend {
 
 class TPeer : public TControlPeer {
 public:
-  explicit TPeer(TControl& control) : FControl(control) {}
+  // New widgets must not add themselves to whatever group FLTK last began.
+  explicit TPeer(TControl& control);
   ~TPeer() override;
   TPeer(const TPeer&) = delete;
   TPeer& operator=(const TPeer&) = delete;
@@ -28,6 +32,11 @@ public:
   bool TakeFocus();
   // Pushes every stored property; the one place a new widget gets its state.
   void ReplayAll();
+
+  // What the widget shows as its value (an edit box's text, the chosen item
+  // or tab), for tools that read a window's widgets; nothing for a widget
+  // without one. The form window publishes them (formpeer.cpp).
+  virtual std::optional<std::string> ShownValue() const { return std::nullopt; }
 
   // The control's top-left corner in its window's coordinates (FLTK places
   // every widget relative to its window, not to its group).

@@ -1,15 +1,12 @@
 #pragma once
-// The peer classes, one per kind of control, and the factory that picks one.
+// The peer classes, one per kind of control, each made by a function of the
+// file of its kind; the widget set registers them (backend.cpp).
 
 #include <memory>
 
 #include "backends/fltk/peer.h"
 
 namespace fltkbackend {
-
-// A new peer (and widget) for Control, or nullptr for a kind without one.
-// The parent's peer must exist already.
-std::unique_ptr<TPeer> NewPeer(TControl& control);
 
 // Draws the classic one-pixel raised or sunken frame.
 void DrawRaised(int x, int y, int w, int h);
@@ -18,6 +15,12 @@ void DrawSunken(int x, int y, int w, int h);
 void DrawFocusFrame(int x, int y, int w, int h);
 
 std::unique_ptr<TPeer> NewFormPeer(TForm& form);
+std::unique_ptr<TPeer> NewButtonPeer(TButton& button);
+std::unique_ptr<TPeer> NewEditPeer(TEdit& edit);
+std::unique_ptr<TPeer> NewLabelPeer(TLabel& label);
+std::unique_ptr<TPeer> NewMemoPeer(TMemo& memo);
+std::unique_ptr<TPeer> NewPanelPeer(TPanel& panel);
+std::unique_ptr<TPeer> NewImagePeer(TImage& image);
 std::unique_ptr<TPeer> NewRadioGroupPeer(TRadioGroup& group);
 std::unique_ptr<TPeer> NewTabControlPeer(TTabControl& tabs);
 std::unique_ptr<TPeer> NewStatusBarPeer(TStatusBar& bar);

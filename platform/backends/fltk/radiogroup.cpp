@@ -59,7 +59,7 @@ public:
       fl_arc(cx, cy, 13, 13, 225, 405);
       fl_color(fl_rgb_color(64, 64, 64));
       fl_arc(cx + 1, cy + 1, 11, 11, 45, 225);
-      if (static_cast<int>(i) == FGroup.ItemIndex()) {
+      if (static_cast<int>(i) == FIndex) {
         fl_color(text);
         fl_pie(cx + 4, cy + 4, 5, 5, 0, 360);
       }
@@ -88,7 +88,7 @@ public:
       case FL_RELEASE: {
         const int pressed = FPressed;
         FPressed = -1;
-        if (pressed >= 0 && ItemAt(Fl::event_x(), Fl::event_y()) == pressed) userinput::SelectRadio(FGroup, pressed);
+        if (pressed >= 0 && ItemAt(Fl::event_x(), Fl::event_y()) == pressed) Choose(pressed);
         else if (pressed < 0) userinput::Focus(FGroup);  // on the frame: only the focus moves
         return 1;
       }
@@ -103,15 +103,25 @@ public:
         else if (key == FL_Left || key == FL_Up) next = (current - 1 + count) % count;
         else if (key == ' ') next = current;
         if (next < 0) return 0;
-        userinput::SelectRadio(FGroup, next);
+        Choose(next);
         return 1;
       }
       default: return Fl_Widget::handle(event);
     }
   }
 
+  // The item shown chosen: the group's, as its peer was told it, or the
+  // one the user just chose until the layer has taken it (or told it back).
+  int FIndex = -1;
+
 private:
-  int FocusItem() const { return FGroup.ItemIndex() >= 0 ? FGroup.ItemIndex() : 0; }
+  void Choose(int item) {
+    FIndex = item;
+    redraw();
+    userinput::SelectRadio(FGroup, item);
+  }
+
+  int FocusItem() const { return FIndex >= 0 ? FIndex : 0; }
 
   int ItemAt(int ex, int ey) {
     const auto cells = Cells();
@@ -129,7 +139,20 @@ private:
 
 class TRadioGroupPeer : public TPeer {
 public:
-  explicit TRadioGroupPeer(TRadioGroup& group) : TPeer(group) { Adopt(new TRadioWidget(*this, group)); }
+  explicit TRadioGroupPeer(TRadioGroup& group) : TPeer(group), FGroup(group) {
+    Adopt(FWidget = new TRadioWidget(*this, group));
+  }
+  std::optional<std::string> ShownValue() const override { return std::to_string(FWidget->FIndex); }
+
+protected:
+  void ApplyOther(TChange what) override {
+    if (what == TChange::ItemIndex) FWidget->FIndex = FGroup.ItemIndex();
+    FWidget->redraw();
+  }
+
+private:
+  TRadioGroup& FGroup;
+  TRadioWidget* FWidget;
 };
 
 }  // namespace

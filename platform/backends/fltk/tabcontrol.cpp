@@ -25,7 +25,7 @@ public:
     fl_font(FontOf(FTabs), SizeOf(FTabs));
     std::vector<int> widths;
     for (const auto& caption : FTabs.Tabs()->Items()) widths.push_back(static_cast<int>(fl_width(caption.c_str())));
-    return LayoutTabs(widths, w(), fl_height(), FTabs.MultiLine(), FTabs.TabIndex());
+    return LayoutTabs(widths, w(), fl_height(), FTabs.MultiLine(), FIndex);
   }
 
   void draw() override {
@@ -42,8 +42,8 @@ public:
           const int tab = TabAt(Fl::event_x(), Fl::event_y());
           if (tab >= 0) {
             // Tabs switch on the press, as the classic control does.
-            if (tab == FTabs.TabIndex()) userinput::Focus(FTabs);
-            else userinput::SelectTab(FTabs, tab);
+            if (tab == FIndex) userinput::Focus(FTabs);
+            else Choose(tab);
             return 1;
           }
         }
@@ -57,8 +57,8 @@ public:
         const int count = FTabs.Tabs()->Count();
         if (IsTabKey()) return TabKey();
         if ((key == FL_Left || key == FL_Right) && count > 0) {
-          const int next = FTabs.TabIndex() + (key == FL_Right ? 1 : -1);
-          if (next >= 0 && next < count) userinput::SelectTab(FTabs, next);
+          const int next = FIndex + (key == FL_Right ? 1 : -1);
+          if (next >= 0 && next < count) Choose(next);
           return 1;
         }
         return 0;
@@ -67,10 +67,20 @@ public:
     }
   }
 
+  // The tab shown selected: the control's, as its peer was told it, or the
+  // one the user just chose until the layer has taken it (or told it back).
+  int FIndex = -1;
+
 private:
+  void Choose(int tab) {
+    FIndex = tab;
+    redraw();
+    userinput::SelectTab(FTabs, tab);
+  }
+
   int TabAt(int ex, int ey) {
     const TTabStrip strip = Strip();
-    const int selected = FTabs.TabIndex();
+    const int selected = FIndex;
     // The raised selected tab lies over its neighbours' edges.
     if (selected >= 0 && selected < static_cast<int>(strip.Tabs.size()) &&
         Inside(strip.Tabs[static_cast<std::size_t>(selected)], ex, ey))
@@ -123,7 +133,7 @@ private:
     fl_color(fl_rgb_color(64, 64, 64));
     fl_xyline(x(), bottom, right);
     fl_yxline(right, top, bottom);
-    const int selected = FTabs.TabIndex();
+    const int selected = FIndex;
     for (std::size_t i = 0; i < strip.Tabs.size(); ++i)
       if (static_cast<int>(i) != selected)
         DrawTab(strip.Tabs[i], FTabs.Tabs()->Strings(static_cast<int>(i)).c_str(), false, text);
@@ -136,10 +146,18 @@ private:
 
 class TTabControlPeer : public TPeer {
 public:
-  explicit TTabControlPeer(TTabControl& tabs) : TPeer(tabs) { Adopt(FWidget = new TTabWidget(*this, tabs)); }
+  explicit TTabControlPeer(TTabControl& tabs) : TPeer(tabs), FTabs(tabs) { Adopt(FWidget = new TTabWidget(*this, tabs)); }
   Fl_Group* ChildGroup() override { return FWidget; }
+  std::optional<std::string> ShownValue() const override { return std::to_string(FWidget->FIndex); }
+
+protected:
+  void ApplyOther(TChange what) override {
+    if (what == TChange::TabIndex) FWidget->FIndex = FTabs.TabIndex();
+    Redraw();
+  }
 
 private:
+  TTabControl& FTabs;
   TTabWidget* FWidget;
 };
 

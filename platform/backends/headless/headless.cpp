@@ -1,5 +1,8 @@
 #include "backends/headless/headless.h"
 
+#include <stdexcept>
+#include <utility>
+
 #include "forms/userinput.h"
 #include "sys/sys.h"
 
@@ -8,13 +11,6 @@ namespace headless {
 namespace {
 
 THeadlessWidgetSet* current = nullptr;
-
-// A peer that keeps nothing: the headless backend shows what the neutral
-// controls hold. It exists so that the store-then-push path runs in tests.
-class TNullPeer : public TControlPeer {
-public:
-  void Changed(TChange) override {}
-};
 
 class TRecordingCanvas : public TCanvasPeer {
 public:
@@ -53,6 +49,122 @@ private:
   std::vector<TCanvasCall>& FCalls;
 };
 
+std::vector<std::string> Texts(const TStrings& strings) {
+  std::vector<std::string> out;
+  for (const auto& item : strings.Items()) out.push_back(item.str());
+  return out;
+}
+
+// The mirror of one widget. Each change is copied from the control into
+// what the widget shows, as a real widget takes it; what a kind of widget
+// has no use for it ignores.
+class TMirrorPeer : public TControlPeer {
+public:
+  explicit TMirrorPeer(TControl& control) : FShown(current->Widget(control)), FControl(control) {}
+  ~TMirrorPeer() override {
+    if (current && current->Focused() == &FControl) current->Focus(nullptr);
+  }
+
+  void Changed(TChange what) override {
+    switch (what) {
+      case TChange::Text: FShown.Text = FControl.Text().str(); break;
+      case TChange::Visible: FShown.Visible = FControl.Visible(); break;
+      case TChange::Enabled: FShown.Enabled = FControl.Enabled(); break;
+      case TChange::Bounds: FShown.Bounds = FControl.BoundsRect(); break;
+      case TChange::Color: FShown.Color = FControl.Color(); break;
+      case TChange::Font: {
+        const TFont& font = std::as_const(FControl).Font();
+        FShown.FontName = font.Name().str();
+        FShown.FontHeight = font.Height();
+        FShown.FontStyle = font.Style();
+        FShown.FontColor = font.Color();
+        break;
+      }
+      default: Other(what); break;
+    }
+  }
+  void SetFocus() override { current->Focus(&FControl); }
+
+protected:
+  virtual void Other(TChange) {}
+  TShownControl& FShown;
+
+private:
+  TControl& FControl;
+};
+
+class TRadioGroupMirror : public TMirrorPeer {
+public:
+  explicit TRadioGroupMirror(TRadioGroup& group) : TMirrorPeer(group), FGroup(group) {}
+
+protected:
+  void Other(TChange what) override {
+    if (what == TChange::Items) {
+      FShown.Items = Texts(*FGroup.Items());
+      FShown.Columns = FGroup.Columns();
+    } else if (what == TChange::ItemIndex) {
+      FShown.ItemIndex = FGroup.ItemIndex();
+    }
+  }
+
+private:
+  TRadioGroup& FGroup;
+};
+
+class TTabControlMirror : public TMirrorPeer {
+public:
+  explicit TTabControlMirror(TTabControl& tabs) : TMirrorPeer(tabs), FTabs(tabs) {}
+
+protected:
+  void Other(TChange what) override {
+    if (what == TChange::Tabs) FShown.Tabs = Texts(*FTabs.Tabs());
+    else if (what == TChange::TabIndex) FShown.TabIndex = FTabs.TabIndex();
+  }
+
+private:
+  TTabControl& FTabs;
+};
+
+class TStatusBarMirror : public TMirrorPeer {
+public:
+  explicit TStatusBarMirror(TStatusBar& bar) : TMirrorPeer(bar), FBar(bar) {}
+
+protected:
+  void Other(TChange what) override {
+    if (what != TChange::Panels) return;
+    FShown.Panels.clear();
+    for (int i = 0; i < FBar.Panels()->Count(); ++i) FShown.Panels.push_back(FBar.Panels()->Items(i)->Text().str());
+  }
+
+private:
+  TStatusBar& FBar;
+};
+
+class TMemoMirror : public TMirrorPeer {
+public:
+  explicit TMemoMirror(TMemo& memo) : TMirrorPeer(memo), FMemo(memo) {}
+
+protected:
+  void Other(TChange what) override {
+    if (what == TChange::Lines) FShown.Lines = Texts(*FMemo.Lines());
+  }
+
+private:
+  TMemo& FMemo;
+};
+
+// A paint box draws on a canvas that records its calls.
+class TPaintBoxMirror : public TMirrorPeer {
+public:
+  explicit TPaintBoxMirror(TPaintBox& box) : TMirrorPeer(box), FBox(box) {
+    box.Canvas()->SetPeer(std::make_unique<TRecordingCanvas>(current->CanvasCalls(*box.Canvas())));
+  }
+  ~TPaintBoxMirror() override { FBox.Canvas()->SetPeer(nullptr); }
+
+private:
+  TPaintBox& FBox;
+};
+
 sys::BOOL HelpViewer(sys::HWND, const char* helpFile, sys::DWORD context) {
   if (current) current->AddEvent("help", std::string(helpFile) + "#" + std::to_string(context));
   return 1;
@@ -63,6 +175,17 @@ sys::BOOL HelpViewer(sys::HWND, const char* helpFile, sys::DWORD context) {
 THeadlessWidgetSet::THeadlessWidgetSet() {
   current = this;
   sys::SetHelpViewer(&HelpViewer);
+  RegisterPeer<TForm, TMirrorPeer>();
+  RegisterPeer<TButton, TMirrorPeer>();
+  RegisterPeer<TEdit, TMirrorPeer>();
+  RegisterPeer<TLabel, TMirrorPeer>();
+  RegisterPeer<TMemo, TMemoMirror>();
+  RegisterPeer<TPanel, TMirrorPeer>();
+  RegisterPeer<TRadioGroup, TRadioGroupMirror>();
+  RegisterPeer<TTabControl, TTabControlMirror>();
+  RegisterPeer<TStatusBar, TStatusBarMirror>();
+  RegisterPeer<TImage, TMirrorPeer>();
+  RegisterPeer<TPaintBox, TPaintBoxMirror>();
 }
 
 THeadlessWidgetSet::~THeadlessWidgetSet() {
@@ -72,23 +195,32 @@ THeadlessWidgetSet::~THeadlessWidgetSet() {
   }
 }
 
-void THeadlessWidgetSet::CreatePeers(TControl& control) {
-  if (!control.Peer()) control.SetPeer(std::make_unique<TNullPeer>());
-  if (auto* box = dynamic_cast<TPaintBox*>(&control); box && !box->Canvas()->Peer())
-    box->Canvas()->SetPeer(std::make_unique<TRecordingCanvas>(FCanvasCalls[box->Canvas()]));
-  if (auto* w = dynamic_cast<TWinControl*>(&control))
-    for (int i = 0; i < w->ControlCount(); ++i) CreatePeers(*w->Controls(i));
+TShownControl& THeadlessWidgetSet::Widget(const TControl& control) { return FShown[&control]; }
+
+const TShownControl& THeadlessWidgetSet::Shown(const TControl& control) const {
+  if (!control.Peer()) throw std::logic_error("no widget shows " + control.Name().str() + ": its form was never shown");
+  return FShown.at(&control);
 }
 
-void THeadlessWidgetSet::ShowForm(TForm& form) {
-  CreatePeers(form);
-  AddEvent("show", form.Name().str());
+bool THeadlessWidgetSet::OnScreen(const TControl& control) const {
+  for (const TControl* c = &control; c; c = c->Parent())
+    if (!c->Peer() || !Shown(*c).Visible) return false;
+  return true;
 }
 
-void THeadlessWidgetSet::FormDestroyed(TForm&) {}
+bool THeadlessWidgetSet::Usable(const TControl& control) const {
+  if (!OnScreen(control)) return false;
+  for (const TControl* c = &control; c; c = c->Parent())
+    if (!Shown(*c).Enabled) return false;
+  return true;
+}
+
+void THeadlessWidgetSet::ShowForm(TForm& form) { AddEvent("show", form.Name().str()); }
 
 void THeadlessWidgetSet::ControlDestroyed(TControl& control) {
   if (auto* box = dynamic_cast<TPaintBox*>(&control)) FCanvasCalls.erase(box->Canvas());
+  FShown.erase(&control);
+  if (FFocused == &control) FFocused = nullptr;
 }
 
 void THeadlessWidgetSet::RunLoop() {
@@ -170,12 +302,14 @@ THeadlessWidgetSet& Install() {
 THeadlessWidgetSet& Instance() { return *current; }
 
 void THeadlessDriver::Click(const char* name) {
-  userinput::Click(*FForm.Find<TControl>(name));
+  auto& control = *FForm.Find<TControl>(name);
+  if (Instance().Usable(control)) userinput::Click(control);
 }
 
 void THeadlessDriver::Type(const char* editName, const std::string& text) {
   auto& edit = *FForm.Find<TEdit>(editName);
-  if (!userinput::Focus(edit)) return;
+  if (!Instance().Usable(edit) || !userinput::Focus(edit)) return;
+  Instance().Widget(edit).Text = text;
   userinput::EditText(edit, AnsiString(text));
 }
 
@@ -184,11 +318,19 @@ void THeadlessDriver::Tab(bool forward) { userinput::TabKey(FForm, forward); }
 void THeadlessDriver::CtrlTab(bool forward) { userinput::NextTab(FForm, forward); }
 
 void THeadlessDriver::SelectTab(const char* name, int index) {
-  userinput::SelectTab(*FForm.Find<TTabControl>(name), index);
+  auto& tabs = *FForm.Find<TTabControl>(name);
+  if (!Instance().Usable(tabs)) return;
+  TShownControl& widget = Instance().Widget(tabs);
+  if (index >= 0 && index < static_cast<int>(widget.Tabs.size())) widget.TabIndex = index;
+  userinput::SelectTab(tabs, index);
 }
 
 void THeadlessDriver::SelectRadio(const char* name, int index) {
-  userinput::SelectRadio(*FForm.Find<TRadioGroup>(name), index);
+  auto& group = *FForm.Find<TRadioGroup>(name);
+  if (!Instance().Usable(group)) return;
+  TShownControl& widget = Instance().Widget(group);
+  if (index >= 0 && index < static_cast<int>(widget.Items.size())) widget.ItemIndex = index;
+  userinput::SelectRadio(group, index);
 }
 
 void THeadlessDriver::CloseBox() { userinput::CloseBox(FForm); }

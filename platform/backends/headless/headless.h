@@ -1,8 +1,12 @@
 #pragma once
-// The headless backend: no display. Dialogs and message boxes take scripted
-// answers and are logged, timers run on a manual clock, and canvases record
-// their drawing calls. Tests drive forms through the same user-action entry
-// points a real click uses (userinput.h), through THeadlessDriver.
+// The headless backend: no display, but a mirror of one. Its peers apply each
+// change as a real widget would and keep only what reached them through the
+// peer protocol, so a test reads what the screen would show (Shown), not what
+// a control stores. Dialogs and message boxes take scripted answers and are
+// logged, timers run on a manual clock, and canvases record their drawing
+// calls. Tests drive forms through the same user-action entry points a real
+// click uses (userinput.h), through THeadlessDriver, which acts on the mirror
+// as a user acts on the screen.
 
 #include <deque>
 #include <functional>
@@ -40,6 +44,27 @@ struct TCanvasCall {
   const TBitmap* Bitmap = nullptr;
 };
 
+// What one control's widget shows: what its peer has been told, and nothing
+// else. A field a kind of widget has no use for stays as it started.
+struct TShownControl {
+  std::string Text;  // the caption or the text in the box
+  bool Visible = false;
+  bool Enabled = false;
+  TRect Bounds{};
+  std::string FontName;
+  int FontHeight = 0;
+  TFontStyles FontStyle = 0;
+  TColor FontColor = 0;
+  TColor Color = 0;
+  std::vector<std::string> Items;  // a radio group's items,
+  int Columns = 0;                 // in so many columns,
+  int ItemIndex = -1;              // the one checked
+  std::vector<std::string> Tabs;   // a tab control's captions,
+  int TabIndex = -1;               // the selected one
+  std::vector<std::string> Panels; // a status bar's panel texts
+  std::vector<std::string> Lines;  // a memo's lines
+};
+
 // Something the program did that a test may want to see.
 struct TEvent {
   std::string What;  // "message", "opendialog", "help", "modal", "show"
@@ -52,7 +77,6 @@ public:
   ~THeadlessWidgetSet() override;
 
   void ShowForm(TForm& form) override;
-  void FormDestroyed(TForm& form) override;
   void ControlDestroyed(TControl& control) override;
   void RunLoop() override;
   void RunModal(TForm& form) override;
@@ -83,6 +107,17 @@ public:
   uint64_t Now() const noexcept { return FNow; }
   bool TimerActive(const TTimer& timer) const { return FTimers.count(&timer) != 0; }
 
+  // What the control's widget shows. Raises std::logic_error when it has
+  // none (its form was never shown).
+  const TShownControl& Shown(const TControl& control) const;
+  // The widget and every widget it lies in are visible.
+  bool OnScreen(const TControl& control) const;
+  // Visible on the screen and enabled, with every widget it lies in: where a
+  // user can click.
+  bool Usable(const TControl& control) const;
+  // The control whose widget was last given the keyboard focus, or nullptr.
+  TControl* Focused() const noexcept { return FFocused; }
+
   const std::vector<TShownMessage>& Messages() const noexcept { return FMessages; }
   void ClearMessages() { FMessages.clear(); }
   const std::vector<TEvent>& Events() const noexcept { return FEvents; }
@@ -90,9 +125,11 @@ public:
   std::vector<TCanvasCall>& CanvasCalls(TCanvas& canvas);
   void AddEvent(std::string what, std::string detail) { FEvents.push_back({std::move(what), std::move(detail)}); }
 
-private:
-  void CreatePeers(TControl& control);
+  // Kept by the peers; the driver changes a widget as a user's action does.
+  TShownControl& Widget(const TControl& control);
+  void Focus(TControl* control) noexcept { FFocused = control; }
 
+private:
   int FScreenWidth = 1024, FScreenHeight = 768;
   std::deque<int> FMessageAnswers;
   std::deque<std::optional<std::string>> FDialogAnswers;
@@ -102,6 +139,8 @@ private:
   struct TimerState { uint64_t due; };
   std::map<const TTimer*, TimerState> FTimers;
   std::map<const TCanvas*, std::vector<TCanvasCall>> FCanvasCalls;
+  std::map<const TControl*, TShownControl> FShown;
+  TControl* FFocused = nullptr;
   uint64_t FNow = 0;
 };
 
@@ -110,7 +149,10 @@ THeadlessWidgetSet& Install();
 // The installed headless backend.
 THeadlessWidgetSet& Instance();
 
-// Drives a form as a user would.
+// Drives a form as a user would, on what the screen shows: a click lands
+// only on a widget that is on the screen and enabled, and typing or a choice
+// changes the widget first, as it does on a real screen, before the control
+// hears of it.
 class THeadlessDriver {
 public:
   explicit THeadlessDriver(TForm& form) : FForm(form) {}

@@ -1,6 +1,7 @@
 #include "backends/win32/backend.h"
 
 #include <memory>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -28,6 +29,23 @@ TWin32WidgetSet* theWidgetSet = nullptr;
 sys::BOOL ShowHelp(sys::HWND, const char* helpFile, sys::DWORD context) {
   HWND owner = theWidgetSet && Application ? theWidgetSet->FormWindow(Application->MainForm()) : nullptr;
   return ShowHelpWindow(owner, helpFile ? helpFile : "", context) ? 1 : 0;
+}
+
+// A peer with its native window: a control's inside its form's window, a
+// form's own owned by the main form's (so that the about box stays over the
+// editor).
+template <class Control, class Peer>
+std::unique_ptr<TWinPeer> Make(Control& control) {
+  auto peer = std::make_unique<Peer>(control);
+  HWND parent = nullptr;
+  if constexpr (std::is_same_v<Control, TForm>) {
+    TForm* main = Application ? Application->MainForm() : nullptr;
+    if (main && main != &control) parent = theWidgetSet->FormWindow(main);
+  } else {
+    parent = theWidgetSet->FormWindow(control.ParentForm());
+  }
+  peer->Create(parent);
+  return peer;
 }
 
 }  // namespace
@@ -58,6 +76,17 @@ TWin32WidgetSet::TWin32WidgetSet() {
   ::RegisterClassExW(&wc);
   FTimerWindow = ::CreateWindowExW(0, kTimerClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, inst, nullptr);
   sys::SetHelpViewer(&ShowHelp);
+  RegisterPeer(&Make<TForm, TFormPeer>);
+  RegisterPeer(&Make<TButton, TButtonPeer>);
+  RegisterPeer(&Make<TEdit, TEditPeer>);
+  RegisterPeer(&Make<TMemo, TMemoPeer>);
+  RegisterPeer(&Make<TLabel, TLabelPeer>);
+  RegisterPeer(&Make<TPanel, TPanelPeer>);
+  RegisterPeer(&Make<TRadioGroup, TRadioGroupPeer>);
+  RegisterPeer(&Make<TTabControl, TTabControlPeer>);
+  RegisterPeer(&Make<TStatusBar, TStatusBarPeer>);
+  RegisterPeer(&Make<TImage, TImagePeer>);
+  RegisterPeer(&Make<TPaintBox, TPaintBoxPeer>);
 }
 
 TWin32WidgetSet::~TWin32WidgetSet() {
@@ -71,39 +100,9 @@ HWND TWin32WidgetSet::FormWindow(const TForm* form) const {
   return peer ? peer->Handle() : nullptr;
 }
 
-void TWin32WidgetSet::CreatePeers(TControl& control, HWND formWindow) {
-  if (!control.Peer()) {
-    std::unique_ptr<TWinPeer> peer;
-    if (dynamic_cast<TButton*>(&control)) peer = std::make_unique<TButtonPeer>(control);
-    else if (dynamic_cast<TEdit*>(&control)) peer = std::make_unique<TEditPeer>(control);
-    else if (dynamic_cast<TMemo*>(&control)) peer = std::make_unique<TMemoPeer>(control);
-    else if (dynamic_cast<TLabel*>(&control)) peer = std::make_unique<TLabelPeer>(control);
-    else if (dynamic_cast<TPanel*>(&control)) peer = std::make_unique<TPanelPeer>(control);
-    else if (dynamic_cast<TRadioGroup*>(&control)) peer = std::make_unique<TRadioGroupPeer>(control);
-    else if (dynamic_cast<TTabControl*>(&control)) peer = std::make_unique<TTabControlPeer>(control);
-    else if (dynamic_cast<TStatusBar*>(&control)) peer = std::make_unique<TStatusBarPeer>(control);
-    else if (dynamic_cast<TImage*>(&control)) peer = std::make_unique<TImagePeer>(control);
-    else if (dynamic_cast<TPaintBox*>(&control)) peer = std::make_unique<TPaintBoxPeer>(control);
-    if (peer) {
-      TWinPeer* raw = peer.get();
-      control.SetPeer(std::move(peer));
-      raw->Create(formWindow);
-    }
-  }
-  if (auto* w = dynamic_cast<TWinControl*>(&control))
-    for (int i = 0; i < w->ControlCount(); ++i) CreatePeers(*w->Controls(i), formWindow);
-}
-
 void TWin32WidgetSet::ShowForm(TForm& form) {
-  if (!form.Peer()) {
-    auto peer = std::make_unique<TFormPeer>(form);
-    TFormPeer* raw = peer.get();
-    form.SetPeer(std::move(peer));
-    TForm* main = Application ? Application->MainForm() : nullptr;
-    raw->Create(main && main != &form ? FormWindow(main) : nullptr);
-    for (int i = 0; i < form.ControlCount(); ++i) CreatePeers(*form.Controls(i), raw->Handle());
-  }
   auto* peer = static_cast<TFormPeer*>(form.Peer());
+  if (!peer) return;
   ::ShowWindow(peer->Handle(), SW_SHOW);
   ::SetForegroundWindow(peer->Handle());
   if (!form.ActiveControl())
@@ -111,8 +110,6 @@ void TWin32WidgetSet::ShowForm(TForm& form) {
   if (TWinControl* active = form.ActiveControl())
     if (active->Peer()) active->Peer()->SetFocus();
 }
-
-void TWin32WidgetSet::FormDestroyed(TForm&) {}
 
 void TWin32WidgetSet::RunLoop() {
   MSG msg;

@@ -26,7 +26,6 @@ public:
   ~TWin32WidgetSet() override;
 
   void ShowForm(TForm& form) override;
-  void FormDestroyed(TForm& form) override;
   void RunLoop() override;
   void RunModal(TForm& form) override;
   int MessageBox(TForm* owner, const AnsiString& text, const AnsiString& caption, unsigned flags) override;
@@ -50,7 +49,6 @@ public:
   static LRESULT CALLBACK TimerProc(HWND, UINT, WPARAM, LPARAM);
 
 private:
-  void CreatePeers(TControl& control, HWND formWindow);
   HWND FTimerWindow = nullptr;
   std::map<UINT_PTR, TTimer*> FTimers;
   std::map<TTimer*, UINT_PTR> FTimerIds;

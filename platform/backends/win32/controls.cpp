@@ -11,7 +11,6 @@ namespace win32 {
 
 void TButtonPeer::Create(HWND form) {
   Make(L"BUTTON", Utf8ToWide(FControl.Text()), WS_TABSTOP | BS_PUSHBUTTON | BS_NOTIFY, 0, form);
-  ReplayAll();
 }
 
 // The whole click, focus first: the exit handler of the control being left
@@ -29,7 +28,6 @@ void TButtonPeer::Apply(TChange what) {
 
 void TEditPeer::Create(HWND form) {
   Make(L"EDIT", Utf8ToWide(FControl.Text()), WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE, form);
-  ReplayAll();
 }
 
 // An edit box that gets the focus by the keyboard or from the program (back
@@ -42,7 +40,7 @@ void TEditPeer::SetFocus() {
 }
 
 void TEditPeer::Command(WORD code) {
-  if (code != EN_CHANGE || Pushing()) return;
+  if (code != EN_CHANGE) return;  // also for the text the peer puts in, which the layer drops
   userinput::EditText(static_cast<TEdit&>(FControl), WideToUtf8(WindowText(FHwnd)));
 }
 
@@ -57,7 +55,6 @@ void TEditPeer::Apply(TChange what) {
 
 void TMemoPeer::Create(HWND form) {
   Make(L"EDIT", L"", WS_TABSTOP | ES_MULTILINE | ES_AUTOVSCROLL | WS_VSCROLL, WS_EX_CLIENTEDGE, form);
-  ReplayAll();
 }
 
 void TMemoPeer::Apply(TChange what) {
@@ -77,7 +74,6 @@ void TMemoPeer::Apply(TChange what) {
 
 void TLabelPeer::Create(HWND form) {
   Make(L"STATIC", Utf8ToWide(FControl.Text()), SS_NOPREFIX | SS_LEFT, 0, form);
-  ReplayAll();
 }
 
 HBRUSH TLabelPeer::ControlColor(HDC dc) {
@@ -121,7 +117,6 @@ bool TLabelPeer::PaintParentBehind(HDC dc) {
 
 void TPanelPeer::Create(HWND form) {
   Make(kPanelClass, L"", 0, 0, form);
-  ReplayAll();
 }
 
 void TPanelPeer::Paint(HDC dc, const RECT& client) {
@@ -153,7 +148,6 @@ void TPanelPeer::Apply(TChange what) {
 
 void TImagePeer::Create(HWND form) {
   Make(kImageClass, L"", 0, 0, form);
-  ReplayAll();
 }
 
 void TImagePeer::Paint(HDC dc, const RECT& client) {

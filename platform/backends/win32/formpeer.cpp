@@ -20,7 +20,6 @@ void TFormPeer::Create(HWND owner) {
                             r.right - r.left, r.bottom - r.top, owner, nullptr, ::GetModuleHandleW(nullptr), nullptr);
   Backend()->Peers[FHwnd] = this;
   ::DragAcceptFiles(FHwnd, Form().AllowDropFiles());
-  Changed(TChange::Font);
 }
 
 void TFormPeer::BringToFront() {
@@ -30,20 +29,18 @@ void TFormPeer::BringToFront() {
 }
 
 void TFormPeer::NativeBoundsChanged() {
-  if (Pushing() || !FHwnd || ::IsIconic(FHwnd)) return;
+  if (!FHwnd || ::IsIconic(FHwnd)) return;
   RECT wr, cr;
   ::GetWindowRect(FHwnd, &wr);
   ::GetClientRect(FHwnd, &cr);
   const auto f = FrameExtents(Form().BorderStyle());
-  FNative = true;
-  Form().SetBounds(wr.left, wr.top, AddSat(cr.right, f.Left + f.Right), AddSat(cr.bottom, f.Top + f.Bottom));
-  FNative = false;
+  // The layer drops what comes back while the peer moves the window itself.
+  userinput::MoveForm(Form(), wr.left, wr.top, AddSat(cr.right, f.Left + f.Right), AddSat(cr.bottom, f.Top + f.Bottom));
 }
 
 void TFormPeer::Apply(TChange what) {
   switch (what) {
     case TChange::Bounds: {
-      if (FNative) return;
       const auto [style, ex] = Styles();
       RECT r = OuterRect(style, ex);
       ::SetWindowPos(FHwnd, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top, SWP_NOZORDER | SWP_NOACTIVATE);

@@ -33,7 +33,6 @@ protected:
 private:
   std::pair<DWORD, DWORD> Styles() const;
   RECT OuterRect(DWORD style, DWORD ex) const;
-  bool FNative = false;
 };
 
 }  // namespace win32

@@ -44,7 +44,6 @@ TPaintBoxPeer::~TPaintBoxPeer() {
 void TPaintBoxPeer::Create(HWND form) {
   Make(kPaintBoxClass, L"", 0, 0, form);
   ResizeBuffer();
-  ReplayAll();
 }
 
 void TPaintBoxPeer::Paint(HDC dc, const RECT& client) {

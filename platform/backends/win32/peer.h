@@ -19,15 +19,11 @@ public:
   TControl& Control() const noexcept { return FControl; }
   HWND Handle() const noexcept { return FHwnd; }
 
-  // Creates the native window inside the form's window and replays every
-  // stored property.
+  // Creates the native window inside the form's window; the form layer
+  // then tells it every stored value.
   virtual void Create(HWND formWindow) = 0;
   void Changed(TChange what) override {
-    if (!FHwnd) return;
-    const bool was = FPushing;
-    FPushing = true;
-    Apply(what);
-    FPushing = was;
+    if (FHwnd) Apply(what);
   }
   void SetFocus() override {
     if (FHwnd && ::GetFocus() != FocusWindow()) ::SetFocus(FocusWindow());
@@ -55,22 +51,12 @@ public:
 protected:
   virtual HWND FocusWindow() const { return FHwnd; }
   virtual void Apply(TChange what);
-  void ReplayAll() {
-    for (TChange c : {TChange::Font, TChange::Text, TChange::Bounds, TChange::Enabled, TChange::Visible,
-                      TChange::Items, TChange::ItemIndex, TChange::Tabs, TChange::TabIndex, TChange::Panels,
-                      TChange::Lines, TChange::Picture, TChange::Appearance})
-      Changed(c);
-  }
   void Register(HWND hwnd);
   HWND Make(const wchar_t* cls, const std::wstring& text, DWORD style, DWORD exStyle, HWND formWindow);
-  bool Pushing() const noexcept { return FPushing; }
 
   TControl& FControl;
   HWND FHwnd = nullptr;
   std::vector<HWND> FExtra;  // further windows of this control (radio buttons)
-
-private:
-  bool FPushing = false;
 };
 
 // The window procedure every child window is subclassed with, so that focus

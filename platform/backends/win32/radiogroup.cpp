@@ -12,7 +12,6 @@ namespace win32 {
 void TRadioGroupPeer::Create(HWND form) {
   FForm = form;
   Make(L"BUTTON", Utf8ToWide(FControl.Text()), BS_GROUPBOX, 0, form);
-  ReplayAll();
 }
 
 // The focus stays on the item that has it (the one just clicked).
@@ -31,8 +30,21 @@ bool TRadioGroupPeer::KeyDown(HWND item, WPARAM key) {
   if (key == VK_RIGHT || key == VK_DOWN) next = (at + 1) % count;
   else if (key == VK_LEFT || key == VK_UP) next = (at - 1 + count) % count;
   else return false;
-  userinput::SelectRadio(static_cast<TRadioGroup&>(FControl), next);
+  Choose(next);
   return true;
+}
+
+// The buttons do not check themselves: the chosen one is checked here first,
+// as the user's choice shows on the screen, and then the layer hears of it
+// (and puts the old check back if it does not take the choice).
+void TRadioGroupPeer::Choose(int item) {
+  Check(item);
+  userinput::SelectRadio(static_cast<TRadioGroup&>(FControl), item);
+}
+
+void TRadioGroupPeer::Check(int item) {
+  for (std::size_t i = 0; i < FExtra.size(); ++i)
+    ::SendMessageW(FExtra[i], BM_SETCHECK, static_cast<int>(i) == item ? BST_CHECKED : BST_UNCHECKED, 0);
 }
 
 // The group box draws only its frame and caption; the space between the
@@ -48,8 +60,7 @@ bool TRadioGroupPeer::EraseBackground(HWND hwnd, HDC dc) {
 void TRadioGroupPeer::ItemCommand(HWND item, WORD code) {
   if (code != BN_CLICKED) return;
   const auto it = std::find(FExtra.begin(), FExtra.end(), item);
-  if (it != FExtra.end())
-    userinput::SelectRadio(static_cast<TRadioGroup&>(FControl), static_cast<int>(it - FExtra.begin()));
+  if (it != FExtra.end()) Choose(static_cast<int>(it - FExtra.begin()));
 }
 
 void TRadioGroupPeer::Apply(TChange what) {
@@ -76,8 +87,7 @@ void TRadioGroupPeer::Apply(TChange what) {
     return;
   }
   if (what == TChange::ItemIndex) {
-    for (std::size_t i = 0; i < FExtra.size(); ++i)
-      ::SendMessageW(FExtra[i], BM_SETCHECK, static_cast<int>(i) == g.ItemIndex() ? BST_CHECKED : BST_UNCHECKED, 0);
+    Check(g.ItemIndex());
     // Within the group the focus follows the chosen item.
     if (g.ItemIndex() >= 0 && static_cast<std::size_t>(g.ItemIndex()) < FExtra.size() &&
         std::find(FExtra.begin(), FExtra.end(), ::GetFocus()) != FExtra.end())

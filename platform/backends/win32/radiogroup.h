@@ -23,6 +23,8 @@ protected:
   HWND FocusWindow() const override;
 
 private:
+  void Choose(int item);
+  void Check(int item);
   void Arrange();
   HWND FForm = nullptr;
 };

@@ -9,7 +9,6 @@ namespace win32 {
 void TStatusBarPeer::Create(HWND form) {
   auto& bar = static_cast<TStatusBar&>(FControl);
   Make(STATUSCLASSNAMEW, L"", bar.SizeGrip() ? SBARS_SIZEGRIP : 0, 0, form);
-  ReplayAll();
 }
 
 void TStatusBarPeer::Apply(TChange what) {

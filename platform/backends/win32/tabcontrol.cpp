@@ -10,17 +10,14 @@ namespace win32 {
 void TTabControlPeer::Create(HWND form) {
   Make(WC_TABCONTROLW, L"", WS_TABSTOP | (static_cast<TTabControl&>(FControl).MultiLine() ? TCS_MULTILINE : 0), 0,
        form);
-  ReplayAll();
 }
 
 LRESULT TTabControlPeer::Notify(NMHDR* n) {
   if (n->code != TCN_SELCHANGE) return 0;
   auto& tabs = static_cast<TTabControl&>(FControl);
-  const int chosen = TabCtrl_GetCurSel(FHwnd);
-  // The neutral layer decides: put the old tab back, then let it act (it
-  // takes the focus first; the exit handler may cancel the change).
-  TabCtrl_SetCurSel(FHwnd, tabs.TabIndex());
-  userinput::SelectTab(tabs, chosen);
+  // The layer decides: it takes the focus first, and a change an exit
+  // handler stops is told back, putting the old tab back.
+  userinput::SelectTab(tabs, TabCtrl_GetCurSel(FHwnd));
   return 0;
 }
 

@@ -1,0 +1,16 @@
+#pragma once
+// The kinds of event handler a control or form holds.
+
+#include <functional>
+#include <vector>
+
+#include "rtl/ansistring.h"
+
+class TObject;
+
+using TNotifyEvent = std::function<void(TObject* Sender)>;
+
+enum class TCloseAction { caNone, caHide, caFree, caMinimize };
+using TCloseEvent = std::function<void(TObject* Sender, TCloseAction& Action)>;
+// Files dropped onto a form from another program, by their paths.
+using TDropFilesEvent = std::function<void(TObject* Sender, const std::vector<AnsiString>& FileNames)>;

@@ -1,0 +1,78 @@
+// Prints what the controls of a program's window show, read from the
+// controls themselves (another process asks them, as a screen reader
+// would): the window test under Wine compares it with the file loaded.
+//
+//   readwidgets.exe TITLE
+//
+// One line per control kind, the controls in reading order (top to bottom,
+// then left to right): "edit TEXT" for each edit box, "radio N" with the
+// checked radio button's place (-1: none), "tab N" with the selected tab.
+// The exit code is 1 when no window has that title.
+
+#include <windows.h>
+#include <commctrl.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "rtl/unicode.h"
+
+namespace {
+
+struct TChild {
+  HWND Window;
+  std::wstring Class;
+  RECT Place;
+};
+
+BOOL CALLBACK Collect(HWND child, LPARAM data) {
+  wchar_t name[64] = {};
+  ::GetClassNameW(child, name, 64);
+  RECT r{};
+  ::GetWindowRect(child, &r);
+  reinterpret_cast<std::vector<TChild>*>(data)->push_back({child, name, r});
+  return TRUE;
+}
+
+std::string Text(HWND window) {
+  const auto length = ::SendMessageW(window, WM_GETTEXTLENGTH, 0, 0);
+  std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+  ::SendMessageW(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()));
+  text.resize(static_cast<std::size_t>(length));
+  return WideToUtf8(text).str();
+}
+
+}  // namespace
+
+int main() {
+  int argc = 0;
+  wchar_t** argv = ::CommandLineToArgvW(::GetCommandLineW(), &argc);
+  if (argc < 2) {
+    std::fputs("usage: readwidgets TITLE\n", stderr);
+    return 2;
+  }
+  const HWND top = ::FindWindowW(nullptr, argv[1]);
+  if (!top) return 1;
+  std::vector<TChild> children;
+  ::EnumChildWindows(top, &Collect, reinterpret_cast<LPARAM>(&children));
+  std::stable_sort(children.begin(), children.end(), [](const TChild& a, const TChild& b) {
+    return a.Place.top != b.Place.top ? a.Place.top < b.Place.top : a.Place.left < b.Place.left;
+  });
+  int radio = 0, checked = -1;
+  for (const auto& c : children) {
+    if (!::IsWindowVisible(c.Window)) continue;
+    if (_wcsicmp(c.Class.c_str(), L"Edit") == 0) {
+      std::printf("edit %s\n", Text(c.Window).c_str());
+    } else if (_wcsicmp(c.Class.c_str(), WC_TABCONTROLW) == 0) {
+      std::printf("tab %d\n", static_cast<int>(::SendMessageW(c.Window, TCM_GETCURSEL, 0, 0)));
+    } else if (_wcsicmp(c.Class.c_str(), L"Button") == 0 &&
+               (::GetWindowLongW(c.Window, GWL_STYLE) & BS_TYPEMASK) == BS_RADIOBUTTON) {
+      if (::SendMessageW(c.Window, BM_GETCHECK, 0, 0) == BST_CHECKED) checked = radio;
+      ++radio;
+    }
+  }
+  std::printf("radio %d\n", checked);
+  return 0;
+}
