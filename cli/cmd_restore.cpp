@@ -44,6 +44,7 @@ int RunRestore(const TArgs& args) {
                                      "--from takes a number or an ID as savetool backups lists them, not: ")) +
                       *from);
 
+  if (RefusedForItsEnds(file)) return ExitFailed;
   TBackUpHistory history;
   if (history.Root().IsEmpty()) {
     Report({"file", NoHistoryFolderText() + "\n" + Tr("何も変更していません。", "nothing was changed.")});

@@ -189,6 +189,7 @@ int RunSet(const TArgs& args) {
     return ExitOk;
   }
 
+  if (RefusedForItsEnds(file)) return ExitFailed;
   auto* backup = new TQorBackUpFile(&owner);
   backup->SetOrgFileName(AnsiString(file));
   backup->SetBackUpFileName("");

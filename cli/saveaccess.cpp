@@ -106,4 +106,13 @@ void PrintError(const std::string& text) {
   std::fputs(lines.c_str(), stderr);
 }
 
+bool RefusedForItsEnds(const std::string& file) {
+  if (Trim(AnsiString(file)) == AnsiString(file)) return false;
+  Report({"name", Tr("ファイル名の前後に空白か制御文字があるため、そのファイルのバックアップを作れません。何も変更していません。",
+                     "the file name begins or ends with a blank or a control character, so no backup of that file "
+                     "can be made; nothing was changed."),
+          {{"path", JsonString(file)}}});
+  return true;
+}
+
 }  // namespace savetool

@@ -51,6 +51,11 @@ bool LoadSave(TQorFileDump& image, const std::string& path);
 // Warns on stderr when the image is shorter than a complete save.
 void WarnIfShort(TQorFileDump& image, const char* consequenceJa, const char* consequenceEn);
 
+// A file name with blanks or control characters at its ends: the backup
+// component strips them, so its backup would be of another file. Reports
+// the refusal and returns true for such a name.
+bool RefusedForItsEnds(const std::string& file);
+
 // Prints each line of the text on stderr after "savetool: ".
 void PrintError(const std::string& text);
 

@@ -198,6 +198,13 @@ void TForm1::Button3Click(TObject*) {
     ShowMessage("ファイルを読み込んで下さい");
     return;
   }
+  // The backup takes the name with blanks and control characters at its
+  // ends stripped: for a name that has some it would copy another file than
+  // the one written.
+  if (Trim(target) != target) {
+    ShowMessage("ファイル名の前後に空白か制御文字があるため、バックアップを作れません。書き込みませんでした。");
+    return;
+  }
   // After a failed save the file on disk may not be what was loaded; the
   // backup made before that save is the one to keep.
   if (FBackUpKeptFor != target) {

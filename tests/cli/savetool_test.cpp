@@ -202,6 +202,24 @@ TEST_F(SaveTool, FailedBackupStopsTheWrite) {
   }
 }
 
+// The backup strips blanks at a name's ends: for "savedata.dat " it would
+// copy savedata.dat, another file, and restore would write there.
+TEST_F(SaveTool, ANameWithBlanksAtItsEndsIsRefusedBeforeAnythingIsCopied) {
+  const Bytes other = testsupport::PatternBytes(original.size(), 7);
+  testsupport::WriteFile(dir.file("savedata.dat "), other);
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"set", "savedata.dat ", "--slot", "1", "--char", "1", "--level", "3"},
+        std::vector<std::string>{"restore", "savedata.dat "}}) {
+    SCOPED_TRACE(args[0]);
+    const TResult r = RunTool(dir, args, Japanese);
+    EXPECT_EQ(r.Exit, 1);
+    EXPECT_NE(r.Err.find("ファイル名の前後に空白か制御文字がある"), std::string::npos) << r.Err;
+    EXPECT_EQ(ReadFile(dir.file("savedata.dat ")), other);
+    EXPECT_EQ(ReadFile(Save()), original);
+    EXPECT_FALSE(FileExists(Backup()));
+  }
+}
+
 TEST_F(SaveTool, MissingFileIsAFailedFileOperation) {
   const TResult r = RunTool(dir, {"show", "missing.dat"});
   EXPECT_EQ(r.Exit, 1);

@@ -499,6 +499,27 @@ TEST_F(EditorWindow, ARefusedValueStopsTheActionThatLeftItsBox) {
 
 // ---- mended faults --------------------------------------------------------
 
+#if !defined(_WIN32)
+// The backup strips blanks at a name's ends: for "savedata.dat " it would
+// copy savedata.dat, another file, while the edits went to the first.
+TEST_F(EditorWindow, ANameWithBlanksAtItsEndIsNotWrittenWithAnotherFilesBackup) {
+  const std::string spaced = save + " ";
+  const Bytes other = testsupport::PatternBytes(original.size(), 7);
+  testsupport::WriteFile(spaced, other);
+  auto d = Driver();
+  d.SelectRadio("RadioGroup1", 0);
+  Load(spaced);
+  d.Type("Edit4", "42");
+  Mark();
+  Write();
+  EXPECT_EQ(Log(), (Texts{"call Edit4.OnExit", "call Button3.OnClick",
+                          "message ファイル名の前後に空白か制御文字があるため、バックアップを作れません。書き込みませんでした。"}));
+  EXPECT_EQ(testsupport::ReadFile(spaced), other);
+  EXPECT_EQ(testsupport::ReadFile(save), original);
+  EXPECT_FALSE(testsupport::FileExists(dir.file("savedata.BAK")));
+}
+#endif
+
 TEST_F(EditorWindow, AFailedBackupStopsTheWriteAndKeepsTheEdits) {
   std::filesystem::create_directory(testsupport::Utf8Path(dir.file("savedata.BAK")));  // fails for root too
   auto d = Driver();
