@@ -4,10 +4,10 @@
 
 #include "about/Aboutman.h"
 #include "components/backuphistory.h"
+#include "components/placement.h"
 #include "embedded/unit1_layout.h"
 #include "forms/layout.h"
 #include "rtl/pathsplit.h"
-#include "shell/placement.h"
 
 TForm1* Form1 = nullptr;
 

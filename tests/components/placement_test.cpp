@@ -15,62 +15,59 @@
 #include "../classes/registry_fixture.h"
 #include "backends/headless/headless.h"
 #include "classes/registry.h"
-#include "shell/placement.h"
+#include "components/placement.h"
 
 namespace {
 
-// A stand-in with the members a form has, logging every change.
-struct TestForm {
-  enum class TPosition { poDesigned, poScreenCenter };
-  int FTop = 100, FLeft = 200, FWidth = 300, FHeight = 400;
-  TPosition FPosition = TPosition::poScreenCenter;
-  std::vector<std::string> Log;
-
-  int Top() const { return FTop; }
-  int Left() const { return FLeft; }
-  int Width() const { return FWidth; }
-  int Height() const { return FHeight; }
-  TPosition Position() const { return FPosition; }
-  void SetTop(int v) { FTop = v; Log.push_back("Top=" + std::to_string(v)); }
-  void SetLeft(int v) { FLeft = v; Log.push_back("Left=" + std::to_string(v)); }
-  void SetWidth(int v) { FWidth = v; Log.push_back("Width=" + std::to_string(v)); }
-  void SetHeight(int v) { FHeight = v; Log.push_back("Height=" + std::to_string(v)); }
-  void SetPosition(TPosition p) {
-    FPosition = p;
-    Log.push_back(p == TPosition::poDesigned ? "poDesigned" : "poScreenCenter");
-  }
+// Where a form is and whether it keeps its designed position.
+struct TPlaced {
+  int Top, Left, Width, Height;
+  bool Designed;
+  bool operator==(const TPlaced&) const = default;
 };
 
-using Log = std::vector<std::string>;
+void PrintTo(const TPlaced& p, std::ostream* out) {
+  *out << "top " << p.Top << ", left " << p.Left << ", " << p.Width << " x " << p.Height
+       << (p.Designed ? ", designed" : ", centred");
+}
+
+TPlaced PlacedOf(const TForm& form) {
+  return {form.Top(), form.Left(), form.Width(), form.Height(), form.Position() == TPosition::poDesigned};
+}
+
+// A form as both windows come from their layouts: centred on the screen,
+// here 300 x 400 at 200, 100 unless told otherwise.
+struct TCentredForm : TForm {
+  explicit TCentredForm(int top = 100, int left = 200, int width = 300, int height = 400) : TForm(nullptr) {
+    SetBounds(left, top, width, height);
+    SetPosition(TPosition::poScreenCenter);
+  }
+};
+constexpr TPlaced kDesigned{100, 200, 300, 400, false};
+
 const std::string kHeader = "Windows Registry Editor Version 5.00\n\n";
 const std::string kUnit1 = "[HKEY_LOCAL_MACHINE\\SOFTWARE\\QOR\\TARVOSEL\\UNIT1]\n";
 
 TEST(RestorePlacement, ReadsAndAppliesInOrderAndStopsAtTheFirstFailure) {
-  const struct { const char* what; const char* text; Log log; } cases[] = {
-      {"no registry file", nullptr, {}},
-      {"no key", "[HKEY_LOCAL_MACHINE\\SOFTWARE\\QOR\\TARVOSEL\\Aboutman]\n\"Top\"=dword:00000001\n", {}},
-      {"only Top and Left", "\"Top\"=dword:0000000a\n\"Left\"=dword:00000014\n", {"Top=10", "Left=20"}},
+  const struct { const char* what; const char* text; TPlaced placed; } cases[] = {
+      {"no registry file", nullptr, kDesigned},
+      {"no key", "[HKEY_LOCAL_MACHINE\\SOFTWARE\\QOR\\TARVOSEL\\Aboutman]\n\"Top\"=dword:00000001\n", kDesigned},
+      // The designed size stays, and so does the centring.
+      {"only Top and Left", "\"Top\"=dword:0000000a\n\"Left\"=dword:00000014\n", {10, 20, 300, 400, false}},
       {"Width as a string",
        "\"Top\"=dword:0000000a\n\"Left\"=dword:00000014\n\"Width\"=\"640\"\n\"Height\"=dword:000001e0\n",
-       {"Top=10", "Left=20"}},
-      {"no Top", "\"Left\"=dword:00000014\n\"Width\"=dword:00000280\n", {}},
+       {10, 20, 300, 400, false}},
+      {"no Top", "\"Left\"=dword:00000014\n\"Width\"=dword:00000280\n", kDesigned},
       {"all four, in another order in the file",
        "\"Height\"=dword:000001e0\n\"Width\"=dword:00000280\n\"Left\"=dword:ffffff9c\n\"Top\"=dword:0000000a\n",
-       {"Top=10", "Left=-100", "Width=640", "Height=480", "poDesigned"}},
+       {10, -100, 640, 480, true}},
   };
   for (const auto& c : cases) {
     RegistryFolder store;
     if (c.text) store.SetText(c.text[0] == '[' ? kHeader + c.text : kHeader + kUnit1 + c.text);
-    TestForm form;
-    RestoreFormPlacement(form, "UNIT1");
-    EXPECT_EQ(form.Log, c.log) << c.what;
-    const bool designed = !c.log.empty() && c.log.back() == "poDesigned";
-    EXPECT_EQ(form.Position(), designed ? TestForm::TPosition::poDesigned : TestForm::TPosition::poScreenCenter)
-        << c.what;
-    if (c.log.size() == 2) {  // the designed size is kept
-      EXPECT_EQ(form.Width(), 300) << c.what;
-      EXPECT_EQ(form.Height(), 400) << c.what;
-    }
+    TCentredForm window;
+    RestoreFormPlacement(window, "UNIT1");
+    EXPECT_EQ(PlacedOf(window), c.placed) << c.what;
   }
 }
 
@@ -87,31 +84,26 @@ std::string PlacementValues(int32_t top, int32_t left, int32_t width, int32_t he
 
 TEST(RestorePlacement, ValuesAreHeldToTheScreenBeforeTheyAreApplied) {
   struct Screen { int width, height; };
-  const struct { const char* what; Screen screen; int32_t stored[4]; Log log; } cases[] = {
-      {"a sane placement stays", {800, 600}, {10, -20, 640, 480}, {"Top=10", "Left=-20", "Width=640", "Height=480"}},
-      {"sizes beyond X's 16 bits", {800, 600}, {10, 20, 65536, 65536}, {"Top=10", "Left=20", "Width=800", "Height=600"}},
-      {"no size", {800, 600}, {10, 20, 0, 0}, {"Top=10", "Left=20", "Width=120", "Height=60"}},
-      {"negative sizes", {800, 600}, {10, 20, -1, -640}, {"Top=10", "Left=20", "Width=120", "Height=60"}},
-      {"the largest values", {800, 600}, {INT32_MAX, INT32_MAX, INT32_MAX, INT32_MAX},
-       {"Top=568", "Left=768", "Width=800", "Height=600"}},
-      {"the smallest values", {800, 600}, {INT32_MIN, INT32_MIN, INT32_MIN, INT32_MIN},
-       {"Top=0", "Left=-768", "Width=800", "Height=60"}},
-      {"far off the left, wide enough to reach back", {800, 600}, {10, -500, 600, 400},
-       {"Top=10", "Left=-500", "Width=600", "Height=400"}},
-      {"far off the left, too narrow", {800, 600}, {10, -500, 300, 400},
-       {"Top=10", "Left=-500", "Width=532", "Height=400"}},
-      {"no widget set: a 1024 x 768 screen", {0, 0}, {INT32_MAX, -1, 65536, 65536},
-       {"Top=736", "Left=-1", "Width=1024", "Height=768"}},
+  const struct { const char* what; Screen screen; int32_t stored[4]; TPlaced placed; } cases[] = {
+      {"a sane placement stays", {800, 600}, {10, -20, 640, 480}, {10, -20, 640, 480, true}},
+      {"sizes beyond X's 16 bits", {800, 600}, {10, 20, 65536, 65536}, {10, 20, 800, 600, true}},
+      {"no size", {800, 600}, {10, 20, 0, 0}, {10, 20, 120, 60, true}},
+      {"negative sizes", {800, 600}, {10, 20, -1, -640}, {10, 20, 120, 60, true}},
+      {"the largest values", {800, 600}, {INT32_MAX, INT32_MAX, INT32_MAX, INT32_MAX}, {568, 768, 800, 600, true}},
+      {"the smallest values", {800, 600}, {INT32_MIN, INT32_MIN, INT32_MIN, INT32_MIN}, {0, -768, 800, 60, true}},
+      {"far off the left, wide enough to reach back", {800, 600}, {10, -500, 600, 400}, {10, -500, 600, 400, true}},
+      {"far off the left, too narrow", {800, 600}, {10, -500, 300, 400}, {10, -500, 532, 400, true}},
+      {"no widget set: a 1024 x 768 screen", {0, 0}, {INT32_MAX, -1, 65536, 65536}, {736, -1, 1024, 768, true}},
   };
   for (const auto& c : cases) {
     if (c.screen.width) headless::Install().SetScreenSize(c.screen.width, c.screen.height);
     RegistryFolder store;
     store.SetText(kHeader + kUnit1 + PlacementValues(c.stored[0], c.stored[1], c.stored[2], c.stored[3]));
-    TestForm form;
-    RestoreFormPlacement(form, "UNIT1");
-    Log expected = c.log;
-    expected.push_back("poDesigned");
-    EXPECT_EQ(form.Log, expected) << c.what;
+    {
+      TCentredForm window;
+      RestoreFormPlacement(window, "UNIT1");
+      EXPECT_EQ(PlacedOf(window), c.placed) << c.what;
+    }
     InstallWidgetSet(nullptr);
   }
 }
@@ -120,19 +112,18 @@ TEST(RestorePlacement, ADamagedFileLeavesTheWindowCentred) {
   RegistryFolder store;
   const auto garbage = testsupport::PatternBytes(3000, 5);
   store.SetText(kHeader + kUnit1 + "\"Top\"=dword:0000000a\n\"Left\"=dword:0000" + std::string(garbage.begin(), garbage.end()));
-  TestForm form;
-  RestoreFormPlacement(form, "UNIT1");
-  EXPECT_EQ(form.Log, (Log{"Top=10"}));
-  EXPECT_EQ(form.Position(), TestForm::TPosition::poScreenCenter);
+  TCentredForm window;
+  RestoreFormPlacement(window, "UNIT1");
+  EXPECT_EQ(PlacedOf(window), (TPlaced{10, 200, 300, 400, false}));
 
   // Closing stores a clean file that the next start reads whole.
-  StoreFormPlacement(form, "UNIT1");
+  StoreFormPlacement(window, "UNIT1");
   EXPECT_EQ(store.Text(), kHeader + kUnit1 +
                               "\"Top\"=dword:0000000a\n\"Left\"=dword:000000c8\n"
                               "\"Width\"=dword:0000012c\n\"Height\"=dword:00000190\n");
-  TestForm next;
+  TCentredForm next(1, 2, 3, 4);
   RestoreFormPlacement(next, "UNIT1");
-  EXPECT_EQ(next.Log, (Log{"Top=10", "Left=200", "Width=300", "Height=400", "poDesigned"}));
+  EXPECT_EQ(PlacedOf(next), (TPlaced{10, 200, 300, 400, true}));
 }
 
 // Another process holds the store's lock (here a second open of the lock
@@ -142,39 +133,36 @@ TEST(PlacementFault, AHeldStoreCostsAPassAboutASecondAndLeavesTheWindowCentred) 
   RegistryFolder store;
   store.SetText(kHeader + kUnit1 + PlacementValues(10, 20, 640, 480));
   const std::string before = store.Text();
-  const int lock = ::open(store.dir.file("state/saveedit/registry.reg.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  const int lock = ::open((store.file + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
   ASSERT_GE(lock, 0);
   ASSERT_EQ(::flock(lock, LOCK_EX), 0);
 
-  TestForm form;
+  TCentredForm window;
   auto start = Clock::now();
-  RestoreFormPlacement(form, "UNIT1");
+  RestoreFormPlacement(window, "UNIT1");
   EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(2000));
-  EXPECT_TRUE(form.Log.empty());
-  EXPECT_EQ(form.Position(), TestForm::TPosition::poScreenCenter);
+  EXPECT_EQ(PlacedOf(window), kDesigned);
 
-  form.FTop = 77;
+  window.SetTop(77);
   start = Clock::now();
-  StoreFormPlacement(form, "UNIT1");
+  StoreFormPlacement(window, "UNIT1");
   EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(2000));
   EXPECT_EQ(store.Text(), before);
 
   ::close(lock);
-  TestForm next;
+  TCentredForm next;
   RestoreFormPlacement(next, "UNIT1");
-  EXPECT_EQ(next.Log, (Log{"Top=10", "Left=20", "Width=640", "Height=480", "poDesigned"}));
+  EXPECT_EQ(PlacedOf(next), (TPlaced{10, 20, 640, 480, true}));
 }
 
 TEST(StorePlacement, FirstCloseCreatesTheKeyAndKeepsOtherWindows) {
   RegistryFolder store;
-  TestForm about;
-  about.FTop = -5;
+  TCentredForm about(-5);
   StoreFormPlacement(about, "Aboutman");
-  TestForm form;
-  form.FWidth = 640;
-  StoreFormPlacement(form, "UNIT1");
-  form.FTop = 1;
-  StoreFormPlacement(form, "UNIT1");  // a second close rewrites the values in place
+  TCentredForm window(100, 200, 640);
+  StoreFormPlacement(window, "UNIT1");
+  window.SetTop(1);
+  StoreFormPlacement(window, "UNIT1");  // a second close rewrites the values in place
   EXPECT_EQ(store.Text(), kHeader +
                               "[HKEY_LOCAL_MACHINE\\SOFTWARE\\QOR\\TARVOSEL\\Aboutman]\n"
                               "\"Top\"=dword:fffffffb\n\"Left\"=dword:000000c8\n"
@@ -182,7 +170,6 @@ TEST(StorePlacement, FirstCloseCreatesTheKeyAndKeepsOtherWindows) {
                               "\n" + kUnit1 +
                               "\"Top\"=dword:00000001\n\"Left\"=dword:000000c8\n"
                               "\"Width\"=dword:00000280\n\"Height\"=dword:00000190\n");
-  EXPECT_TRUE(form.Log.empty());  // storing reads the window only
 }
 
 TEST(StorePlacement, AStoreThatCannotBeWrittenIsIgnored) {
@@ -190,16 +177,16 @@ TEST(StorePlacement, AStoreThatCannotBeWrittenIsIgnored) {
   // The state folder lies below a regular file: nothing can be created.
   testsupport::WriteFile(store.dir.file("file"), {1});
   testsupport::ScopedEnv state("XDG_STATE_HOME", store.dir.file("file/state").c_str());
-  TestForm form;
-  EXPECT_NO_THROW(StoreFormPlacement(form, "UNIT1"));
-  EXPECT_NO_THROW(RestoreFormPlacement(form, "UNIT1"));
-  EXPECT_TRUE(form.Log.empty());
+  TCentredForm window;
+  EXPECT_NO_THROW(StoreFormPlacement(window, "UNIT1"));
+  EXPECT_NO_THROW(RestoreFormPlacement(window, "UNIT1"));
+  EXPECT_EQ(PlacedOf(window), kDesigned);
 }
 
 TEST(StorePlacement, AFullDiskIsIgnoredAndKeepsTheOldPlacement) {
   RegistryFolder store;
-  TestForm form;
-  StoreFormPlacement(form, "UNIT1");
+  TCentredForm window;
+  StoreFormPlacement(window, "UNIT1");
   const std::string before = store.Text();
   const pid_t pid = ::fork();
   ASSERT_GE(pid, 0);
@@ -207,8 +194,7 @@ TEST(StorePlacement, AFullDiskIsIgnoredAndKeepsTheOldPlacement) {
     ::signal(SIGXFSZ, SIG_IGN);
     const rlimit none{0, 0};
     ::setrlimit(RLIMIT_FSIZE, &none);
-    TestForm moved;
-    moved.FTop = 7;
+    TCentredForm moved(7);
     StoreFormPlacement(moved, "UNIT1");
     StoreFormPlacement(moved, "Aboutman");
     ::_exit(0);  // reached: the failure did not escape
