@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "classes/registry.h"
+#include "forms/forms.h"
 #include "forms/widgetset.h"
 #include "rtl/saturate.h"
 

@@ -3,7 +3,9 @@
 // height under HKEY_LOCAL_MACHINE\SOFTWARE\QOR\TARVOSEL\<unit name>, read
 // back when it is created and written when it closes.
 
-#include "forms/forms.h"
+#include "rtl/ansistring.h"
+
+class TForm;
 
 // "SOFTWARE\QOR\TARVOSEL\" followed by the unit name.
 AnsiString PlacementKey(const AnsiString& unitName);
