@@ -62,13 +62,16 @@ int shell::WinMain(int argc, char** argv) {
   // A file-size limit must come as a message, not end the window with the
   // player's edits.
   IgnoreFileSizeSignal();
+  TApplication application;
+  // The folders the program keeps its state and its single-instance marker
+  // in, shared with savetool, are named after it; so are its window classes.
+  application.SetAppName("saveedit");
   try {
     InstallWidgetSet(NewPlatformWidgetSet());
   } catch (const Exception& e) {
-    std::fprintf(stderr, "saveedit: %s\n", e.Message().c_str());
+    std::fprintf(stderr, "%s: %s\n", application.AppName().c_str(), e.Message().c_str());
     return 1;
   }
-  TApplication application;
   application.SetExeName(ExecutablePath(argc > 0 ? argv[0] : nullptr));
 
   const std::vector<AnsiString> files = FilesToOpen(argc, argv);

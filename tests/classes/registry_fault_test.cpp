@@ -94,7 +94,7 @@ TEST(RegistryDamage, SomethingElseInThePlaceOfTheFileIsNotOverwritten) {
   EXPECT_TRUE(std::filesystem::is_directory(store.file));
 
   RegistryFolder fifo;
-  std::filesystem::create_directories(fifo.dir.file("state/saveedit"));
+  std::filesystem::create_directories(fifo.folder);
   ASSERT_EQ(::mkfifo(fifo.file.c_str(), 0600), 0);
   EXPECT_FALSE(reg.OpenKey("Key", false));  // does not hang
   EXPECT_FALSE(reg.OpenKey("Key", true));
@@ -150,7 +150,7 @@ TEST(RegistryContention, AHeldStoreIsWaitedForAboutASecondInAll) {
   TRegistry reg;
   ASSERT_TRUE(reg.OpenKey("Key", true));
   reg.WriteInteger("Value", 1);
-  const int lock = ::open(store.dir.file("state/saveedit/registry.reg.lock").c_str(), O_RDWR | O_CLOEXEC);
+  const int lock = ::open((store.file + ".lock").c_str(), O_RDWR | O_CLOEXEC);
   ASSERT_GE(lock, 0);
   ASSERT_EQ(::flock(lock, LOCK_EX), 0);
 

@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <vector>
 
+#include "rtl/programname.h"
+
 namespace faults {
 
 namespace {
@@ -71,7 +73,7 @@ std::vector<std::string> TempFilesIn(const std::string& folder) {
        it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
     if (ec) break;
     const std::string name = it->path().filename().string();
-    if (name.find(".saveedit-tmp-") != std::string::npos) found.push_back(it->path().string());
+    if (name.find("." + ProgramName().str() + "-tmp-") != std::string::npos) found.push_back(it->path().string());
   }
   return found;
 }

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "rtl/programname.h"
 #include "support/env.h"
 #include "support/tempdir.h"
 #include "sys/handover.h"
@@ -75,7 +76,7 @@ protected:
     return answer;
   }
 
-  std::string SocketPath() const { return (runtime.path() / "saveedit" / "AppMutex.sock").string(); }
+  std::string SocketPath() const { return (runtime.path() / ProgramName().str() / "AppMutex.sock").string(); }
 
   TempDir runtime;
   ScopedEnv env{"XDG_RUNTIME_DIR", runtime.path().c_str()};
@@ -145,7 +146,7 @@ TEST_F(HandOver, OnlyTheSameUserOnEitherEnd) {
   constexpr uid_t nobody = 65534;
   const std::string socketPath = SocketPath();
   fs::permissions(runtime.path(), fs::perms::all);
-  fs::permissions(runtime.path() / "saveedit", fs::perms::all);
+  fs::permissions(runtime.path() / ProgramName().str(), fs::perms::all);
   fs::permissions(socketPath, fs::perms::all);
   const auto asNobody = [](const std::function<int()>& body) {
     return [body] { return setgid(nobody) == 0 && setuid(nobody) == 0 ? body() : 90; };
@@ -156,8 +157,8 @@ TEST_F(HandOver, OnlyTheSameUserOnEitherEnd) {
 
   // Another user's "running copy": the sender sends nothing to it.
   TempDir theirs;
-  fs::create_directory(theirs.path() / "saveedit");
-  const std::string theirSocket = (theirs.path() / "saveedit" / "AppMutex.sock").string();
+  fs::create_directory(theirs.path() / ProgramName().str());
+  const std::string theirSocket = (theirs.path() / ProgramName().str() / "AppMutex.sock").string();
   const int listener = socket(AF_UNIX, SOCK_STREAM, 0);
   sockaddr_un address{};
   address.sun_family = AF_UNIX;
@@ -165,7 +166,7 @@ TEST_F(HandOver, OnlyTheSameUserOnEitherEnd) {
   ASSERT_EQ(bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
   ASSERT_EQ(listen(listener, 4), 0);
   fs::permissions(theirSocket, fs::perms::all);
-  for (const fs::path& p : {theirs.path(), theirs.path() / "saveedit"}) {
+  for (const fs::path& p : {theirs.path(), theirs.path() / ProgramName().str()}) {
     ASSERT_EQ(chown(p.c_str(), nobody, nobody), 0);
     fs::permissions(p, fs::perms::owner_all);
   }

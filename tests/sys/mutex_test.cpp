@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "rtl/programname.h"
 #include "support/env.h"
 #include "support/tempdir.h"
 #include "sys/sys.h"
@@ -144,7 +145,9 @@ TEST_F(Mutex, OfTwentyStartedAtOnceExactlyOneCreatesIt) {
 TEST_F(Mutex, OnlyAPrivateFolderHoldsTheLockFile) {
   TempDir tmp;
   ScopedEnv tmpdir("TMPDIR", tmp.path().c_str());
-  const fs::path fallback = tmp.path() / ("saveedit-" + std::to_string(geteuid()));
+  // The folders are named after the program (here the test program).
+  const std::string name = ProgramName().str();
+  const fs::path fallback = tmp.path() / (name + "-" + std::to_string(geteuid()));
   struct Case {
     const char* what;
     std::function<void()> arrange;
@@ -176,14 +179,14 @@ TEST_F(Mutex, OnlyAPrivateFolderHoldsTheLockFile) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     fs::permissions(runtimeDir, fs::perms::owner_all);
-    fs::remove_all(runtimeDir / "saveedit");
+    fs::remove_all(runtimeDir / name);
     fs::remove_all(fallback);
     c.arrange();
     sys::HANDLE h = sys::CreateMutexA(nullptr, 0, "AppMutex");
     EXPECT_EQ(h != nullptr, c.created);
     if (!h) continue;
     sys::CloseHandle(h);
-    const fs::path lock = (c.runtimeUsable ? runtimeDir / "saveedit" : fallback) / "AppMutex.lock";
+    const fs::path lock = (c.runtimeUsable ? runtimeDir / name : fallback) / "AppMutex.lock";
     EXPECT_TRUE(fs::exists(lock)) << lock;
     struct stat st;
     ASSERT_EQ(stat(lock.parent_path().c_str(), &st), 0);

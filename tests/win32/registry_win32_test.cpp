@@ -1,3 +1,6 @@
+// The form layer first: <windows.h> defines some of its names as macros.
+#include "forms/forms.h"
+
 #include <windows.h>
 #include <sddl.h>
 
@@ -9,8 +12,8 @@
 #include <vector>
 
 #include "classes/registry.h"
-#include "rtl/unicode.h"
 #include "components/placement.h"
+#include "rtl/unicode.h"
 
 namespace {
 

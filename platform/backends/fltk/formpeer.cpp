@@ -109,7 +109,6 @@ public:
     Fl_Group::current(nullptr);
     FWindow = new TFormWindow(*this, 0, 0, form.ClientWidth() > 0 ? form.ClientWidth() : 1,
                               form.ClientHeight() > 0 ? form.ClientHeight() : 1);
-    FWindow->xclass("saveedit");
     Adopt(FWindow);
   }
 

@@ -1,7 +1,6 @@
 #include "backends/headless/headless.h"
 
 #include "forms/userinput.h"
-#include "sys/sys.h"
 
 namespace headless {
 
@@ -53,23 +52,12 @@ private:
   std::vector<TCanvasCall>& FCalls;
 };
 
-sys::BOOL HelpViewer(sys::HWND, const char* helpFile, sys::DWORD context) {
-  if (current) current->AddEvent("help", std::string(helpFile) + "#" + std::to_string(context));
-  return 1;
-}
-
 }  // namespace
 
-THeadlessWidgetSet::THeadlessWidgetSet() {
-  current = this;
-  sys::SetHelpViewer(&HelpViewer);
-}
+THeadlessWidgetSet::THeadlessWidgetSet() { current = this; }
 
 THeadlessWidgetSet::~THeadlessWidgetSet() {
-  if (current == this) {
-    current = nullptr;
-    sys::SetHelpViewer(nullptr);
-  }
+  if (current == this) current = nullptr;
 }
 
 void THeadlessWidgetSet::CreatePeers(TControl& control) {
@@ -132,6 +120,11 @@ bool THeadlessWidgetSet::ExecuteOpenDialog(TOpenDialog& dialog, TForm*) {
   AddEvent("opendialog", answer ? *answer : std::string("(cancel)"));
   if (!answer) return false;
   dialog.SetFileName(AnsiString(*answer));
+  return true;
+}
+
+bool THeadlessWidgetSet::ShowHelp(TForm*, const AnsiString& helpFile, int context) {
+  AddEvent("help", helpFile.str() + "#" + std::to_string(context));
   return true;
 }
 

@@ -120,7 +120,7 @@ bool TLabelPeer::PaintParentBehind(HDC dc) {
 }
 
 void TPanelPeer::Create(HWND form) {
-  Make(kPanelClass, L"", 0, 0, form);
+  Make(WindowClassName(kPanelClass).c_str(), L"", 0, 0, form);
   ReplayAll();
 }
 
@@ -152,7 +152,7 @@ void TPanelPeer::Apply(TChange what) {
 }
 
 void TImagePeer::Create(HWND form) {
-  Make(kImageClass, L"", 0, 0, form);
+  Make(WindowClassName(kImageClass).c_str(), L"", 0, 0, form);
   ReplayAll();
 }
 
