@@ -171,8 +171,10 @@ public:
   void Terminate() { FTerminated = true; }
   bool Terminated() const noexcept { return FTerminated; }
 
-  // The default error report: the message followed by "." (unless it already
-  // ends in a full stop), error icon, the title as caption.
+  // The default error report: the message followed by "." when its last
+  // byte comes after "." in ASCII, as the classic library has it (not after
+  // a full stop, a blank, "!", ")" or ","; after a letter, a digit or "。"
+  // it does); error icon, the title as caption.
   void ShowException(const Exception& e);
   void HandleException(const Exception& e) { ShowException(e); }
 

@@ -33,7 +33,7 @@ namespace {
 using testsupport::Bytes;
 using Texts = std::vector<std::string>;
 
-int32_t At(int slot, int tab, int position) { return *RecordOffset(slot, tab) + position; }
+int32_t At(int slot, int tab, int position) { return *savelayout::RecordOffset(slot, tab) + position; }
 
 // The seven texts the boxes show for a record of these file bytes.
 Texts Shown(const Bytes& bytes, int slot, int tab) {
