@@ -5,7 +5,6 @@
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -14,23 +13,14 @@
 
 #include "classes/regfile.h"
 #include "classes/registry.h"
-#include "registry_fixture.h"
+#include "support/child.h"
+#include "support/registryfolder.h"
 
 namespace {
 
 constexpr const char* kKey = "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Test]\n";
 
 std::string Header() { return "Windows Registry Editor Version 5.00\n\n"; }
-
-// Runs Body in a child process and gives its exit code.
-template <class Body>
-int InChild(Body body) {
-  const pid_t pid = ::fork();
-  if (pid == 0) ::_exit(body());
-  int status = 0;
-  if (pid < 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
-  return WEXITSTATUS(status);
-}
 
 TEST(RegistryDamage, DamagedFilesReadAsMissingValuesAndAreRewrittenCleanly) {
   const std::string binary = [] {
@@ -106,11 +96,9 @@ TEST(RegistryDamage, SomethingElseInThePlaceOfTheFileIsNotOverwritten) {
 TEST(RegistryContention, WritersInSeveralProcessesLoseNothing) {
   RegistryFolder store;
   constexpr int kWriters = 6, kValues = 15, kAttempts = 20;
-  std::vector<pid_t> children;
+  std::vector<testsupport::TChild> writers;
   for (int w = 0; w < kWriters; ++w) {
-    const pid_t pid = ::fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
+    writers.emplace_back([w] {
       int unwritten = 0;
       for (int v = 0; v < kValues; ++v) {
         bool written = false;
@@ -126,15 +114,10 @@ TEST(RegistryContention, WritersInSeveralProcessesLoseNothing) {
         }
         unwritten += !written;
       }
-      ::_exit(unwritten);
-    }
-    children.push_back(pid);
+      return unwritten;
+    });
   }
-  for (const pid_t pid : children) {
-    int status = 0;
-    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  }
+  for (testsupport::TChild& writer : writers) EXPECT_EQ(writer.Wait().Exit, 0);
   TRegistry reg;
   reg.SetRootKey(HKEY_LOCAL_MACHINE);
   for (int w = 0; w < kWriters; ++w) {
@@ -179,7 +162,7 @@ TEST(RegistryFullDisk, AFailedWriteKeepsTheOldFileAndRaises) {
     reg.WriteInteger("Old", 1);
   }
   const std::string before = store.Text();
-  const int code = InChild([] {
+  const int code = testsupport::ExitCodeInChild([] {
     ::signal(SIGXFSZ, SIG_IGN);
     const rlimit none{0, 0};
     ::setrlimit(RLIMIT_FSIZE, &none);

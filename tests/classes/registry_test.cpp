@@ -6,7 +6,7 @@
 #include <string>
 
 #include "classes/registry.h"
-#include "registry_fixture.h"
+#include "support/registryfolder.h"
 
 namespace {
 

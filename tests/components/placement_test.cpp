@@ -4,18 +4,17 @@
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <string>
-#include <vector>
 
-#include "../classes/registry_fixture.h"
 #include "backends/headless/headless.h"
 #include "classes/registry.h"
 #include "components/placement.h"
+#include "support/child.h"
+#include "support/registryfolder.h"
 
 namespace {
 
@@ -188,20 +187,16 @@ TEST(StorePlacement, AFullDiskIsIgnoredAndKeepsTheOldPlacement) {
   TCentredForm window;
   StoreFormPlacement(window, "UNIT1");
   const std::string before = store.Text();
-  const pid_t pid = ::fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
+  const int code = testsupport::ExitCodeInChild([] {
     ::signal(SIGXFSZ, SIG_IGN);
     const rlimit none{0, 0};
     ::setrlimit(RLIMIT_FSIZE, &none);
     TCentredForm moved(7);
     StoreFormPlacement(moved, "UNIT1");
     StoreFormPlacement(moved, "Aboutman");
-    ::_exit(0);  // reached: the failure did not escape
-  }
-  int status = 0;
-  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    return 0;  // reached: the failure did not escape
+  });
+  EXPECT_EQ(code, 0);
   EXPECT_EQ(store.Text(), before);
 }
 

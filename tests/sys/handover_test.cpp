@@ -6,7 +6,6 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -17,6 +16,7 @@
 #include <vector>
 
 #include "rtl/programname.h"
+#include "support/child.h"
 #include "support/env.h"
 #include "support/tempdir.h"
 #include "sys/handover.h"
@@ -39,20 +39,12 @@ protected:
   // Runs Body in a child process while this one serves the channel, as the
   // running copy's event loop does; the child's exit code.
   int WhileServing(const std::function<int()>& body) {
-    const pid_t pid = fork();
-    if (pid == 0) _exit(body());
-    const auto deadline = std::chrono::steady_clock::now() + 20s;
-    for (;;) {
-      int status = 0;
-      if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-      if (std::chrono::steady_clock::now() > deadline) {
-        kill(pid, SIGKILL);
-        waitpid(pid, nullptr, 0);
-        return -2;
-      }
-      pollfd p{channel->Descriptor(), POLLIN, 0};
-      if (poll(&p, 1, 10) > 0) channel->Serve();
-    }
+    return testsupport::TChild(body)
+        .Wait(20s, [this] {
+          pollfd p{channel->Descriptor(), POLLIN, 0};
+          if (poll(&p, 1, 10) > 0) channel->Serve();
+        })
+        .Exit;
   }
 
   // A sender that speaks to the socket directly: connects, sends Bytes (and
@@ -149,7 +141,7 @@ TEST_F(HandOver, OnlyTheSameUserOnEitherEnd) {
   fs::permissions(runtime.path() / ProgramName().str(), fs::perms::all);
   fs::permissions(socketPath, fs::perms::all);
   const auto asNobody = [](const std::function<int()>& body) {
-    return [body] { return setgid(nobody) == 0 && setuid(nobody) == 0 ? body() : 90; };
+    return [body] { return testsupport::DropPrivileges() ? body() : 90; };
   };
   // Another user's sender: refused by the running copy.
   EXPECT_EQ(WhileServing(asNobody([&] { return RawSend(socketPath, "/etc/shadow"); })), '0');
@@ -170,20 +162,17 @@ TEST_F(HandOver, OnlyTheSameUserOnEitherEnd) {
     ASSERT_EQ(chown(p.c_str(), nobody, nobody), 0);
     fs::permissions(p, fs::perms::owner_all);
   }
-  const pid_t pid = fork();
-  if (pid == 0) {
+  testsupport::TChild sender(asNobody([&] {
     setenv("XDG_RUNTIME_DIR", theirs.path().c_str(), 1);
-    _exit(setgid(nobody) == 0 && setuid(nobody) == 0 ? (sys::HandOverPath("AppMutex", "/x", 2000) ? 0 : 1) : 90);
-  }
+    return sys::HandOverPath("AppMutex", "/x", 2000) ? 0 : 1;
+  }));
   const int connection = accept(listener, nullptr, nullptr);
   ASSERT_GE(connection, 0);
   char b;
   EXPECT_EQ(recv(connection, &b, 1, 0), 0) << "the sender sent to another user";
   close(connection);
   close(listener);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  EXPECT_EQ(WEXITSTATUS(status), 1);
+  EXPECT_EQ(sender.Wait().Exit, 1);
 }
 
 }  // namespace
