@@ -2,9 +2,9 @@
 
 #include <cstdlib>
 
+#include "components/placement.h"
 #include "embedded/aboutman_files.h"
 #include "forms/layout.h"
-#include "shell/placement.h"
 #include "sys/sys.h"
 
 TfrmAboutMan* frmAboutMan = nullptr;

@@ -87,8 +87,8 @@ bool ParseVitality(const TParsedArgs& parsed, TValues& values) {
     return false;
   }
   bool ok = true;
-  for (std::size_t f : {std::size_t{1}, std::size_t{2}}) {
-    const std::string& side = f == 1 ? left : right;
+  for (std::size_t f : {VitalityLeft, VitalityRight}) {
+    const std::string& side = f == VitalityLeft ? left : right;
     if (Trim(AnsiString(side)).IsEmpty()) continue;
     values[f] = ParseValue(side, f, *given);
     ok = ok && values[f].has_value();
@@ -101,8 +101,8 @@ bool ParseVitality(const TParsedArgs& parsed, TValues& values) {
 bool ParseValues(const TParsedArgs& parsed, TValues& values) {
   bool ok = true;
   for (std::size_t f = 0; f < savelayout::Fields.size(); ++f) {
-    if (f == 1) ok = ParseVitality(parsed, values) && ok;
-    if (f == 1 || f == 2) continue;
+    if (f == VitalityLeft) ok = ParseVitality(parsed, values) && ok;
+    if (f == VitalityLeft || f == VitalityRight) continue;
     if (const auto* text = parsed.Value(Statistics[f].Option)) {
       values[f] = ParseValue(*text, f, *text);
       ok = ok && values[f].has_value();

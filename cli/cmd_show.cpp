@@ -27,7 +27,8 @@ std::vector<std::string> VitalityCells(TQorFileDump& image, int firstSlot, int l
   std::size_t leftWidth = 0, rightWidth = 0;
   for (int slot = firstSlot; slot <= lastSlot; ++slot)
     for (int tab = firstTab; tab <= lastTab; ++tab) {
-      values.emplace_back(std::to_string(ReadField(image, slot, tab, 1)), std::to_string(ReadField(image, slot, tab, 2)));
+      values.emplace_back(std::to_string(ReadField(image, slot, tab, VitalityLeft)),
+                          std::to_string(ReadField(image, slot, tab, VitalityRight)));
       leftWidth = std::max(leftWidth, values.back().first.size());
       rightWidth = std::max(rightWidth, values.back().second.size());
     }
@@ -43,16 +44,18 @@ std::string Table(TQorFileDump& image, int firstSlot, int lastSlot, int firstTab
                     TAlign::Right, TAlign::Right});
   std::vector<std::string> header = {Tr("スロット", "Slot"), Tr("キャラクター", "Character")};
   for (std::size_t f = 0; f < savelayout::Fields.size(); ++f)
-    if (f != 2) header.push_back(savelayout::Fields[f].Label);  // both Vitality values share a column
+    if (f != VitalityRight) header.push_back(savelayout::Fields[f].Label);  // both Vitality values share a column
   table.AddRow(header);
   const std::vector<std::string> vitality = VitalityCells(image, firstSlot, lastSlot, firstTab, lastTab);
   std::size_t row = 0;
   for (int slot = firstSlot; slot <= lastSlot; ++slot)
     for (int tab = firstTab; tab <= lastTab; ++tab) {
-      std::vector<std::string> cells = {SlotCaption(slot), savelayout::TabCaptions[static_cast<std::size_t>(tab)],
-                                        std::to_string(ReadField(image, slot, tab, 0)), vitality[row++]};
-      for (std::size_t f = 3; f < savelayout::Fields.size(); ++f)
-        cells.push_back(std::to_string(ReadField(image, slot, tab, f)));
+      std::vector<std::string> cells = {SlotCaption(slot), savelayout::TabCaptions[static_cast<std::size_t>(tab)]};
+      for (std::size_t f = 0; f < savelayout::Fields.size(); ++f) {
+        if (f == VitalityLeft) cells.push_back(vitality[row]);
+        else if (f != VitalityRight) cells.push_back(std::to_string(ReadField(image, slot, tab, f)));
+      }
+      ++row;
       table.AddRow(cells);
     }
   return table.Render();
@@ -66,12 +69,14 @@ std::string Json(TQorFileDump& image, int firstSlot, int lastSlot, int firstTab,
     for (int tab = firstTab; tab <= lastTab; ++tab) {
       out += "    {\"character\": " + std::to_string(tab + 1) +
              ", \"name\": " + JsonString(savelayout::TabCaptions[static_cast<std::size_t>(tab)]) +
-             ", \"offset\": " + std::to_string(*RecordOffset(slot, tab)) +
-             ", \"level\": " + std::to_string(ReadField(image, slot, tab, 0)) +
-             ", \"vitality\": [" + std::to_string(ReadField(image, slot, tab, 1)) + ", " +
-             std::to_string(ReadField(image, slot, tab, 2)) + "]";
-      for (std::size_t f = 3; f < savelayout::Fields.size(); ++f)
-        out += std::string(", \"") + Statistics[f].Key + "\": " + std::to_string(ReadField(image, slot, tab, f));
+             ", \"offset\": " + std::to_string(*savelayout::RecordOffset(slot, tab));
+      for (std::size_t f = 0; f < savelayout::Fields.size(); ++f) {
+        if (f == VitalityLeft)
+          out += ", \"vitality\": [" + std::to_string(ReadField(image, slot, tab, VitalityLeft)) + ", " +
+                 std::to_string(ReadField(image, slot, tab, VitalityRight)) + "]";
+        else if (f != VitalityRight)
+          out += std::string(", \"") + Statistics[f].Key + "\": " + std::to_string(ReadField(image, slot, tab, f));
+      }
       out += tab < lastTab ? "},\n" : "}\n";
     }
     out += slot < lastSlot ? "  ]},\n" : "  ]}\n";

@@ -36,8 +36,8 @@ std::string SlotCaption(int slot) { return FullWidthDigit(slot + 1); }
 
 std::string FieldLabel(std::size_t field) {
   std::string label = savelayout::Fields[field].Label;
-  if (field == 1) label += Tr("（左）", " (left)");
-  if (field == 2) label += Tr("（右）", " (right)");
+  if (field == VitalityLeft) label += Tr("（左）", " (left)");
+  if (field == VitalityRight) label += Tr("（右）", " (right)");
   return label;
 }
 
@@ -67,16 +67,16 @@ std::string FieldJson(int slot, int tab, std::size_t field, const char* firstKey
 }
 
 int32_t FieldOffset(int slot, int tab, std::size_t field) {
-  return *RecordOffset(slot, tab) + savelayout::Fields[field].Position;
+  return *savelayout::RecordOffset(slot, tab) + savelayout::Fields[field].Position;
 }
 
 int ReadField(TQorFileDump& image, int slot, int tab, std::size_t field) {
-  image.SetOffset(*RecordOffset(slot, tab));
+  image.SetOffset(*savelayout::RecordOffset(slot, tab));
   return image.ReadInt8(savelayout::Fields[field].Position);
 }
 
 void WriteField(TQorFileDump& image, int slot, int tab, std::size_t field, int32_t value) {
-  image.SetOffset(*RecordOffset(slot, tab));
+  image.SetOffset(*savelayout::RecordOffset(slot, tab));
   image.WriteInt8(value, savelayout::Fields[field].Position);
 }
 

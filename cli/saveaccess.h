@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "components/qorfileio.h"
 #include "editor/savelayout.h"
@@ -13,6 +14,16 @@ namespace savetool {
 
 // Length of a complete save file: up to and including the last field byte.
 constexpr int32_t FullSaveSize = savelayout::LastFieldByte + 1;
+
+// The two Vitality values, shown as "left／right" and set by one option:
+// the neighbouring fields of the table that share their label.
+constexpr std::size_t VitalityLeft = [] {
+  for (std::size_t f = 0; f + 1 < savelayout::Fields.size(); ++f)
+    if (std::string_view(savelayout::Fields[f].Label) == savelayout::Fields[f + 1].Label) return f;
+  return savelayout::Fields.size();
+}();
+constexpr std::size_t VitalityRight = VitalityLeft + 1;
+static_assert(VitalityRight < savelayout::Fields.size(), "the field table has no Vitality pair");
 
 // How a field of savelayout::Fields is named on the command line and in JSON.
 struct TStatistic {

@@ -15,6 +15,7 @@
 #include "cli/output.h"
 #include "cli/saveaccess.h"
 #include "rtl/cmdline.h"
+#include "rtl/programname.h"
 
 namespace {
 
@@ -57,6 +58,9 @@ int Run(const std::vector<std::string>& argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The editor's name: the backup history and the registry file are in its
+  // state folder.
+  SetProgramName("saveedit");
   UseUtf8Console();
   IgnoreFileSizeSignal();
   PrepareOutput();

@@ -4,10 +4,10 @@
 
 #include "about/Aboutman.h"
 #include "components/backuphistory.h"
+#include "components/placement.h"
 #include "embedded/unit1_layout.h"
 #include "forms/layout.h"
 #include "rtl/pathsplit.h"
-#include "shell/placement.h"
 
 TForm1* Form1 = nullptr;
 
@@ -98,7 +98,7 @@ TForm1::TForm1(TComponent* Owner) : TForm(Owner) {
 }
 
 void TForm1::ShowRecord(int32_t slot, int32_t tab) {
-  const auto offset = RecordOffset(slot, tab);
+  const auto offset = savelayout::RecordOffset(slot, tab);
   if (!offset) return;
   QorFileDump1->SetOffset(*offset);
   for (std::size_t i = 0; i < savelayout::Fields.size(); ++i)
@@ -108,7 +108,7 @@ void TForm1::ShowRecord(int32_t slot, int32_t tab) {
 }
 
 void TForm1::StoreRecord(int32_t slot, int32_t tab) {
-  const auto offset = RecordOffset(slot, tab);
+  const auto offset = savelayout::RecordOffset(slot, tab);
   if (!offset) return;
   QorFileDump1->SetOffset(*offset);
   for (std::size_t i = 0; i < savelayout::Fields.size(); ++i)

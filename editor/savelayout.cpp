@@ -1,7 +1,6 @@
 #include "editor/savelayout.h"
 
-std::optional<int32_t> RecordOffset(int32_t slot, int32_t tab) {
-  using namespace savelayout;
+std::optional<int32_t> savelayout::RecordOffset(int32_t slot, int32_t tab) {
   if (slot < 0 || slot >= SlotCount || tab < 0 || tab >= TabCount) return std::nullopt;
   return FirstSlotOffset + SlotStride * slot + RecordStride * RecordOfTab[static_cast<std::size_t>(tab)];
 }

@@ -51,8 +51,8 @@ std::string RangeMessage(const Field& field);
 // The last byte the editor ever touches: Mov of slot 7, tab 7.
 constexpr int32_t LastFieldByte = 9828 + 11;
 
-}  // namespace savelayout
-
 // Byte offset of the character record of (slot, tab), both 0 to 7; any other
 // value (-1 stands for no slot chosen) has no record.
 std::optional<int32_t> RecordOffset(int32_t slot, int32_t tab);
+
+}  // namespace savelayout

@@ -1,20 +1,26 @@
+// The program's entry function: one running copy, the editor window as the
+// main window, the message loop, and the report of errors that escape it.
+// Always returns 0 once a window system is there; without one it says why
+// on the standard error and returns 1.
+
 #include <cstdio>
 #include <new>
+#include <string>
 #include <vector>
 
 #include "classes/fileutil.h"
 #include "editor/Unit1.h"
+#include "forms/appentry.h"
 #include "forms/widgetset.h"
 #include "rtl/filenames.h"
-#include "shell/winmain.h"
 #include "sys/sys.h"
 
 namespace {
 
-AnsiString ExecutablePath(const char* fallback) {
+AnsiString ExecutablePath() {
   char path[4096];
   if (sys::GetModuleFileNameA(nullptr, path, sizeof path) > 0) return AnsiString(path);
-  return AnsiString(fallback ? fallback : "saveedit");
+  return Application->AppName();
 }
 
 // True when another copy holds the marker. Creating the marker is the test:
@@ -38,9 +44,9 @@ bool AnotherCopyRuns() {
 // The files named on the command line, as paths: a file URI is decoded, and
 // a relative path made absolute, so that it still names the same file when
 // it is handed to a copy running in another folder.
-std::vector<AnsiString> FilesToOpen(int argc, char** argv) {
+std::vector<AnsiString> FilesToOpen(const std::vector<std::string>& arguments) {
   std::vector<AnsiString> files;
-  for (int i = 1; i < argc; ++i) files.push_back(ExpandFileName(FileNameFromText(AnsiString(argv[i]))));
+  for (const std::string& argument : arguments) files.push_back(ExpandFileName(FileNameFromText(AnsiString(argument))));
   return files;
 }
 
@@ -58,20 +64,24 @@ int HandOver(const std::vector<AnsiString>& files) {
 
 }  // namespace
 
-int shell::WinMain(int argc, char** argv) {
+int program::WinMain(const std::vector<std::string>& arguments) {
   // A file-size limit must come as a message, not end the window with the
   // player's edits.
   IgnoreFileSizeSignal();
+  TApplication application;
+  // Its state folder (savetool's too), the folder of its single-instance
+  // marker and its window classes are named after it: set before the
+  // widget set names the first window class.
+  application.SetAppName("saveedit");
   try {
     InstallWidgetSet(NewPlatformWidgetSet());
   } catch (const Exception& e) {
-    std::fprintf(stderr, "saveedit: %s\n", e.Message().c_str());
+    std::fprintf(stderr, "%s: %s\n", application.AppName().c_str(), e.Message().c_str());
     return 1;
   }
-  TApplication application;
-  application.SetExeName(ExecutablePath(argc > 0 ? argv[0] : nullptr));
+  application.SetExeName(ExecutablePath());
 
-  const std::vector<AnsiString> files = FilesToOpen(argc, argv);
+  const std::vector<AnsiString> files = FilesToOpen(arguments);
   if (AnotherCopyRuns()) {
     if (!files.empty()) return HandOver(files);
     ShowMessage("すでに起動しています");

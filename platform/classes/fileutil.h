@@ -142,11 +142,12 @@ constexpr char PathDelim = '\\';
 constexpr char PathDelim = '/';
 #endif
 
-// The user's folder for the program's own state: $XDG_STATE_HOME/saveedit
-// where the variable holds an absolute path, else
-// ~/.local/state/saveedit; on Windows %LOCALAPPDATA%\saveedit, asking the
-// system for the folder where the variable is not an absolute path. ""
-// when the user has no such folder (no home).
+// The user's folder for the program's own state, named after the program
+// (rtl/programname.h): $XDG_STATE_HOME/<name> where the variable holds an
+// absolute path, else ~/.local/state/<name>; on Windows
+// %LOCALAPPDATA%\<name>, asking the system for the folder where the
+// variable is not an absolute path. "" when the user has no such folder (no
+// home).
 AnsiString ProgramStateFolder();
 
 // Creates Folder, with the missing folders above it, as a folder of the

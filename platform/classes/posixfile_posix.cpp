@@ -21,6 +21,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "rtl/programname.h"
 #include "rtl/sysutils.h"
 
 namespace posixfile {
@@ -30,8 +31,8 @@ namespace {
 std::atomic<bool> anonymousFiles{true};
 
 // The part of a temporary file's name that marks it as one of ours:
-// ".<target name>.saveedit-tmp-<random>".
-constexpr const char* TempTag = ".saveedit-tmp-";
+// ".<target name>.<program name>-tmp-<random>".
+std::string TempTag() { return "." + ProgramName().str() + "-tmp-"; }
 
 std::string DirName(const std::string& path) {
   const auto slash = path.find_last_of('/');
@@ -100,9 +101,10 @@ void RemoveStaleTemporaries(const std::string& dir) {
   DIR* listing = ::fdopendir(d.Get());
   if (!listing) return;
   const int dirFd = d.Get();
+  const std::string tag = TempTag();
   while (const dirent* entry = ::readdir(listing)) {
     const char* name = entry->d_name;
-    if (name[0] != '.' || !std::strstr(name, TempTag)) continue;
+    if (name[0] != '.' || !std::strstr(name, tag.c_str())) continue;
     Fd f(::openat(dirFd, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     struct stat st, now;
     if (!f.Valid() || ::fstat(f.Get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) continue;
@@ -236,7 +238,7 @@ int TReplacement::OpenTemporary(const std::string& dir, const std::string& base)
 #endif
   }
   for (int attempt = 0; attempt < 100; ++attempt) {
-    std::string name = dir + "/." + base + TempTag + RandomSuffix();
+    std::string name = dir + "/." + base + TempTag() + RandomSuffix();
     const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) {
       if (errno == EEXIST) continue;
@@ -397,7 +399,7 @@ int TReplacement::Commit(bool noReplace) {
     // the folder to remove.
     const std::string self = "/proc/self/fd/" + std::to_string(fd);
     for (int attempt = 0;; ++attempt) {
-      std::string name = FDir + "/." + BaseName(FTarget) + TempTag + RandomSuffix();
+      std::string name = FDir + "/." + BaseName(FTarget) + TempTag() + RandomSuffix();
       if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
         FTempName = std::move(name);
         break;
@@ -451,7 +453,7 @@ TCopyResult Copy(const std::string& from, TFileRole fromRole, const std::string&
 
 std::string StateFolder() {
   const char* state = std::getenv("XDG_STATE_HOME");
-  if (state && state[0] == '/') return std::string(state) + "/saveedit";
+  if (state && state[0] == '/') return std::string(state) + "/" + ProgramName().str();
   std::string home;
   if (const char* h = std::getenv("HOME"); h && h[0] == '/') {
     home = h;
@@ -462,7 +464,7 @@ std::string StateFolder() {
         found->pw_dir[0] == '/')
       home = found->pw_dir;
   }
-  return home.empty() ? std::string() : home + "/.local/state/saveedit";
+  return home.empty() ? std::string() : home + "/.local/state/" + ProgramName().str();
 }
 
 namespace {

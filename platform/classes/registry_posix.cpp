@@ -1,7 +1,6 @@
-// The registry as one per-user text file:
-// $XDG_STATE_HOME/saveedit/registry.reg, or ~/.local/state/saveedit/ when
-// the variable is unset, empty or not an absolute path. Mode 0600, in a
-// 0700 folder.
+// The registry as one per-user text file, registry.reg in the program's
+// state folder (ProgramStateFolder: $XDG_STATE_HOME/<program name>, or
+// ~/.local/state/<program name>). Mode 0600, in a 0700 folder.
 //
 // Every write takes an exclusive flock on registry.reg.lock beside the file,
 // reads the file afresh, changes it and replaces it safely (TSafeFileWriter),

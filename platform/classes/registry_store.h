@@ -1,7 +1,7 @@
 #pragma once
 // Internal to platform/classes: the store beneath TRegistry. Each platform
 // has one implementation file: registry_posix.cpp keeps a text file,
-// registry_win32.cpp would call the system registry.
+// registry_win32.cpp calls the system registry.
 
 #include <cstdint>
 #include <memory>

@@ -4,6 +4,7 @@
 
 #include <atomic>
 
+#include "rtl/programname.h"
 #include "rtl/sysutils.h"
 #include "rtl/unicode.h"
 
@@ -24,8 +25,8 @@ std::wstring FolderPrefix(const std::wstring& path) {
   return std::wstring();
 }
 
-// A fresh name beside Path: ".<name>.<tag>-<8 hex digits>".
-std::wstring SiblingName(const std::wstring& path, const wchar_t* tag) {
+// A fresh name beside Path: ".<name>.<program name>-<kind>-<8 hex digits>".
+std::wstring SiblingName(const std::wstring& path, const wchar_t* kind) {
   static std::atomic<uint32_t> counter{0};
   LARGE_INTEGER now{};
   ::QueryPerformanceCounter(&now);
@@ -38,7 +39,7 @@ std::wstring SiblingName(const std::wstring& path, const wchar_t* tag) {
   std::wstring hex(8, L'0');
   for (int i = 7; i >= 0; --i, x >>= 4) hex[static_cast<std::size_t>(i)] = L"0123456789abcdef"[x & 15];
   const std::wstring folder = FolderPrefix(path);
-  return folder + L"." + path.substr(folder.size()) + L"." + tag + L"-" + hex;
+  return folder + L"." + path.substr(folder.size()) + L"." + Utf8ToWide(ProgramName()) + L"-" + kind + L"-" + hex;
 }
 
 // Whether Path names the file that Open is open on (by another name too).
@@ -163,7 +164,7 @@ DWORD SafeReplacer::Open(const std::wstring& path, TFileRole role) {
   if (!exists || links <= 1) {
     DWORD code = ERROR_FILE_EXISTS;
     for (int attempt = 0; attempt < 100 && (code == ERROR_FILE_EXISTS || code == ERROR_ALREADY_EXISTS); ++attempt) {
-      std::wstring temp = SiblingName(FTarget, L"saveedit-tmp");
+      std::wstring temp = SiblingName(FTarget, L"tmp");
       const HANDLE h = ::CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, tempAttributes, nullptr);
       if (h != INVALID_HANDLE_VALUE) {
         FFile.Reset(h);
@@ -224,7 +225,7 @@ DWORD SafeReplacer::Commit(bool noReplace) {
     // ReplaceFileW moves the old file aside under a name we choose, so that
     // if it stops half-way we know where the old content is.
     std::wstring old;
-    do old = SiblingName(FTarget, L"saveedit-old"); while (Exists(old));
+    do old = SiblingName(FTarget, L"old"); while (Exists(old));
     if (::ReplaceFileW(FTarget.c_str(), FTemp.c_str(), old.c_str(),
                        REPLACEFILE_IGNORE_MERGE_ERRORS | REPLACEFILE_IGNORE_ACL_ERRORS, nullptr, nullptr)) {
       ::DeleteFileW(old.c_str());
@@ -334,7 +335,7 @@ std::wstring StateFolder() {
   }
   if (base.empty()) return base;
   if (!IsSeparator(base.back())) base += L'\\';
-  return base + L"saveedit";
+  return base + Utf8ToWide(ProgramName());
 }
 
 DWORD MakePrivateFolder(const std::wstring& folder) {

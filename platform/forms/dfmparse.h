@@ -14,8 +14,8 @@
 class EParserError : public Exception {
 public:
   using Exception::Exception;
-  // Formats "fileName(line): reason"; the second stage uses it for the
-  // errors it finds in a well-formed tree (an unknown class or handler).
+  // Formats "fileName(line): reason". The second stage raises ELayoutError
+  // (layout.h) for what it finds wrong in a well-formed tree.
   EParserError(const std::string& fileName, int line, const std::string& reason);
   int Line() const noexcept { return FLine; }
 

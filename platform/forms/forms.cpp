@@ -1,9 +1,9 @@
 #include "forms/forms.h"
 
 #include "forms/widgetset.h"
+#include "rtl/programname.h"
 #include "rtl/saturate.h"
 #include "sys/handover.h"
-#include "sys/sys.h"
 
 TApplication* Application = nullptr;
 
@@ -234,6 +234,10 @@ TApplication::~TApplication() {
   if (Application == this) Application = nullptr;
 }
 
+const AnsiString& TApplication::AppName() const { return ProgramName(); }
+
+void TApplication::SetAppName(const AnsiString& name) { SetProgramName(name); }
+
 void TApplication::SetExeName(const AnsiString& path) {
   FExeName = path;
   std::string name = path.str();
@@ -250,7 +254,7 @@ void TApplication::SetExeName(const AnsiString& path) {
 }
 
 bool TApplication::HelpContext(int context) {
-  return sys::WinHelpA(FMainForm, FHelpFile.c_str(), sys::HELP_CONTEXT, static_cast<uintptr_t>(context)) != 0;
+  return HasWidgetSet() && WidgetSet().ShowHelp(FMainForm, FHelpFile, context);
 }
 
 int TApplication::MessageBox(const AnsiString& text, const AnsiString& caption, unsigned flags) {

@@ -131,6 +131,13 @@ public:
   TApplication();
   ~TApplication() override;
 
+  // The program's name for the places it keeps on the system (its state and
+  // runtime folders, its window classes; see rtl/programname.h). Set it
+  // first, before the widget set is installed and before anything is
+  // stored.
+  const AnsiString& AppName() const;
+  void SetAppName(const AnsiString& name);
+
   // The executable's path; setting it sets the title by the classic rule:
   // the file name after the last path separator, cut at its first ".",
   // the first letter upper case and the rest lower case.
@@ -140,7 +147,7 @@ public:
   void SetTitle(const AnsiString& v) { FTitle = v; }
   const AnsiString& HelpFile() const noexcept { return FHelpFile; }
   void SetHelpFile(const AnsiString& v) { FHelpFile = v; }
-  // Shows topic Context of HelpFile through the help viewer.
+  // Shows topic Context of HelpFile through the widget set's help viewer.
   bool HelpContext(int context);
 
   // A message box owned by the main window; returns the button pressed.
@@ -163,8 +170,10 @@ public:
   void Terminate() { FTerminated = true; }
   bool Terminated() const noexcept { return FTerminated; }
 
-  // The default error report: the message followed by "." (unless it already
-  // ends in a full stop), error icon, the title as caption.
+  // The default error report: the message followed by "." when its last
+  // byte comes after "." in ASCII, as the classic library has it (not after
+  // a full stop, a blank, "!", ")" or ","; after a letter, a digit or "。"
+  // it does); error icon, the title as caption.
   void ShowException(const Exception& e);
   void HandleException(const Exception& e) { ShowException(e); }
 

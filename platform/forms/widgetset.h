@@ -55,6 +55,9 @@ public:
   virtual int MessageBox(TForm* owner, const AnsiString& text, const AnsiString& caption, unsigned flags) = 0;
   // Runs the dialog; on OK stores the chosen path in its FileName.
   virtual bool ExecuteOpenDialog(TOpenDialog& dialog, TForm* owner) = 0;
+  // Shows topic Context of HelpFile in a help viewer over Owner; false when
+  // it cannot be shown (the viewer has told the user why).
+  virtual bool ShowHelp(TForm* owner, const AnsiString& helpFile, int context) = 0;
 
   // The timer's Enabled, Interval or OnTimer changed: start, restart or stop it.
   virtual void UpdateTimer(TTimer& timer) = 0;

@@ -8,6 +8,7 @@
 
 #include <chrono>
 
+#include "rtl/programname.h"
 #include "rtl/unicode.h"
 #include "sys/handover.h"
 
@@ -16,7 +17,9 @@ namespace {
 // Marks our own WM_COPYDATA among any others the window might get.
 constexpr ULONG_PTR kHandOverTag = 0x53454846;
 
-std::wstring ClassName(const char* name) { return L"saveedit.HandOver." + Utf8ToWide(name ? name : ""); }
+std::wstring ClassName(const char* name) {
+  return Utf8ToWide(ProgramName()) + L".HandOver." + Utf8ToWide(name ? name : "");
+}
 
 bool Acceptable(const std::string& path) {
   return !path.empty() && path.size() <= sys::MaxHandedPathBytes && path.find('\0') == std::string::npos;

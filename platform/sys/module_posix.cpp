@@ -1,8 +1,6 @@
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstring>
 
+#include "rtl/programname.h"
 #include "sys/lasterror.h"
 
 namespace sys {
@@ -12,14 +10,14 @@ DWORD GetModuleFileNameA(HANDLE module, char* fileName, DWORD size) {
     SetLastError(ERROR_ACCESS_DENIED);
     return 0;
   }
-  char path[4096];
-  const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-  if (n <= 0) {
+  const AnsiString path = ExecutablePath();
+  if (path.IsEmpty()) {
     SetLastError(ERROR_FILE_NOT_FOUND);
     return 0;
   }
-  const DWORD length = static_cast<DWORD>(n) < size ? static_cast<DWORD>(n) : size - 1;
-  std::memcpy(fileName, path, length);
+  const DWORD n = static_cast<DWORD>(path.Length());
+  const DWORD length = n < size ? n : size - 1;
+  std::memcpy(fileName, path.c_str(), length);
   fileName[length] = '\0';
   SetLastError(ERROR_SUCCESS);
   return length;

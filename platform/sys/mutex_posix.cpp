@@ -5,9 +5,8 @@
 // The lock files are never removed: removing one would let a second process
 // lock a fresh file of the same name while the first still holds the old one.
 //
-// The files lie in $XDG_RUNTIME_DIR/saveedit, or where that is unusable in a
-// private directory saveedit-<uid> under $TMPDIR (default /tmp). A directory
-// that is not ours alone is refused rather than trusted.
+// The files lie in the program's private runtime folder (rundir_posix.h). A
+// directory that is not ours alone is refused rather than trusted.
 
 #include <fcntl.h>
 #include <sys/file.h>

@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "rtl/programname.h"
+
 namespace sys {
 
 namespace {
@@ -34,10 +36,10 @@ std::optional<std::string> MakePrivateDirectory(const std::string& path) {
 std::optional<std::string> RunDirectory() {
   const char* runtime = std::getenv("XDG_RUNTIME_DIR");
   if (Absolute(runtime) && PrivateDirectory(runtime))
-    if (auto dir = MakePrivateDirectory(std::string(runtime) + "/saveedit")) return dir;
+    if (auto dir = MakePrivateDirectory(std::string(runtime) + "/" + ProgramName().str())) return dir;
   const char* tmp = std::getenv("TMPDIR");
   const std::string base = Absolute(tmp) ? tmp : "/tmp";
-  return MakePrivateDirectory(base + "/saveedit-" + std::to_string(geteuid()));
+  return MakePrivateDirectory(base + "/" + ProgramName().str() + "-" + std::to_string(geteuid()));
 }
 
 std::optional<std::string> RunFilePath(const char* name, const char* extension) {

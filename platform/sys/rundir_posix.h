@@ -7,8 +7,9 @@
 
 namespace sys {
 
-// $XDG_RUNTIME_DIR/saveedit, or where that is unusable a private folder
-// saveedit-<uid> under $TMPDIR (default /tmp); created 0700 if missing. A
+// $XDG_RUNTIME_DIR/<program name>, or where that is unusable a private
+// folder <program name>-<uid> under $TMPDIR (default /tmp); created 0700 if
+// missing (see rtl/programname.h). A
 // folder that is not ours alone is refused (nullopt, errno EACCES).
 std::optional<std::string> RunDirectory();
 

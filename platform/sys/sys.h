@@ -28,8 +28,6 @@
 #pragma push_macro("MUTEX_ALL_ACCESS")
 #pragma push_macro("TRANSPARENT")
 #pragma push_macro("OPAQUE")
-#pragma push_macro("HELP_CONTEXT")
-#pragma push_macro("HELP_QUIT")
 #undef ERROR_SUCCESS
 #undef ERROR_FILE_NOT_FOUND
 #undef ERROR_PATH_NOT_FOUND
@@ -46,13 +44,10 @@
 #undef MUTEX_ALL_ACCESS
 #undef TRANSPARENT
 #undef OPAQUE
-#undef HELP_CONTEXT
-#undef HELP_QUIT
 
 namespace sys {
 
 using HANDLE = void*;
-using HWND = void*;
 using DWORD = uint32_t;
 using BOOL = int;
 
@@ -123,15 +118,6 @@ int SetBkMode(HDC dc, int mode);
 // fit Size bytes with its terminating zero. Returns the length copied, or 0.
 DWORD GetModuleFileNameA(HANDLE module, char* fileName, DWORD size);
 
-// The help viewer. HELP_CONTEXT shows the topic Data of HelpFile.
-constexpr DWORD HELP_CONTEXT = 1;
-constexpr DWORD HELP_QUIT = 2;
-BOOL WinHelpA(HWND owner, const char* helpFile, DWORD command, uintptr_t data);
-// The program's own help viewer, installed by the window backend. WinHelpA
-// uses it where the system has no viewer of its own.
-using HelpViewer = BOOL (*)(HWND owner, const char* helpFile, DWORD context);
-void SetHelpViewer(HelpViewer viewer);
-
 }  // namespace sys
 
 #pragma pop_macro("ERROR_SUCCESS")
@@ -150,5 +136,3 @@ void SetHelpViewer(HelpViewer viewer);
 #pragma pop_macro("MUTEX_ALL_ACCESS")
 #pragma pop_macro("TRANSPARENT")
 #pragma pop_macro("OPAQUE")
-#pragma pop_macro("HELP_CONTEXT")
-#pragma pop_macro("HELP_QUIT")

@@ -5,10 +5,10 @@
 #include <functional>
 #include <string>
 
-#include "../classes/registry_fixture.h"
 #include "about/Aboutman.h"
-#include "classes/registry.h"
 #include "backends/headless/headless.h"
+#include "classes/registry.h"
+#include "support/registryfolder.h"
 
 namespace {
 

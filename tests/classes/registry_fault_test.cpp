@@ -5,7 +5,6 @@
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -14,23 +13,14 @@
 
 #include "classes/regfile.h"
 #include "classes/registry.h"
-#include "registry_fixture.h"
+#include "support/child.h"
+#include "support/registryfolder.h"
 
 namespace {
 
 constexpr const char* kKey = "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Test]\n";
 
 std::string Header() { return "Windows Registry Editor Version 5.00\n\n"; }
-
-// Runs Body in a child process and gives its exit code.
-template <class Body>
-int InChild(Body body) {
-  const pid_t pid = ::fork();
-  if (pid == 0) ::_exit(body());
-  int status = 0;
-  if (pid < 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
-  return WEXITSTATUS(status);
-}
 
 TEST(RegistryDamage, DamagedFilesReadAsMissingValuesAndAreRewrittenCleanly) {
   const std::string binary = [] {
@@ -94,7 +84,7 @@ TEST(RegistryDamage, SomethingElseInThePlaceOfTheFileIsNotOverwritten) {
   EXPECT_TRUE(std::filesystem::is_directory(store.file));
 
   RegistryFolder fifo;
-  std::filesystem::create_directories(fifo.dir.file("state/saveedit"));
+  std::filesystem::create_directories(fifo.folder);
   ASSERT_EQ(::mkfifo(fifo.file.c_str(), 0600), 0);
   EXPECT_FALSE(reg.OpenKey("Key", false));  // does not hang
   EXPECT_FALSE(reg.OpenKey("Key", true));
@@ -106,11 +96,9 @@ TEST(RegistryDamage, SomethingElseInThePlaceOfTheFileIsNotOverwritten) {
 TEST(RegistryContention, WritersInSeveralProcessesLoseNothing) {
   RegistryFolder store;
   constexpr int kWriters = 6, kValues = 15, kAttempts = 20;
-  std::vector<pid_t> children;
+  std::vector<testsupport::TChild> writers;
   for (int w = 0; w < kWriters; ++w) {
-    const pid_t pid = ::fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
+    writers.emplace_back([w] {
       int unwritten = 0;
       for (int v = 0; v < kValues; ++v) {
         bool written = false;
@@ -126,15 +114,10 @@ TEST(RegistryContention, WritersInSeveralProcessesLoseNothing) {
         }
         unwritten += !written;
       }
-      ::_exit(unwritten);
-    }
-    children.push_back(pid);
+      return unwritten;
+    });
   }
-  for (const pid_t pid : children) {
-    int status = 0;
-    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  }
+  for (testsupport::TChild& writer : writers) EXPECT_EQ(writer.Wait().Exit, 0);
   TRegistry reg;
   reg.SetRootKey(HKEY_LOCAL_MACHINE);
   for (int w = 0; w < kWriters; ++w) {
@@ -150,7 +133,7 @@ TEST(RegistryContention, AHeldStoreIsWaitedForAboutASecondInAll) {
   TRegistry reg;
   ASSERT_TRUE(reg.OpenKey("Key", true));
   reg.WriteInteger("Value", 1);
-  const int lock = ::open(store.dir.file("state/saveedit/registry.reg.lock").c_str(), O_RDWR | O_CLOEXEC);
+  const int lock = ::open((store.file + ".lock").c_str(), O_RDWR | O_CLOEXEC);
   ASSERT_GE(lock, 0);
   ASSERT_EQ(::flock(lock, LOCK_EX), 0);
 
@@ -179,7 +162,7 @@ TEST(RegistryFullDisk, AFailedWriteKeepsTheOldFileAndRaises) {
     reg.WriteInteger("Old", 1);
   }
   const std::string before = store.Text();
-  const int code = InChild([] {
+  const int code = testsupport::ExitCodeInChild([] {
     ::signal(SIGXFSZ, SIG_IGN);
     const rlimit none{0, 0};
     ::setrlimit(RLIMIT_FSIZE, &none);

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "classes/registry.h"
-#include "registry_fixture.h"
+#include "support/registryfolder.h"
 
 namespace {
 
@@ -47,7 +47,7 @@ TEST_F(Registry, WritesTheExportFormatPrivately) {
   struct stat st;
   ASSERT_EQ(::stat(store.file.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0600u);
-  ASSERT_EQ(::stat(store.dir.file("state/saveedit").c_str(), &st), 0);
+  ASSERT_EQ(::stat(store.folder.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0700u);
 }
 
@@ -157,7 +157,7 @@ TEST(RegistryLocation, FallsBackToTheHomeFolder) {
     TRegistry reg;
     ASSERT_TRUE(reg.OpenKey("Key", true));
     reg.WriteInteger("Value", 1);
-    EXPECT_TRUE(testsupport::FileExists(dir.file("home/.local/state/saveedit/registry.reg")));
+    EXPECT_TRUE(testsupport::FileExists(dir.file("home/.local/state/" + ProgramName().str() + "/registry.reg")));
     std::filesystem::remove_all(dir.file("home"));
   }
   EXPECT_FALSE(testsupport::FileExists("relative/state"));

@@ -4,7 +4,6 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -17,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "support/child.h"
 #include "support/tempdir.h"
 
 namespace {
@@ -51,8 +51,7 @@ TResult RunTool(const testsupport::TempDir& dir, const std::vector<std::string>&
   int pipeEnds[2] = {-1, -1};
   // The reader is gone before savetool starts, so that no write can succeed.
   if (where == TStdout::ClosedPipe && (pipe(pipeEnds) != 0 || close(pipeEnds[0]) != 0)) return {};
-  const pid_t pid = fork();
-  if (pid == 0) {
+  testsupport::TChild tool([&] {
     for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) unsetenv(name);
     for (const auto& [name, value] : locale) setenv(name.c_str(), value.c_str(), 1);
     setenv("XDG_STATE_HOME", dir.file("state").c_str(), 1);
@@ -60,23 +59,17 @@ TResult RunTool(const testsupport::TempDir& dir, const std::vector<std::string>&
                   : where == TStdout::Full     ? open("/dev/full", O_WRONLY)
                                                : open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (o < 0 || e < 0 || dup2(o, 1) < 0 || dup2(e, 2) < 0 || chdir(dir.path().c_str()) != 0) _exit(127);
-    std::vector<char*> argv = {const_cast<char*>(SAVETOOL_PATH)};
-    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execv(SAVETOOL_PATH, argv.data());
-    _exit(127);
-  }
+    if (o < 0 || e < 0 || dup2(o, 1) < 0 || dup2(e, 2) < 0 || chdir(dir.path().c_str()) != 0) return 127;
+    testsupport::ExecProgram(SAVETOOL_PATH, args);
+  });
   if (pipeEnds[1] >= 0) close(pipeEnds[1]);
-  int status = 0;
-  waitpid(pid, &status, 0);
+  const testsupport::TChildEnd end = tool.Wait();
   const auto text = [](const std::string& path) {
     if (!FileExists(path)) return std::string();
     const Bytes b = ReadFile(path);
     return std::string(b.begin(), b.end());
   };
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, WIFSIGNALED(status) ? WTERMSIG(status) : 0, text(out),
-          text(err)};
+  return {end.Exit, end.Signal, text(out), text(err)};
 }
 
 // The copies in the backup history of Dir's saves, newest first.

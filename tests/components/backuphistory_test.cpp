@@ -12,6 +12,7 @@
 
 #include "classes/fileutil.h"
 #include "components/backuphistory.h"
+#include "rtl/programname.h"
 #include "rtl/sysutils.h"
 #include "support/env.h"
 #include "support/tempdir.h"
@@ -286,9 +287,9 @@ TEST_F(BackUpHistory, LinksAndStrangersInTheHistoryAreLeftAlone) {
 TEST(BackUpHistoryRoot, IsTheUsersStateFolderWhereTheVariableIsAbsolute) {
   testsupport::TempDir dir;
 #ifdef _WIN32
-  const std::string folder = dir.str();
+  const std::string folder = dir.str(), name = ProgramName().str();
   const struct { const char* value; std::string root; } cases[] = {
-      {folder.c_str(), folder + "\\saveedit\\backups"},
+      {folder.c_str(), folder + "\\" + name + "\\backups"},
       {"relative\\folder", ""},
       {"", ""},
   };
@@ -299,14 +300,15 @@ TEST(BackUpHistoryRoot, IsTheUsersStateFolderWhereTheVariableIsAbsolute) {
       EXPECT_EQ(root, c.root);
     } else {
       // The system's own folder for it.
-      EXPECT_TRUE(root.size() > 3 && root[1] == ':' && root.ends_with("\\saveedit\\backups")) << root;
+      EXPECT_TRUE(root.size() > 3 && root[1] == ':' && root.ends_with("\\" + name + "\\backups")) << root;
     }
   }
 #else
   testsupport::ScopedEnv home("HOME", dir.file("home").c_str());
-  const std::string fallback = dir.file("home") + "/.local/state/saveedit/backups";
+  const std::string name = ProgramName().str();
+  const std::string fallback = dir.file("home") + "/.local/state/" + name + "/backups";
   const struct { const char* value; std::string root; } cases[] = {
-      {"/var/state", "/var/state/saveedit/backups"},
+      {"/var/state", "/var/state/" + name + "/backups"},
       {"state", fallback},
       {"", fallback},
       {"~/.state", fallback},

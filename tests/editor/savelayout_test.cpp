@@ -8,6 +8,8 @@
 
 namespace {
 
+using savelayout::RecordOffset;
+
 // The record offsets as the save file holds them, slot by slot.
 constexpr int32_t Expected[8][8] = {
     {168, 312, 240, 288, 216, 264, 192, 336},         {1524, 1668, 1596, 1644, 1572, 1620, 1548, 1692},

@@ -11,12 +11,11 @@
 #include <functional>
 #include <optional>
 
-#include "../classes/registry_fixture.h"
 #if !defined(_WIN32)
 #include <csignal>
 #include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
+
+#include "support/child.h"
 #endif
 
 #include "about/Aboutman.h"
@@ -26,6 +25,7 @@
 #include "editor/savelayout.h"
 #include "forms/userinput.h"
 #include "support/env.h"
+#include "support/registryfolder.h"
 #include "support/tempdir.h"
 
 namespace {
@@ -33,7 +33,7 @@ namespace {
 using testsupport::Bytes;
 using Texts = std::vector<std::string>;
 
-int32_t At(int slot, int tab, int position) { return *RecordOffset(slot, tab) + position; }
+int32_t At(int slot, int tab, int position) { return *savelayout::RecordOffset(slot, tab) + position; }
 
 // The seven texts the boxes show for a record of these file bytes.
 Texts Shown(const Bytes& bytes, int slot, int tab) {
@@ -713,16 +713,6 @@ TEST_F(EditorWindow, DroppedFilesOpenAsIfChosenInTheDialog) {
 }
 
 #if !defined(_WIN32)
-// Runs Body in a child process, so that a lowered file size limit never
-// reaches the test runner; returns the child's exit status.
-int InChild(const std::function<int()>& body) {
-  const pid_t pid = fork();
-  if (pid == 0) _exit(body());
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
-
 // A save that fails leaves the backup made before it as the good one: the
 // next write does not copy whatever the failed save left on disk over it.
 TEST_F(EditorWindow, AFailedSaveKeepsTheBackupMadeBeforeIt) {
@@ -733,7 +723,9 @@ TEST_F(EditorWindow, AFailedSaveKeepsTheBackupMadeBeforeIt) {
   Load(save);
   d.Type("Edit4", "42");
 
-  const int status = InChild([&] {
+  // In a child process, so that the lowered file size limit never reaches
+  // the test runner.
+  const int status = testsupport::ExitCodeInChild([&] {
     std::signal(SIGXFSZ, SIG_IGN);
     rlimit keep{};
     getrlimit(RLIMIT_FSIZE, &keep);

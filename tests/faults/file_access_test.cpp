@@ -10,7 +10,8 @@
 #include <optional>
 
 #include "components/qorfileio.h"
-#include "faults/child.h"
+#include "faults/tempfiles.h"
+#include "support/child.h"
 #include "support/tempdir.h"
 
 namespace {
@@ -43,8 +44,8 @@ public:
     testsupport::WriteFile(path, content);
     Chmod(path, mode);
   }
-  static void SkipIfNoUnprivilegedUser(const faults::ChildResult& r) {
-    if (WIFEXITED(r.status) && WEXITSTATUS(r.status) == faults::CannotDropPrivileges)
+  static void SkipIfNoUnprivilegedUser(const testsupport::TChildResult& r) {
+    if (r.End.Exit == testsupport::CannotDropPrivileges)
       GTEST_SKIP() << "cannot switch to an unprivileged user here";
   }
 
@@ -86,7 +87,7 @@ TEST_F(FileAccess, LoadFailuresNameThePathAndTheReasonAndKeepTheImage) {
   for (const auto& c : BadLoads) {
     SCOPED_TRACE(c.what);
     const std::string path = c.prepare(*this, CaseFolder(index++));
-    const auto r = faults::RunInChild(
+    const auto r = testsupport::RunInChild(
         [&] {
           TQorFileDump dump(nullptr);
           dump.SetFileName(good.c_str());
@@ -99,9 +100,9 @@ TEST_F(FileAccess, LoadFailuresNameThePathAndTheReasonAndKeepTheImage) {
         },
         true);
     SkipIfNoUnprivilegedUser(r);
-    EXPECT_EQ(r.output.substr(0, r.output.find('|') + 1), "failed kept|") << r.output;
-    EXPECT_NE(r.output.find("ファイル \"" + path + "\" を開けません"), std::string::npos) << r.output;
-    EXPECT_NE(r.output.find(c.reason), std::string::npos) << r.output;
+    EXPECT_EQ(r.Output.substr(0, r.Output.find('|') + 1), "failed kept|") << r.Output;
+    EXPECT_NE(r.Output.find("ファイル \"" + path + "\" を開けません"), std::string::npos) << r.Output;
+    EXPECT_NE(r.Output.find(c.reason), std::string::npos) << r.Output;
   }
 }
 
@@ -149,7 +150,7 @@ TEST_F(FileAccess, SaveFailuresNameThePathAndTheReasonAndChangeNothing) {
     const std::string base = CaseFolder(index++);
     const std::string path = c.prepare(*this, base);
     const std::string before = Snapshot(path);
-    const auto r = faults::RunInChild(
+    const auto r = testsupport::RunInChild(
         [&] {
           TQorFileDump dump(nullptr);
           dump.SetFileName(source.c_str());
@@ -159,9 +160,9 @@ TEST_F(FileAccess, SaveFailuresNameThePathAndTheReasonAndChangeNothing) {
         },
         true);
     SkipIfNoUnprivilegedUser(r);
-    EXPECT_EQ(r.output.substr(0, r.output.find('|') + 1), "failed|") << r.output;
-    EXPECT_NE(r.output.find("ファイル \"" + path + "\" を作成できません"), std::string::npos) << r.output;
-    EXPECT_NE(r.output.find(c.reason), std::string::npos) << r.output;
+    EXPECT_EQ(r.Output.substr(0, r.Output.find('|') + 1), "failed|") << r.Output;
+    EXPECT_NE(r.Output.find("ファイル \"" + path + "\" を作成できません"), std::string::npos) << r.Output;
+    EXPECT_NE(r.Output.find(c.reason), std::string::npos) << r.Output;
     EXPECT_EQ(Snapshot(path), before);
     EXPECT_EQ(faults::TempFilesIn(base), std::vector<std::string>{});
   }
@@ -234,7 +235,7 @@ TEST_F(FileAccess, SaveReplacesTheRealFileAndKeepsWhatItIs) {
     const bool existed = ::stat(holder.c_str(), &before) == 0;
     const auto linkText = fs::is_symlink(saved) ? fs::read_symlink(saved) : fs::path();
 
-    const auto r = faults::RunInChild(
+    const auto r = testsupport::RunInChild(
         [&] {
           TQorFileDump dump(nullptr);
           dump.SetFileName(source.c_str());
@@ -244,7 +245,7 @@ TEST_F(FileAccess, SaveReplacesTheRealFileAndKeepsWhatItIs) {
         },
         c.unprivileged);
     SkipIfNoUnprivilegedUser(r);
-    ASSERT_EQ(r.output, "saved|");
+    ASSERT_EQ(r.Output, "saved|");
 
     EXPECT_EQ(testsupport::ReadFile(holder), NewContent);
     struct stat linkAfter, after;

@@ -8,7 +8,6 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -20,9 +19,9 @@
 #include <optional>
 #include <ostream>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "support/child.h"
 #include "support/tempdir.h"
 
 namespace {
@@ -58,43 +57,26 @@ TResult RunTool(const std::string& dir, const std::vector<std::string>& args, co
   // The messages come through a pipe, which no file-size limit applies to.
   int pipeFds[2];
   if (::pipe(pipeFds) != 0) return {};
-  const pid_t pid = ::fork();
-  if (pid == 0) {
+  testsupport::TChild tool([&] {
     ::setenv("LANG", "ja_JP.UTF-8", 1);
     ::setenv("XDG_STATE_HOME", (dir + "/../state").c_str(), 1);
     const int o = ::open("/dev/null", O_WRONLY);
-    if (o < 0 || ::dup2(o, 1) < 0 || ::dup2(pipeFds[1], 2) < 0 || ::chdir(dir.c_str()) != 0) ::_exit(127);
+    if (o < 0 || ::dup2(o, 1) < 0 || ::dup2(pipeFds[1], 2) < 0 || ::chdir(dir.c_str()) != 0) return 127;
     if (as.FileSizeLimit) {
       const rlimit limit{*as.FileSizeLimit, *as.FileSizeLimit};
-      if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(126);
+      if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return 126;
     }
     if (as.User) {
       if (::setgroups(as.Groups.size(), as.Groups.data()) != 0 || ::setgid(NoGroup) != 0 || ::setuid(*as.User) != 0)
-        ::_exit(125);
+        return 125;
     }
-    std::vector<char*> argv = {const_cast<char*>(SAVETOOL_PATH)};
-    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    ::execv(SAVETOOL_PATH, argv.data());
-    ::_exit(127);
-  }
+    testsupport::ExecProgram(SAVETOOL_PATH, args);
+  });
   ::close(pipeFds[1]);
+  const testsupport::TChildEnd end = tool.Wait(std::chrono::seconds(20));
   TResult r;
-  int status = 0;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (::waitpid(pid, &status, WNOHANG) == 0) {
-    if (std::chrono::steady_clock::now() > deadline) {
-      ::kill(pid, SIGKILL);
-      ::waitpid(pid, &status, 0);
-      r.Exit = -2;
-      break;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  if (r.Exit != -2) {
-    if (WIFEXITED(status)) r.Exit = WEXITSTATUS(status);
-    if (WIFSIGNALED(status)) r.Signal = WTERMSIG(status);
-  }
+  r.Exit = end.Exit;
+  if (end.Exit != -2) r.Signal = end.Signal;
   char buffer[4096];
   for (ssize_t n; (n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0;) r.Err.append(buffer, static_cast<std::size_t>(n));
   ::close(pipeFds[0]);

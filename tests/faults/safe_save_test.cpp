@@ -5,7 +5,6 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -18,7 +17,8 @@
 
 #include "classes/posixfile_posix.h"
 #include "components/qorfileio.h"
-#include "faults/child.h"
+#include "faults/tempfiles.h"
+#include "support/child.h"
 #include "support/tempdir.h"
 
 namespace {
@@ -56,7 +56,7 @@ TEST(SafeSave, FileSizeLimitFailsTheSaveAndKeepsTheOldFile) {
     struct stat before;
     ASSERT_EQ(::stat(target.c_str(), &before), 0);
 
-    const auto r = faults::RunInChild([&] {
+    const auto r = testsupport::RunInChild([&] {
       ::signal(SIGXFSZ, SIG_IGN);
       const struct rlimit limit = {Limit, Limit};
       if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return std::string("setrlimit failed");
@@ -66,10 +66,10 @@ TEST(SafeSave, FileSizeLimitFailsTheSaveAndKeepsTheOldFile) {
       dump.SetFileName(target.c_str());
       return std::string(dump.SaveFile() ? "saved|" : "failed|") + dump.ErrMsg().str();
     });
-    ASSERT_TRUE(WIFEXITED(r.status)) << "child ended by signal " << WTERMSIG(r.status);
-    EXPECT_EQ(r.output.substr(0, 7), "failed|") << r.output;
-    EXPECT_NE(r.output.find("\"" + target + "\""), std::string::npos) << r.output;
-    EXPECT_NE(r.output.find("ファイルが大きすぎます"), std::string::npos) << r.output;
+    ASSERT_EQ(r.End.Signal, 0) << "child ended by signal " << r.End.Signal;
+    EXPECT_EQ(r.Output.substr(0, 7), "failed|") << r.Output;
+    EXPECT_NE(r.Output.find("\"" + target + "\""), std::string::npos) << r.Output;
+    EXPECT_NE(r.Output.find("ファイルが大きすぎます"), std::string::npos) << r.Output;
 
     EXPECT_EQ(testsupport::ReadFile(target), old);
     struct stat after;
@@ -112,18 +112,14 @@ TEST(SafeSave, KilledAtRandomMomentsLeavesOldOrNewContentAndNoLeftovers) {
 
     int leftBehind = 0;  // kills after which a temporary file lay in the folder
     for (int round = 0; round < Rounds; ++round) {
-      const pid_t pid = ::fork();
-      ASSERT_GE(pid, 0);
-      if (pid == 0) {
+      testsupport::TChild saver([&] {
         for (;;) {
-          if (!second.SaveFile() || !first.SaveFile()) ::_exit(1);
+          if (!second.SaveFile() || !first.SaveFile()) return 1;
         }
-      }
+      });
       std::this_thread::sleep_for(std::chrono::milliseconds(delayMs(random)));
-      ::kill(pid, SIGKILL);
-      int status = 0;
-      ::waitpid(pid, &status, 0);
-      ASSERT_TRUE(WIFSIGNALED(status)) << "the saving child failed on its own";
+      saver.Kill(SIGKILL);
+      ASSERT_EQ(saver.Wait().Signal, SIGKILL) << "the saving child failed on its own";
 
       TQorFileDump check(nullptr);
       check.SetFileName(target.c_str());

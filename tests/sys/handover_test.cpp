@@ -6,7 +6,6 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -16,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "rtl/programname.h"
+#include "support/child.h"
 #include "support/env.h"
 #include "support/tempdir.h"
 #include "sys/handover.h"
@@ -38,20 +39,12 @@ protected:
   // Runs Body in a child process while this one serves the channel, as the
   // running copy's event loop does; the child's exit code.
   int WhileServing(const std::function<int()>& body) {
-    const pid_t pid = fork();
-    if (pid == 0) _exit(body());
-    const auto deadline = std::chrono::steady_clock::now() + 20s;
-    for (;;) {
-      int status = 0;
-      if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-      if (std::chrono::steady_clock::now() > deadline) {
-        kill(pid, SIGKILL);
-        waitpid(pid, nullptr, 0);
-        return -2;
-      }
-      pollfd p{channel->Descriptor(), POLLIN, 0};
-      if (poll(&p, 1, 10) > 0) channel->Serve();
-    }
+    return testsupport::TChild(body)
+        .Wait(20s, [this] {
+          pollfd p{channel->Descriptor(), POLLIN, 0};
+          if (poll(&p, 1, 10) > 0) channel->Serve();
+        })
+        .Exit;
   }
 
   // A sender that speaks to the socket directly: connects, sends Bytes (and
@@ -75,7 +68,7 @@ protected:
     return answer;
   }
 
-  std::string SocketPath() const { return (runtime.path() / "saveedit" / "AppMutex.sock").string(); }
+  std::string SocketPath() const { return (runtime.path() / ProgramName().str() / "AppMutex.sock").string(); }
 
   TempDir runtime;
   ScopedEnv env{"XDG_RUNTIME_DIR", runtime.path().c_str()};
@@ -145,10 +138,10 @@ TEST_F(HandOver, OnlyTheSameUserOnEitherEnd) {
   constexpr uid_t nobody = 65534;
   const std::string socketPath = SocketPath();
   fs::permissions(runtime.path(), fs::perms::all);
-  fs::permissions(runtime.path() / "saveedit", fs::perms::all);
+  fs::permissions(runtime.path() / ProgramName().str(), fs::perms::all);
   fs::permissions(socketPath, fs::perms::all);
   const auto asNobody = [](const std::function<int()>& body) {
-    return [body] { return setgid(nobody) == 0 && setuid(nobody) == 0 ? body() : 90; };
+    return [body] { return testsupport::DropPrivileges() ? body() : 90; };
   };
   // Another user's sender: refused by the running copy.
   EXPECT_EQ(WhileServing(asNobody([&] { return RawSend(socketPath, "/etc/shadow"); })), '0');
@@ -156,8 +149,8 @@ TEST_F(HandOver, OnlyTheSameUserOnEitherEnd) {
 
   // Another user's "running copy": the sender sends nothing to it.
   TempDir theirs;
-  fs::create_directory(theirs.path() / "saveedit");
-  const std::string theirSocket = (theirs.path() / "saveedit" / "AppMutex.sock").string();
+  fs::create_directory(theirs.path() / ProgramName().str());
+  const std::string theirSocket = (theirs.path() / ProgramName().str() / "AppMutex.sock").string();
   const int listener = socket(AF_UNIX, SOCK_STREAM, 0);
   sockaddr_un address{};
   address.sun_family = AF_UNIX;
@@ -165,24 +158,21 @@ TEST_F(HandOver, OnlyTheSameUserOnEitherEnd) {
   ASSERT_EQ(bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
   ASSERT_EQ(listen(listener, 4), 0);
   fs::permissions(theirSocket, fs::perms::all);
-  for (const fs::path& p : {theirs.path(), theirs.path() / "saveedit"}) {
+  for (const fs::path& p : {theirs.path(), theirs.path() / ProgramName().str()}) {
     ASSERT_EQ(chown(p.c_str(), nobody, nobody), 0);
     fs::permissions(p, fs::perms::owner_all);
   }
-  const pid_t pid = fork();
-  if (pid == 0) {
+  testsupport::TChild sender(asNobody([&] {
     setenv("XDG_RUNTIME_DIR", theirs.path().c_str(), 1);
-    _exit(setgid(nobody) == 0 && setuid(nobody) == 0 ? (sys::HandOverPath("AppMutex", "/x", 2000) ? 0 : 1) : 90);
-  }
+    return sys::HandOverPath("AppMutex", "/x", 2000) ? 0 : 1;
+  }));
   const int connection = accept(listener, nullptr, nullptr);
   ASSERT_GE(connection, 0);
   char b;
   EXPECT_EQ(recv(connection, &b, 1, 0), 0) << "the sender sent to another user";
   close(connection);
   close(listener);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  EXPECT_EQ(WEXITSTATUS(status), 1);
+  EXPECT_EQ(sender.Wait().Exit, 1);
 }
 
 }  // namespace

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -12,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "rtl/programname.h"
+#include "support/child.h"
 #include "support/env.h"
 #include "support/tempdir.h"
 #include "sys/sys.h"
@@ -31,38 +32,32 @@ protected:
 
 // A child process that runs Body, then waits until the test lets it go.
 struct Child {
-  pid_t pid = -1;
+  testsupport::TChild process;
   int release = -1;
-  int exitCode = -1;
 
   static Child Start(const std::function<int()>& body) {
     int ready[2], hold[2];
     if (pipe(ready) != 0 || pipe(hold) != 0) throw std::runtime_error("pipe");
-    Child c;
-    c.pid = fork();
-    if (c.pid == 0) {
+    testsupport::TChild process([&] {
       close(ready[0]);
       close(hold[1]);
       char b = 0;
       const int code = body();
-      if (write(ready[1], &b, 1) != 1) _exit(91);
+      if (write(ready[1], &b, 1) != 1) return 91;
       while (read(hold[0], &b, 1) > 0) {
       }
-      _exit(code);
-    }
+      return code;
+    });
     close(ready[1]);
     close(hold[0]);
     char b;
     EXPECT_EQ(read(ready[0], &b, 1), 1) << "the child did not get as far as its check";
     close(ready[0]);
-    c.release = hold[1];
-    return c;
+    return Child{std::move(process), hold[1]};
   }
   int Finish() {
     close(release);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return process.Wait().Exit;
   }
 };
 
@@ -85,7 +80,7 @@ TEST_F(Mutex, AnotherProcessHoldingItIsSeenUntilItDies) {
   sys::CloseHandle(second);
 
   // A crash: nothing is cleaned up, and still the next start gets it.
-  kill(holder.pid, SIGKILL);
+  holder.process.Kill(SIGKILL);
   EXPECT_EQ(holder.Finish(), -1);
   EXPECT_EQ(sys::OpenMutexA(sys::MUTEX_ALL_ACCESS, 0, "AppMutex"), nullptr);
   EXPECT_EQ(sys::GetLastError(), sys::ERROR_FILE_NOT_FOUND);
@@ -100,26 +95,24 @@ TEST_F(Mutex, OfTwentyStartedAtOnceExactlyOneCreatesIt) {
   int start[2], hold[2];
   ASSERT_EQ(pipe(start), 0);
   ASSERT_EQ(pipe(hold), 0);
-  std::vector<pid_t> pids;
+  std::vector<testsupport::TChild> children;
   std::vector<int> results;
   for (int i = 0; i < 20; ++i) {
     int report[2];
     ASSERT_EQ(pipe(report), 0);
-    const pid_t pid = fork();
-    if (pid == 0) {
+    children.emplace_back([&] {
       close(start[1]);
       close(hold[1]);
       char b;
       while (read(start[0], &b, 1) > 0) {
       }
       const char result = static_cast<char>('0' + CreateInChild());
-      if (write(report[1], &result, 1) != 1) _exit(91);
+      if (write(report[1], &result, 1) != 1) return 91;
       while (read(hold[0], &b, 1) > 0) {
       }
-      _exit(0);
-    }
+      return 0;
+    });
     close(report[1]);
-    pids.push_back(pid);
     results.push_back(report[0]);
   }
   close(start[0]);
@@ -134,7 +127,7 @@ TEST_F(Mutex, OfTwentyStartedAtOnceExactlyOneCreatesIt) {
     if (r == '1') ++existing;
   }
   close(hold[1]);
-  for (pid_t pid : pids) waitpid(pid, nullptr, 0);
+  for (testsupport::TChild& child : children) child.Wait();
   EXPECT_EQ(created, 1);
   EXPECT_EQ(existing, 19);
 }
@@ -144,7 +137,9 @@ TEST_F(Mutex, OfTwentyStartedAtOnceExactlyOneCreatesIt) {
 TEST_F(Mutex, OnlyAPrivateFolderHoldsTheLockFile) {
   TempDir tmp;
   ScopedEnv tmpdir("TMPDIR", tmp.path().c_str());
-  const fs::path fallback = tmp.path() / ("saveedit-" + std::to_string(geteuid()));
+  // The folders are named after the program (here the test program).
+  const std::string name = ProgramName().str();
+  const fs::path fallback = tmp.path() / (name + "-" + std::to_string(geteuid()));
   struct Case {
     const char* what;
     std::function<void()> arrange;
@@ -176,14 +171,14 @@ TEST_F(Mutex, OnlyAPrivateFolderHoldsTheLockFile) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     fs::permissions(runtimeDir, fs::perms::owner_all);
-    fs::remove_all(runtimeDir / "saveedit");
+    fs::remove_all(runtimeDir / name);
     fs::remove_all(fallback);
     c.arrange();
     sys::HANDLE h = sys::CreateMutexA(nullptr, 0, "AppMutex");
     EXPECT_EQ(h != nullptr, c.created);
     if (!h) continue;
     sys::CloseHandle(h);
-    const fs::path lock = (c.runtimeUsable ? runtimeDir / "saveedit" : fallback) / "AppMutex.lock";
+    const fs::path lock = (c.runtimeUsable ? runtimeDir / name : fallback) / "AppMutex.lock";
     EXPECT_TRUE(fs::exists(lock)) << lock;
     struct stat st;
     ASSERT_EQ(stat(lock.parent_path().c_str(), &st), 0);

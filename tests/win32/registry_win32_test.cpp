@@ -1,3 +1,6 @@
+// The form layer first: <windows.h> defines some of its names as macros.
+#include "forms/forms.h"
+
 #include <windows.h>
 #include <sddl.h>
 
@@ -9,8 +12,8 @@
 #include <vector>
 
 #include "classes/registry.h"
+#include "components/placement.h"
 #include "rtl/unicode.h"
-#include "shell/placement.h"
 
 namespace {
 
@@ -76,21 +79,18 @@ protected:
   }
 };
 
-// What the store needs of a window, logging every change.
-struct Window final : TPlacementTarget {
-  int FTop = 1, FLeft = 2, FWidth = 3, FHeight = 4;
-  std::vector<std::string> Log;
-  int Top() const override { return FTop; }
-  int Left() const override { return FLeft; }
-  int Width() const override { return FWidth; }
-  int Height() const override { return FHeight; }
-  void SetTop(int v) override { FTop = v; Log.push_back("Top=" + std::to_string(v)); }
-  void SetLeft(int v) override { FLeft = v; Log.push_back("Left=" + std::to_string(v)); }
-  void SetWidth(int v) override { FWidth = v; Log.push_back("Width=" + std::to_string(v)); }
-  void SetHeight(int v) override { FHeight = v; Log.push_back("Height=" + std::to_string(v)); }
-  void SetDesignedPosition() override { Log.push_back("poDesigned"); }
+// A form as the windows come from their layouts, centred on the screen.
+struct TCentredForm : TForm {
+  TCentredForm(int top = 1, int left = 2, int width = 3, int height = 4) : TForm(nullptr) {
+    SetBounds(left, top, width, height);
+    SetPosition(TPosition::poScreenCenter);
+  }
 };
-using Log = std::vector<std::string>;
+// Where the form is, and whether it has left the centred position.
+std::string Placed(const TForm& form) {
+  return std::to_string(form.Top()) + " " + std::to_string(form.Left()) + " " + std::to_string(form.Width()) + "x" +
+         std::to_string(form.Height()) + (form.Position() == TPosition::poDesigned ? " designed" : " centred");
+}
 
 TEST_F(SystemRegistry, ValuesKeepTheirTypesAndJapaneseText) {
   TRegistry reg;
@@ -146,35 +146,34 @@ TEST_F(SystemRegistry, ValuesOfOtherTypesAreNotIntegers) {
 }
 
 TEST_F(SystemRegistry, PlacementIsStoredUnderTheMachineKey) {
-  Window closing;
-  closing.FTop = 10, closing.FLeft = -20, closing.FWidth = 640, closing.FHeight = 480;
-  StorePlacement(closing, unit.c_str());
+  TCentredForm closing(10, -20, 640, 480);
+  StoreFormPlacement(closing, unit.c_str());
   EXPECT_EQ(Values(kLocalMachine), (std::vector<std::pair<std::wstring, DWORD>>{
                                        {L"Height", REG_DWORD}, {L"Left", REG_DWORD}, {L"Top", REG_DWORD},
                                        {L"Width", REG_DWORD}}));
   EXPECT_TRUE(Values(kCurrentUser).empty());
-  Window opening;
-  RestorePlacement(opening, unit.c_str());
-  EXPECT_EQ(opening.Log, (Log{"Top=10", "Left=-20", "Width=640", "Height=480", "poDesigned"}));
+  TCentredForm opening;
+  RestoreFormPlacement(opening, unit.c_str());
+  EXPECT_EQ(Placed(opening), "10 -20 640x480 designed");
 }
 
 TEST_F(SystemRegistry, RestoreStopsAtTheFirstValueItCannotRead) {
-  Window fresh;
-  RestorePlacement(fresh, unit.c_str());  // no key at all
-  EXPECT_TRUE(fresh.Log.empty());
+  TCentredForm fresh;
+  RestoreFormPlacement(fresh, unit.c_str());  // no key at all
+  EXPECT_EQ(Placed(fresh), "1 2 3x4 centred");
 
   HKEY key = Create(kLocalMachine);
   SetDword(key, L"Top", 10);
   SetDword(key, L"Left", 20);
-  Window partial;
-  RestorePlacement(partial, unit.c_str());
-  EXPECT_EQ(partial.Log, (Log{"Top=10", "Left=20"}));
+  TCentredForm partial;
+  RestoreFormPlacement(partial, unit.c_str());
+  EXPECT_EQ(Placed(partial), "10 20 3x4 centred");
 
   SetText(key, L"Width", L"640");
   SetDword(key, L"Height", 480);
-  Window text;
-  RestorePlacement(text, unit.c_str());
-  EXPECT_EQ(text.Log, (Log{"Top=10", "Left=20"}));
+  TCentredForm text;
+  RestoreFormPlacement(text, unit.c_str());
+  EXPECT_EQ(Placed(text), "10 20 3x4 centred");
   ::RegCloseKey(key);
 }
 
@@ -194,13 +193,12 @@ TEST_F(SystemRegistry, PlacementFallsBackToTheUsersKey) {
   HKEY probe = nullptr;
   ASSERT_EQ(::RegOpenKeyExW(kLocalMachine, widePath.c_str(), 0, KEY_ALL_ACCESS, &probe), ERROR_ACCESS_DENIED);
 
-  Window closing;
-  closing.FTop = 50, closing.FLeft = 60, closing.FWidth = 700, closing.FHeight = 500;
-  StorePlacement(closing, unit.c_str());
+  TCentredForm closing(50, 60, 700, 500);
+  StoreFormPlacement(closing, unit.c_str());
   EXPECT_EQ(Values(kCurrentUser).size(), 4u);
-  Window opening;
-  RestorePlacement(opening, unit.c_str());
-  EXPECT_EQ(opening.Log, (Log{"Top=50", "Left=60", "Width=700", "Height=500", "poDesigned"}));
+  TCentredForm opening;
+  RestoreFormPlacement(opening, unit.c_str());
+  EXPECT_EQ(Placed(opening), "50 60 700x500 designed");
 }
 
 }  // namespace

@@ -36,6 +36,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+using savelayout::RecordOffset;
 using testsupport::Bytes;
 using testsupport::ReadFile;
 using testsupport::TempDir;

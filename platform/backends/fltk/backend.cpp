@@ -9,7 +9,7 @@
 #include "backends/fltk/opendialog.h"
 #include "backends/fltk/peers.h"
 #include "forms/userinput.h"
-#include "sys/sys.h"
+#include "rtl/programname.h"
 
 // FLTK's headers come after ours: through them X11 declares a global "Font".
 #include <FL/Fl.H>
@@ -30,11 +30,6 @@ void TimerFired(void* data) {
   userinput::TimerTick(*timer);
 }
 
-sys::BOOL ShowHelpFile(sys::HWND owner, const char* helpFile, sys::DWORD context) {
-  (void)owner;
-  return installed && installed->ShowHelp(helpFile ? helpFile : "", context) ? 1 : 0;
-}
-
 }  // namespace
 
 TFltkWidgetSet& Backend() { return *installed; }
@@ -51,10 +46,10 @@ TFltkWidgetSet::TFltkWidgetSet() {
     throw EOSError(AnsiString("ディスプレイに接続できません（DISPLAY=") + (name && *name ? name : "未設定") + "）");
   }
   fl_open_display(display);
-  Fl_Window::default_xclass("saveedit");
+  // The X class of every window, its own dialogs' too.
+  Fl_Window::default_xclass(ProgramName().c_str());
   SetUpDefaults();
   installed = this;
-  sys::SetHelpViewer(&ShowHelpFile);
   RegisterPeer(&NewFormPeer);
   RegisterPeer(&NewButtonPeer);
   RegisterPeer(&NewEditPeer);
@@ -69,10 +64,7 @@ TFltkWidgetSet::TFltkWidgetSet() {
 }
 
 TFltkWidgetSet::~TFltkWidgetSet() {
-  if (installed == this) {
-    sys::SetHelpViewer(nullptr);
-    installed = nullptr;
-  }
+  if (installed == this) installed = nullptr;
 }
 
 void TFltkWidgetSet::ShowForm(TForm& form) {
@@ -137,9 +129,9 @@ void TFltkWidgetSet::UnwatchDescriptor(int descriptor) {
 int TFltkWidgetSet::ScreenWidth() const { return Fl::w(); }
 int TFltkWidgetSet::ScreenHeight() const { return Fl::h(); }
 
-bool TFltkWidgetSet::ShowHelp(const std::string& helpFile, unsigned context) {
+bool TFltkWidgetSet::ShowHelp(TForm* owner, const AnsiString& helpFile, int context) {
   if (!FHelp) FHelp = std::make_unique<THelpViewer>();
-  return FHelp->Show(OwnerWindow(nullptr), helpFile, context);
+  return FHelp->Show(OwnerWindow(owner), helpFile.str(), static_cast<unsigned>(context));
 }
 
 }  // namespace fltkbackend

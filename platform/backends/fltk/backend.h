@@ -28,6 +28,8 @@ public:
   void RunModal(TForm& form) override;
   int MessageBox(TForm* owner, const AnsiString& text, const AnsiString& caption, unsigned flags) override;
   bool ExecuteOpenDialog(TOpenDialog& dialog, TForm* owner) override;
+  // The program's own viewer, centred over Owner's window.
+  bool ShowHelp(TForm* owner, const AnsiString& helpFile, int context) override;
   void UpdateTimer(TTimer& timer) override;
   void RemoveTimer(TTimer& timer) override;
   int ScreenWidth() const override;
@@ -42,9 +44,6 @@ public:
 
   // The window a dialog for Owner belongs to: Owner's, else the main form's.
   Fl_Window* OwnerWindow(TForm* owner) const;
-
-  // Shows topic Context of HelpFile in the program's own viewer.
-  bool ShowHelp(const std::string& helpFile, unsigned context);
 
 private:
 

@@ -97,9 +97,9 @@ public:
   }
 
 private:
-  // What the widgets show, one "Name=value" line each, as the property
-  // _SAVEEDIT_WIDGETS of the window, for tools that read a window (the
-  // window tests read the boxes there).
+  // What the widgets show, one "Name=value" line each, as the window's
+  // property _<PROGRAM>_WIDGETS, for tools that read a window (the window
+  // tests read the boxes there).
   void PublishWidgets() {
     TForm* form = Form();
     if (!form) return;
@@ -113,7 +113,7 @@ private:
     collect(*form);
     if (text == FPublished) return;
     FPublished = text;
-    SetTextProperty(*this, "_SAVEEDIT_WIDGETS", text);
+    SetTextProperty(*this, ProgramPropertyName("WIDGETS").c_str(), text);
   }
 
   static void CloseRequested(Fl_Widget* widget, void*) {
@@ -139,7 +139,6 @@ public:
     Fl_Group::current(nullptr);
     FWindow = new TFormWindow(*this, 0, 0, form.ClientWidth() > 0 ? form.ClientWidth() : 1,
                               form.ClientHeight() > 0 ? form.ClientHeight() : 1);
-    FWindow->xclass("saveedit");
     Adopt(FWindow);
   }
 

@@ -176,7 +176,6 @@ public:
     end();
     resizable(FView);
     size_range(240, 160);
-    xclass("saveedit");
   }
   THelpPageView* View() const { return FView; }
 

@@ -2,7 +2,8 @@
 // icon, the Japanese button labels and the keys are exactly those asked for.
 // Enter presses the focused button, Escape (or closing the box) gives No or
 // Cancel, Y and N answer a Yes/No question. The text is also put on the
-// window as the property _SAVEEDIT_MESSAGE, for tools that read dialogs.
+// window as the property _<PROGRAM>_MESSAGE (_SAVEEDIT_MESSAGE), for tools
+// that read dialogs.
 
 #include <algorithm>
 #include <string>
@@ -254,7 +255,6 @@ int RunMessageBox(Fl_Window* owner, const std::string& text, const std::string& 
   }
   window.end();
   window.callback(&WindowClosed);
-  window.xclass("saveedit");
   window.set_modal();
 
   int x = (Fl::w() - w) / 2, y = (Fl::h() - h) / 2;
@@ -265,7 +265,7 @@ int RunMessageBox(Fl_Window* owner, const std::string& text, const std::string& 
   window.position(x < 0 ? 0 : x, y < 0 ? 0 : y);
   window.show();
   FixTitleEncoding(window);
-  SetTextProperty(window, "_SAVEEDIT_MESSAGE", text);
+  SetTextProperty(window, ProgramPropertyName("MESSAGE").c_str(), text);
   if (owner && owner->shown()) XSetTransientForHint(fl_display, fl_xid(&window), fl_xid(owner));
   window.FChoices.front().button->take_focus();
   while (window.shown()) Fl::wait();

@@ -30,8 +30,6 @@ public:
   void SetFocus() override;
   // Gives the widget the keyboard focus, if it is shown; true when it has it.
   bool TakeFocus();
-  // Pushes every stored property; the one place a new widget gets its state.
-  void ReplayAll();
 
   // What the widget shows as its value (an edit box's text, the chosen item
   // or tab), for tools that read a window's widgets; nothing for a widget

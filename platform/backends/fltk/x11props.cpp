@@ -1,5 +1,7 @@
 #include "backends/fltk/x11props.h"
 
+#include "rtl/programname.h"
+
 // FLTK's headers come after ours: through them X11 declares a global "Font".
 #include <FL/Fl_Window.H>
 #include <FL/x.H>
@@ -29,6 +31,13 @@ void RequestActivation(Fl_Window& window) {
   XSendEvent(fl_display, RootWindow(fl_display, fl_screen), False,
              SubstructureRedirectMask | SubstructureNotifyMask, &event);
   XFlush(fl_display);
+}
+
+std::string ProgramPropertyName(const char* what) {
+  std::string name = "_" + ProgramName().str() + "_" + what;
+  for (char& c : name)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return name;
 }
 
 void SetTextProperty(Fl_Window& window, const char* name, const std::string& value) {

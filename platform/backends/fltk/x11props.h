@@ -17,6 +17,10 @@ void FixTitleEncoding(Fl_Window& window);
 // (_NET_ACTIVE_WINDOW); without one nothing happens.
 void RequestActivation(Fl_Window& window);
 
+// The name of a property the program puts on its windows for tools to read:
+// "_" + the program's name in upper case + "_" + What ("_SAVEEDIT_MESSAGE").
+std::string ProgramPropertyName(const char* what);
+
 // Sets a UTF8_STRING property of a shown window.
 void SetTextProperty(Fl_Window& window, const char* name, const std::string& value);
 

@@ -4,7 +4,6 @@
 #include <utility>
 
 #include "forms/userinput.h"
-#include "sys/sys.h"
 
 namespace headless {
 
@@ -165,16 +164,10 @@ private:
   TPaintBox& FBox;
 };
 
-sys::BOOL HelpViewer(sys::HWND, const char* helpFile, sys::DWORD context) {
-  if (current) current->AddEvent("help", std::string(helpFile) + "#" + std::to_string(context));
-  return 1;
-}
-
 }  // namespace
 
 THeadlessWidgetSet::THeadlessWidgetSet() {
   current = this;
-  sys::SetHelpViewer(&HelpViewer);
   RegisterPeer<TForm, TMirrorPeer>();
   RegisterPeer<TButton, TMirrorPeer>();
   RegisterPeer<TEdit, TMirrorPeer>();
@@ -189,10 +182,7 @@ THeadlessWidgetSet::THeadlessWidgetSet() {
 }
 
 THeadlessWidgetSet::~THeadlessWidgetSet() {
-  if (current == this) {
-    current = nullptr;
-    sys::SetHelpViewer(nullptr);
-  }
+  if (current == this) current = nullptr;
 }
 
 TShownControl& THeadlessWidgetSet::Widget(const TControl& control) { return FShown[&control]; }
@@ -264,6 +254,11 @@ bool THeadlessWidgetSet::ExecuteOpenDialog(TOpenDialog& dialog, TForm*) {
   AddEvent("opendialog", answer ? *answer : std::string("(cancel)"));
   if (!answer) return false;
   dialog.SetFileName(AnsiString(*answer));
+  return true;
+}
+
+bool THeadlessWidgetSet::ShowHelp(TForm*, const AnsiString& helpFile, int context) {
+  AddEvent("help", helpFile.str() + "#" + std::to_string(context));
   return true;
 }
 

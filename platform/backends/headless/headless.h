@@ -82,6 +82,8 @@ public:
   void RunModal(TForm& form) override;
   int MessageBox(TForm* owner, const AnsiString& text, const AnsiString& caption, unsigned flags) override;
   bool ExecuteOpenDialog(TOpenDialog& dialog, TForm* owner) override;
+  // Logs the event "help" with "HelpFile#Context".
+  bool ShowHelp(TForm* owner, const AnsiString& helpFile, int context) override;
   void UpdateTimer(TTimer& timer) override;
   void RemoveTimer(TTimer& timer) override;
   int ScreenWidth() const override { return FScreenWidth; }

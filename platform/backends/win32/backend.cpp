@@ -15,21 +15,16 @@
 #include "backends/win32/statusbar.h"
 #include "backends/win32/tabcontrol.h"
 #include "forms/userinput.h"
+#include "rtl/programname.h"
+#include "rtl/unicode.h"
 
 namespace win32 {
 
 namespace {
 
-const wchar_t* const kTimerClass = L"SaveeditTimer";
+const wchar_t* const kTimerClass = L"Timer";
 
 TWin32WidgetSet* theWidgetSet = nullptr;
-
-// The help viewer is centred over the main window, as the message boxes
-// are.
-sys::BOOL ShowHelp(sys::HWND, const char* helpFile, sys::DWORD context) {
-  HWND owner = theWidgetSet && Application ? theWidgetSet->FormWindow(Application->MainForm()) : nullptr;
-  return ShowHelpWindow(owner, helpFile ? helpFile : "", context) ? 1 : 0;
-}
 
 // A peer with its native window: a control's inside its form's window, a
 // form's own owned by the main form's (so that the about box stays over the
@@ -52,6 +47,12 @@ std::unique_ptr<TWinPeer> Make(Control& control) {
 
 TWin32WidgetSet* Backend() noexcept { return theWidgetSet; }
 
+std::wstring WindowClassName(const wchar_t* kind) {
+  std::wstring name = Utf8ToWide(ProgramName());
+  if (!name.empty() && name[0] >= L'a' && name[0] <= L'z') name[0] = static_cast<wchar_t>(name[0] - L'a' + L'A');
+  return name + kind;
+}
+
 TWin32WidgetSet::TWin32WidgetSet() {
   theWidgetSet = this;
   INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_TAB_CLASSES | ICC_BAR_CLASSES | ICC_STANDARD_CLASSES};
@@ -62,20 +63,22 @@ TWin32WidgetSet::TWin32WidgetSet() {
   wc.hInstance = inst;
   wc.hCursor = ::LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
   wc.lpfnWndProc = &TFormPeer::Proc;
-  wc.lpszClassName = kFormClass;
+  const std::wstring formClass = WindowClassName(kFormClass);
+  wc.lpszClassName = formClass.c_str();
   wc.hIcon = ::LoadIconW(inst, MAKEINTRESOURCEW(1));
   ::RegisterClassExW(&wc);
   wc.hIcon = nullptr;
   wc.lpfnWndProc = &TDrawnPeer::Proc;
-  for (const wchar_t* cls : {kPanelClass, kImageClass, kPaintBoxClass}) {
-    wc.lpszClassName = cls;
+  for (const wchar_t* kind : {kPanelClass, kImageClass, kPaintBoxClass}) {
+    const std::wstring cls = WindowClassName(kind);
+    wc.lpszClassName = cls.c_str();
     ::RegisterClassExW(&wc);
   }
   wc.lpfnWndProc = &TWin32WidgetSet::TimerProc;
-  wc.lpszClassName = kTimerClass;
+  const std::wstring timerClass = WindowClassName(kTimerClass);
+  wc.lpszClassName = timerClass.c_str();
   ::RegisterClassExW(&wc);
-  FTimerWindow = ::CreateWindowExW(0, kTimerClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, inst, nullptr);
-  sys::SetHelpViewer(&ShowHelp);
+  FTimerWindow = ::CreateWindowExW(0, timerClass.c_str(), L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, inst, nullptr);
   RegisterPeer(&Make<TForm, TFormPeer>);
   RegisterPeer(&Make<TButton, TButtonPeer>);
   RegisterPeer(&Make<TEdit, TEditPeer>);
@@ -90,7 +93,6 @@ TWin32WidgetSet::TWin32WidgetSet() {
 }
 
 TWin32WidgetSet::~TWin32WidgetSet() {
-  sys::SetHelpViewer(nullptr);
   if (FTimerWindow) ::DestroyWindow(FTimerWindow);
   if (theWidgetSet == this) theWidgetSet = nullptr;
 }
@@ -155,6 +157,10 @@ int TWin32WidgetSet::MessageBox(TForm* owner, const AnsiString& text, const Ansi
 
 bool TWin32WidgetSet::ExecuteOpenDialog(TOpenDialog& dialog, TForm* owner) {
   return RunOpenDialog(dialog, FormWindow(owner));
+}
+
+bool TWin32WidgetSet::ShowHelp(TForm* owner, const AnsiString& helpFile, int context) {
+  return win32::ShowHelp(FormWindow(owner), helpFile, static_cast<unsigned>(context));
 }
 
 LRESULT CALLBACK TWin32WidgetSet::TimerProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {

@@ -30,6 +30,8 @@ public:
   void RunModal(TForm& form) override;
   int MessageBox(TForm* owner, const AnsiString& text, const AnsiString& caption, unsigned flags) override;
   bool ExecuteOpenDialog(TOpenDialog& dialog, TForm* owner) override;
+  // Centred over Owner's window, as the message boxes are.
+  bool ShowHelp(TForm* owner, const AnsiString& helpFile, int context) override;
   void UpdateTimer(TTimer& timer) override;
   void RemoveTimer(TTimer& timer) override;
   int ScreenWidth() const override { return ::GetSystemMetrics(SM_CXSCREEN); }

@@ -116,7 +116,7 @@ bool TLabelPeer::PaintParentBehind(HDC dc) {
 }
 
 void TPanelPeer::Create(HWND form) {
-  Make(kPanelClass, L"", 0, 0, form);
+  Make(WindowClassName(kPanelClass).c_str(), L"", 0, 0, form);
 }
 
 void TPanelPeer::Paint(HDC dc, const RECT& client) {
@@ -147,7 +147,7 @@ void TPanelPeer::Apply(TChange what) {
 }
 
 void TImagePeer::Create(HWND form) {
-  Make(kImageClass, L"", 0, 0, form);
+  Make(WindowClassName(kImageClass).c_str(), L"", 0, 0, form);
 }
 
 void TImagePeer::Paint(HDC dc, const RECT& client) {

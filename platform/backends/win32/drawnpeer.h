@@ -6,10 +6,11 @@
 
 namespace win32 {
 
-// The window classes of the drawn controls; each is registered with Proc.
-inline const wchar_t* const kPanelClass = L"SaveeditPanel";
-inline const wchar_t* const kImageClass = L"SaveeditImage";
-inline const wchar_t* const kPaintBoxClass = L"SaveeditPaintBox";
+// The window classes of the drawn controls (see WindowClassName); each is
+// registered with Proc.
+inline const wchar_t* const kPanelClass = L"Panel";
+inline const wchar_t* const kImageClass = L"Image";
+inline const wchar_t* const kPaintBoxClass = L"PaintBox";
 
 class TDrawnPeer : public TWinPeer {
 public:

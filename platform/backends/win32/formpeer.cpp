@@ -16,7 +16,7 @@ namespace win32 {
 void TFormPeer::Create(HWND owner) {
   const auto [style, ex] = Styles();
   RECT r = OuterRect(style, ex);
-  FHwnd = ::CreateWindowExW(ex, kFormClass, Utf8ToWide(Form().Caption()).c_str(), style, r.left, r.top,
+  FHwnd = ::CreateWindowExW(ex, WindowClassName(kFormClass).c_str(), Utf8ToWide(Form().Caption()).c_str(), style, r.left, r.top,
                             r.right - r.left, r.bottom - r.top, owner, nullptr, ::GetModuleHandleW(nullptr), nullptr);
   Backend()->Peers[FHwnd] = this;
   ::DragAcceptFiles(FHwnd, Form().AllowDropFiles());

@@ -9,8 +9,9 @@
 
 namespace win32 {
 
-// The window class of the forms; registered with TFormPeer::Proc.
-inline const wchar_t* const kFormClass = L"SaveeditForm";
+// The window class of the forms (see WindowClassName); registered with
+// TFormPeer::Proc.
+inline const wchar_t* const kFormClass = L"Form";
 
 class TFormPeer : public TWinPeer {
 public:

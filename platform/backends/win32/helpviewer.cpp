@@ -11,6 +11,7 @@
 
 #include <windows.h>
 #include <commctrl.h>
+#include <versionhelpers.h>
 
 namespace win32 {
 
@@ -18,8 +19,8 @@ namespace {
 
 using helppage::TFace;
 
-const wchar_t* const kFrameClass = L"SaveeditHelp";
-const wchar_t* const kPageClass = L"SaveeditHelpPage";
+const wchar_t* const kFrameClass = L"Help";
+const wchar_t* const kPageClass = L"HelpPage";
 
 HFONT FontOf(TFace face) { return static_cast<HFONT>(FontHandle(helppage::FontFor(face))); }
 
@@ -234,11 +235,12 @@ void RegisterClasses() {
   wc.hCursor = ::LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
   wc.hIcon = ::LoadIconW(wc.hInstance, MAKEINTRESOURCEW(1));
   wc.lpfnWndProc = &FrameProc;
-  wc.lpszClassName = kFrameClass;
+  const std::wstring frameClass = WindowClassName(kFrameClass), pageClass = WindowClassName(kPageClass);
+  wc.lpszClassName = frameClass.c_str();
   ::RegisterClassExW(&wc);
   wc.hIcon = nullptr;
   wc.lpfnWndProc = &PageProc;
-  wc.lpszClassName = kPageClass;
+  wc.lpszClassName = pageClass.c_str();
   ::RegisterClassExW(&wc);
 }
 
@@ -281,13 +283,13 @@ bool ShowHelpWindow(void* owner, const AnsiString& file, unsigned context) {
   help->doc = std::move(doc);
   theHelp = help.get();
   HINSTANCE inst = ::GetModuleHandleW(nullptr);
-  help->frame = ::CreateWindowExW(0, kFrameClass, title.c_str(), style, at.Left, at.Top, at.Width(), at.Height(),
+  help->frame = ::CreateWindowExW(0, WindowClassName(kFrameClass).c_str(), title.c_str(), style, at.Left, at.Top, at.Width(), at.Height(),
                                   nullptr, nullptr, inst, nullptr);
   if (!help->frame) {
     theHelp = nullptr;
     return false;
   }
-  help->page = ::CreateWindowExW(0, kPageClass, L"", WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_TABSTOP, 0, 0, 1, 1,
+  help->page = ::CreateWindowExW(0, WindowClassName(kPageClass).c_str(), L"", WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_TABSTOP, 0, 0, 1, 1,
                                  help->frame, nullptr, inst, nullptr);
   help->button = ::CreateWindowExW(0, L"BUTTON", Utf8ToWide(helppage::kCloseCaption).c_str(),
                                    WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0, 0, 1, 1, help->frame, nullptr,
@@ -308,6 +310,14 @@ bool ShowHelpWindow(void* owner, const AnsiString& file, unsigned context) {
   ::SetForegroundWindow(theHelp->frame);
   ::SetFocus(theHelp->page);
   return true;
+}
+
+bool ShowHelp(void* owner, const AnsiString& file, unsigned context) {
+  // Windows has shipped a viewer for .HLP files only up to XP; later systems
+  // have at most a stub that says so.
+  if (!::IsWindowsVistaOrGreater())
+    return ::WinHelpW(static_cast<HWND>(owner), Utf8ToWide(file).c_str(), HELP_CONTEXT, context) != 0;
+  return ShowHelpWindow(owner, file, context);
 }
 
 }  // namespace win32

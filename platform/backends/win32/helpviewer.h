@@ -13,4 +13,8 @@ namespace win32 {
 // is reported in a message box naming it, and false is returned.
 bool ShowHelpWindow(void* owner, const AnsiString& file, unsigned context);
 
+// Shows File at topic Context: in the system's viewer where the system has
+// one for .HLP files, else in ours.
+bool ShowHelp(void* owner, const AnsiString& file, unsigned context);
+
 }  // namespace win32

@@ -42,7 +42,7 @@ TPaintBoxPeer::~TPaintBoxPeer() {
 }
 
 void TPaintBoxPeer::Create(HWND form) {
-  Make(kPaintBoxClass, L"", 0, 0, form);
+  Make(WindowClassName(kPaintBoxClass).c_str(), L"", 0, 0, form);
   ResizeBuffer();
 }
 

@@ -21,3 +21,13 @@
 #include <commctrl.h>
 #undef MessageBox
 #undef TextOut
+
+#include <string>
+
+namespace win32 {
+
+// The name of one of the backend's window classes: the program's name with
+// its first letter in upper case, then Kind ("Form" gives "SaveeditForm").
+std::wstring WindowClassName(const wchar_t* kind);
+
+}  // namespace win32

@@ -12,6 +12,7 @@ struct RegistryFolder {
   testsupport::RegistrySandbox sandbox;
 };
 #else
+#include "rtl/programname.h"
 #include "support/env.h"
 #include "support/tempdir.h"
 
@@ -19,14 +20,16 @@ struct RegistryFolder {
   testsupport::TempDir dir;
   testsupport::ScopedEnv state{"XDG_STATE_HOME", dir.file("state").c_str()};
   testsupport::ScopedEnv home{"HOME", dir.file("home").c_str()};
-  std::string file = dir.file("state/saveedit/registry.reg");
+  // The program's state folder, named after the test program.
+  std::string folder = dir.file("state/" + ProgramName().str());
+  std::string file = folder + "/registry.reg";
 
   std::string Text() const {
     const auto bytes = testsupport::ReadFile(file);
     return std::string(bytes.begin(), bytes.end());
   }
   void SetText(const std::string& text) const {
-    std::filesystem::create_directories(dir.file("state/saveedit"));
+    std::filesystem::create_directories(folder);
     testsupport::WriteFile(file, testsupport::Bytes(text.begin(), text.end()));
   }
 };

@@ -1,8 +1,9 @@
-#include "shell/placement.h"
+#include "components/placement.h"
 
 #include <algorithm>
 
 #include "classes/registry.h"
+#include "forms/forms.h"
 #include "forms/widgetset.h"
 #include "rtl/saturate.h"
 
@@ -36,34 +37,34 @@ TPlacementBounds BoundsOnScreen() {
 
 AnsiString PlacementKey(const AnsiString& unitName) { return "SOFTWARE\\QOR\\TARVOSEL\\" + unitName; }
 
-void RestorePlacement(TPlacementTarget& window, const AnsiString& unitName) {
+void RestoreFormPlacement(TForm& form, const AnsiString& unitName) {
   const TPlacementBounds bounds = BoundsOnScreen();
   TRegistry reg;
   reg.SetRootKey(HKEY_LOCAL_MACHINE);
   reg.SetAccess(KEY_ALL_ACCESS);
   reg.OpenKey(PlacementKey(unitName), false);  // a missing key fails the first read
   try {
-    window.SetTop(bounds.Top(reg.ReadInteger("Top")));
-    window.SetLeft(bounds.Left(reg.ReadInteger("Left")));
-    window.SetWidth(bounds.Width(reg.ReadInteger("Width"), window.Left()));
-    window.SetHeight(bounds.Height(reg.ReadInteger("Height")));
-    window.SetDesignedPosition();
+    form.SetTop(bounds.Top(reg.ReadInteger("Top")));
+    form.SetLeft(bounds.Left(reg.ReadInteger("Left")));
+    form.SetWidth(bounds.Width(reg.ReadInteger("Width"), form.Left()));
+    form.SetHeight(bounds.Height(reg.ReadInteger("Height")));
+    form.SetPosition(TPosition::poDesigned);
   } catch (const ERegistryException&) {
-    // The values read so far stay; the window is still centred.
+    // The values read so far stay; the form is still centred.
   }
   reg.CloseKey();
 }
 
-void StorePlacement(const TPlacementTarget& window, const AnsiString& unitName) {
+void StoreFormPlacement(const TForm& form, const AnsiString& unitName) {
   try {
     TRegistry reg;
     reg.SetRootKey(HKEY_LOCAL_MACHINE);
     reg.SetAccess(KEY_ALL_ACCESS);
     reg.OpenKey(PlacementKey(unitName), true);
-    reg.WriteInteger("Top", window.Top());
-    reg.WriteInteger("Left", window.Left());
-    reg.WriteInteger("Width", window.Width());
-    reg.WriteInteger("Height", window.Height());
+    reg.WriteInteger("Top", form.Top());
+    reg.WriteInteger("Left", form.Left());
+    reg.WriteInteger("Width", form.Width());
+    reg.WriteInteger("Height", form.Height());
     reg.CloseKey();
   } catch (const Exception&) {
     // Not remembering a placement must not keep the window from closing.
