@@ -113,6 +113,21 @@ void CollectTabStops(const TWinControl& parent, std::vector<TWinControl*>& out) 
 }
 }  // namespace
 
+namespace {
+TButton* FindButton(const TWinControl& parent, bool (TButton::*flag)() const) {
+  for (int i = 0; i < parent.ControlCount(); ++i) {
+    TControl* c = parent.Controls(i);
+    if (auto* b = dynamic_cast<TButton*>(c); b && (b->*flag)() && b->Showing() && b->EffectivelyEnabled()) return b;
+    if (auto* w = dynamic_cast<TWinControl*>(c))
+      if (TButton* found = FindButton(*w, flag)) return found;
+  }
+  return nullptr;
+}
+}  // namespace
+
+TButton* TForm::DefaultButton() const { return FindButton(*this, &TButton::Default); }
+TButton* TForm::CancelButton() const { return FindButton(*this, &TButton::Cancel); }
+
 TWinControl* TForm::FindNextControl(TWinControl* current, bool forward) const {
   std::vector<TWinControl*> stops;
   CollectTabStops(*this, stops);

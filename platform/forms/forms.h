@@ -61,6 +61,10 @@ public:
   // the focus stays on the control being left (false, or the error passed
   // on), as long as that control can still hold it.
   bool FocusControl(TWinControl* control);
+  // The button that Enter (Default) or Escape (Cancel) presses: the first
+  // such button that is showing and enabled, or nullptr.
+  TButton* DefaultButton() const;
+  TButton* CancelButton() const;
   // The control after (or before) Current in keyboard order, wrapping round.
   TWinControl* FindNextControl(TWinControl* current, bool forward) const;
   void SelectNext(bool forward);

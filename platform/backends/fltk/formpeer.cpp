@@ -19,19 +19,6 @@ namespace fltkbackend {
 
 namespace {
 
-TButton* FindButton(const TWinControl& parent, bool (TButton::*flag)() const) {
-  for (int i = 0; i < parent.ControlCount(); ++i) {
-    TControl* c = parent.Controls(i);
-    if (auto* b = dynamic_cast<TButton*>(c); b && (b->*flag)() && b->Showing() && b->EffectivelyEnabled()) return b;
-    if (auto* w = dynamic_cast<TWinControl*>(c))
-      if (TButton* found = FindButton(*w, flag)) return found;
-  }
-  return nullptr;
-}
-
-TButton* DefaultButton(const TForm& form) { return FindButton(form, &TButton::Default); }
-TButton* CancelButton(const TForm& form) { return FindButton(form, &TButton::Cancel); }
-
 class TFormWindow : public Fl_Double_Window, public TRouting {
 public:
   TFormWindow(TPeer& peer, int x, int y, int w, int h) : Fl_Double_Window(x, y, w, h), TRouting(&peer) {
@@ -69,7 +56,7 @@ public:
         const int key = Fl::event_key();
         if (key == FL_Enter || key == FL_KP_Enter) {
           // Enter anywhere but on a button presses the default button.
-          if (TButton* b = DefaultButton(*form)) {
+          if (TButton* b = form->DefaultButton()) {
             userinput::Click(*b);
             return 1;
           }
@@ -124,7 +111,7 @@ private:
     if ((event == FL_SHORTCUT || event == FL_KEYBOARD) && Fl::event_key() == FL_Escape) {
       // Escape presses the cancel button, if the form has one; it never
       // closes a form by itself.
-      if (TButton* b = CancelButton(*form)) userinput::Click(*b);
+      if (TButton* b = form->CancelButton()) userinput::Click(*b);
       return;
     }
     userinput::CloseBox(*form);

@@ -55,17 +55,10 @@ void FocusAfterPress(TWinPeer& peer, HWND hwnd) {
   if (form && form->ActiveControl() != w && ::GetFocus() == hwnd) userinput::Focus(*w);
 }
 
-// The form's usable default (or cancel) button, if it has one.
-TButton* FormButton(const TWinControl* parent, bool isDefault) {
-  if (!parent) return nullptr;
-  for (int i = 0; i < parent->ControlCount(); ++i) {
-    TControl* c = parent->Controls(i);
-    if (auto* b = dynamic_cast<TButton*>(c);
-        b && (isDefault ? b->Default() : b->Cancel()) && b->Showing() && b->EffectivelyEnabled())
-      return b;
-    if (TButton* found = FormButton(dynamic_cast<const TWinControl*>(c), isDefault)) return found;
-  }
-  return nullptr;
+// The form's button that Enter (or Escape) presses, if it has one.
+TButton* FormButton(const TControl& control, bool enter) {
+  const TForm* form = control.ParentForm();
+  return !form ? nullptr : enter ? form->DefaultButton() : form->CancelButton();
 }
 
 }  // namespace
@@ -112,7 +105,7 @@ LRESULT CALLBACK ChildProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, 
         // Enter presses the focused button, else the form's default
         // button; Escape presses its cancel button.
         TButton* button = dynamic_cast<TButton*>(&peer->Control());
-        if (wp == VK_ESCAPE || !button) button = FormButton(peer->Control().ParentForm(), wp == VK_RETURN);
+        if (wp == VK_ESCAPE || !button) button = FormButton(peer->Control(), wp == VK_RETURN);
         if (button) {
           userinput::Click(*button);
           return 0;
@@ -123,7 +116,7 @@ LRESULT CALLBACK ChildProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, 
     case WM_CHAR:
       if (wp == L'\t') return 0;
       if ((wp == L'\r' || wp == 0x1B) &&
-          (dynamic_cast<TButton*>(&peer->Control()) || FormButton(peer->Control().ParentForm(), wp == L'\r')))
+          (dynamic_cast<TButton*>(&peer->Control()) || FormButton(peer->Control(), wp == L'\r')))
         return 0;
       break;
     case WM_GETDLGCODE:
