@@ -12,6 +12,7 @@ bool TQorFileDump::LoadFile() {
   try {
     // At most what ImageSize() can tell, refused before anything is read.
     FImage->LoadFromFile(FFileName, static_cast<std::size_t>(std::numeric_limits<int32_t>::max()));
+    MarkUnchanged();
     return true;
   } catch (const Exception& e) {
     FErrMsg = e.Message();
@@ -23,6 +24,7 @@ bool TQorFileDump::LoadFile() {
 bool TQorFileDump::SaveFile() {
   try {
     FImage->SaveToFile(FFileName);
+    MarkUnchanged();
     return true;
   } catch (const Exception& e) {
     FErrMsg = e.Message();
@@ -64,6 +66,13 @@ void TQorFileDump::WriteBytes(uint32_t value, int32_t pos, int width) {
   try {
     const uint8_t bytes[4] = {static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8),
                               static_cast<uint8_t>(value >> 16), static_cast<uint8_t>(value >> 24)};
+    for (int i = 0; i < width; ++i) {
+      const int64_t at = *abs + i;
+      if (FLoadedBytes.count(at)) continue;
+      std::optional<uint8_t> loaded;
+      if (at < FImage->Size() && at < FLoadedSize) loaded = FImage->Memory()[at];
+      FLoadedBytes.emplace(at, loaded);
+    }
     FImage->SetPosition(*abs);
     FImage->Write(bytes, width);
   } catch (const Exception& e) {
@@ -87,5 +96,34 @@ int32_t TQorFileDump::ImageSize() {
 }
 
 const uint8_t* TQorFileDump::ImageData() const noexcept { return FImage->Memory(); }
+
+void TQorFileDump::MarkUnchanged() {
+  FLoadedBytes.clear();
+  FLoadedSize = FImage->Size();
+}
+
+std::vector<TQorFileDump::TChangedByte> TQorFileDump::Changes() const {
+  std::vector<TChangedByte> changes;
+  for (const auto& [at, loaded] : FLoadedBytes) {
+    const uint8_t now = at < FImage->Size() ? FImage->Memory()[at] : 0;
+    if (loaded != now) changes.push_back({at, loaded, now});
+  }
+  return changes;
+}
+
+bool TQorFileDump::Modified() const {
+  for (const auto& [at, loaded] : FLoadedBytes)
+    if (!loaded || at >= FImage->Size() || *loaded != FImage->Memory()[at]) return true;
+  return false;
+}
+
+void TQorFileDump::ApplyChanges(const std::vector<TChangedByte>& changes) {
+  const int32_t keep = FOffset;
+  FOffset = 0;
+  for (const auto& c : changes)
+    if (c.Position >= 0 && c.Position < std::numeric_limits<int32_t>::max())
+      WriteBytes(c.Now, static_cast<int32_t>(c.Position), 1);
+  FOffset = keep;
+}
 
 void RegisterQorFileIo() { RegisterComponents("QOR", "TQorFileDump"); }

@@ -8,8 +8,10 @@
 
 #include <cstdint>
 #include <exception>
+#include <map>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "classes/classes.h"
 
@@ -63,6 +65,26 @@ public:
   // The image's bytes, for callers that compare or show it whole.
   const uint8_t* ImageData() const noexcept;
 
+  // What the writes changed since the image last matched its file (the last
+  // successful LoadFile or SaveFile): one entry a byte, in file order. A byte
+  // written back to the value it was loaded with is no change; the zero fill
+  // of a gap below a write beyond the end is not one either, only the bytes
+  // written are.
+  struct TChangedByte {
+    int64_t Position;             // from the start of the image
+    std::optional<uint8_t> Loaded;  // empty for a byte beyond the loaded end
+    uint8_t Now;
+  };
+  std::vector<TChangedByte> Changes() const;
+  // Whether any byte differs from the file as loaded (or last saved).
+  bool Modified() const;
+  // Length of the file as loaded (or last saved).
+  int64_t LoadedSize() const noexcept { return FLoadedSize; }
+  // Writes each byte of Changes at its position (Offset is not used), as
+  // changes of the image; for putting a player's changes onto a newer
+  // content of the file after it was loaded again.
+  void ApplyChanges(const std::vector<TChangedByte>& changes);
+
 private:
   // Absolute position of Pos for an access Width bytes wide, or nothing (with
   // ErrMsg set) when its bytes fall outside 0 .. 2^31-2.
@@ -70,8 +92,15 @@ private:
   uint32_t ReadBytes(int32_t pos, int width);
   void WriteBytes(uint32_t value, int32_t pos, int width);
 
+  // Starts the record of changes afresh: the image now matches its file.
+  void MarkUnchanged();
+
   AnsiString FFileName;
   int32_t FOffset = 0;
+  // Every byte written since the image last matched its file, with its value
+  // then (empty beyond the end of the file).
+  std::map<int64_t, std::optional<uint8_t>> FLoadedBytes;
+  int64_t FLoadedSize = 0;
   AnsiString FErrMsg;
   std::exception_ptr FLastError;
   std::unique_ptr<TMemoryStream> FImage;

@@ -51,6 +51,47 @@ TEST_F(FileDump, EightBitAccessTruncatesAndReadsSigned) {
   EXPECT_EQ(dump->ImageSize(), 200);
 }
 
+// The record of changes is what a write onto a newer file puts there: only
+// the bytes whose values differ from the file as loaded.
+TEST_F(FileDump, ChangesAreTheBytesThatDifferFromTheFileAsLoaded) {
+  using TChange = TQorFileDump::TChangedByte;
+  const auto same = [](const std::vector<TChange>& a, const std::vector<TChange>& b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+      if (a[i].Position != b[i].Position || a[i].Loaded != b[i].Loaded || a[i].Now != b[i].Now) return false;
+    return true;
+  };
+  Load("savedata.dat", Bytes(100, 7));
+  EXPECT_FALSE(dump->Modified());
+  dump->SetOffset(10);
+  dump->WriteInt8(7, 0);  // the value it has: no change
+  EXPECT_FALSE(dump->Modified());
+  dump->WriteInt8(9, 1);
+  dump->WriteInt8(5, 2);
+  dump->WriteInt8(7, 2);  // back to its loaded value
+  dump->WriteInt8(3, 95);  // beyond the end: the image grows, the gap is no change
+  EXPECT_TRUE(dump->Modified());
+  EXPECT_EQ(dump->ImageSize(), 106);
+  EXPECT_TRUE(same(dump->Changes(), {{11, 7, 9}, {105, std::nullopt, 3}}));
+
+  // Put onto a newer content of the file: its other bytes stay.
+  const auto changes = dump->Changes();
+  Load("savedata.dat", Bytes(120, 1));
+  EXPECT_FALSE(dump->Modified());
+  dump->ApplyChanges(changes);
+  Bytes expected(120, 1);
+  expected[11] = 9;
+  expected[105] = 3;
+  EXPECT_EQ(Image(), expected);
+  EXPECT_EQ(dump->Offset(), 10);
+  EXPECT_TRUE(same(dump->Changes(), {{11, 1, 9}, {105, 1, 3}}));
+
+  // A save makes the image its file's again.
+  ASSERT_TRUE(dump->SaveFile()) << dump->ErrMsg();
+  EXPECT_FALSE(dump->Modified());
+  EXPECT_EQ(dump->LoadedSize(), 120);
+}
+
 TEST_F(FileDump, EveryByteValueSurvivesReadAndWriteBack) {
   Bytes all(256);
   for (int i = 0; i < 256; ++i) all[static_cast<std::size_t>(i)] = static_cast<uint8_t>(i);
