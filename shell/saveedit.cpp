@@ -60,13 +60,13 @@ AnsiString Usage() {
   const AnsiString name = Application->AppName();
   return "使い方: " + name + " [ファイル]\n"
          "        " + name + " --help | --version\n"
-         "セーブファイル（savedata.dat）を編集するウィンドウを開きます。ファイルを指定すると、\n"
-         "それを読み込みます（file: の URI も使えます）。すでに起動しているときは、\n"
-         "起動中のウィンドウにファイルを渡して終了します。\n"
+         "セーブファイル（savedata.dat）を編集するウィンドウを開きます。\n"
+         "ファイルを指定すると、それを読み込みます（file: の URI も可）。\n"
+         "すでに起動しているときは、そのウィンドウにファイルを渡します。\n"
          "\n"
          "  --help     この使い方を表示して終了します\n"
          "  --version  版数を表示して終了します\n"
-         "  --         これより後の引数はすべてファイル名です（\"-\" で始まる名前にも）\n";
+         "  --         以降の引数はすべてファイル名です（\"-\" で始まっても）\n";
 }
 
 // The command line as getopt reads it: before "--", an argument beginning

@@ -22,6 +22,15 @@
 
 namespace {
 
+// An absolute path of this system.
+std::string Absolute(const std::string& name) {
+#ifdef _WIN32
+  return "C:\\" + name;
+#else
+  return "/" + name;
+#endif
+}
+
 class OtherInstances : public ::testing::Test {
 protected:
   void SetUp() override {
@@ -64,16 +73,16 @@ TEST_F(OtherInstances, OfABurstOnlyTheNewestIsOpenedAndOneWaitsWhileItIsBusy) {
     opened.push_back(fileName.str());
     // While the first one's message is open, three more come.
     if (opened.size() == 1) {
-      for (const char* later : {"/later/1", "/later/2", "/later/3"}) EXPECT_TRUE(HandOver(later));
+      for (const char* later : {"later1", "later2", "later3"}) EXPECT_TRUE(HandOver(Absolute(later)));
     }
   };
-  for (int i = 0; i < 200; ++i) ASSERT_TRUE(HandOver("/missing/" + std::to_string(i) + "/savedata.dat"));
+  for (int i = 0; i < 200; ++i) ASSERT_TRUE(HandOver(Absolute("missing" + std::to_string(i) + ".dat")));
   EXPECT_TRUE(opened.empty()) << "opened before the main loop's turn";
 
   application.ProcessAsyncCalls();
-  EXPECT_EQ(opened, (std::vector<std::string>{"/missing/199/savedata.dat"}));
+  EXPECT_EQ(opened, (std::vector<std::string>{Absolute("missing199.dat")}));
   application.ProcessAsyncCalls();
-  EXPECT_EQ(opened, (std::vector<std::string>{"/missing/199/savedata.dat", "/later/3"}));
+  EXPECT_EQ(opened, (std::vector<std::string>{Absolute("missing199.dat"), Absolute("later3")}));
   EXPECT_FALSE(application.AsyncCallsPending());
 }
 
