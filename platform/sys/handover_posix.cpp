@@ -81,6 +81,15 @@ bool AnswerAndClose(int fd, bool taken) {
   return told;
 }
 
+// Adds Fd to the epoll set under Key (Operation EPOLL_CTL_ADD), or changes
+// what it is watched for (EPOLL_CTL_MOD; no Events: nothing for now).
+bool Watch(int epoll, int operation, int fd, std::uint64_t key, std::uint32_t events = EPOLLIN) {
+  epoll_event event{};
+  event.events = events;
+  event.data.u64 = key;
+  return epoll_ctl(epoll, operation, fd, &event) == 0;
+}
+
 class PosixChannel : public HandOverChannel {
 public:
   PosixChannel(int listen, int epoll, int timer, std::string path, Received received, HandOverServing serving)
@@ -114,12 +123,8 @@ public:
       }
     }
     DropLate();
-    if (FListenPaused && Clock::now() >= FResumeListening) {
-      epoll_event event{};
-      event.events = EPOLLIN;
-      event.data.u64 = kListenKey;
-      FListenPaused = epoll_ctl(FEpoll, EPOLL_CTL_MOD, FListen, &event) != 0;
-    }
+    if (FListenPaused && Clock::now() >= FResumeListening)
+      FListenPaused = !Watch(FEpoll, EPOLL_CTL_MOD, FListen, kListenKey);
     SetTimer();
     // Last, when nothing of the channel is in use: the call may run
     // anything.
@@ -152,10 +157,7 @@ private:
       // The oldest key is the oldest connection.
       if (FConnections.size() >= FServing.MaxConnections) Finish(FConnections.begin(), false, nullptr);
       const std::uint64_t key = FNextKey++;
-      epoll_event event{};
-      event.events = EPOLLIN;
-      event.data.u64 = key;
-      if (epoll_ctl(FEpoll, EPOLL_CTL_ADD, fd, &event) != 0) {
+      if (!Watch(FEpoll, EPOLL_CTL_ADD, fd, key)) {
         AnswerAndClose(fd, false);
         continue;
       }
@@ -164,9 +166,7 @@ private:
   }
 
   void PauseListening() {
-    epoll_event event{};
-    event.data.u64 = kListenKey;
-    if (epoll_ctl(FEpoll, EPOLL_CTL_MOD, FListen, &event) != 0) return;
+    if (!Watch(FEpoll, EPOLL_CTL_MOD, FListen, kListenKey, 0)) return;
     FListenPaused = true;
     FResumeListening = Clock::now() + std::chrono::milliseconds(100);
   }
@@ -231,14 +231,6 @@ private:
   Clock::time_point FResumeListening;
 };
 
-// Adds Fd to the epoll set under Key.
-bool Watch(int epoll, int fd, std::uint64_t key) {
-  epoll_event event{};
-  event.events = EPOLLIN;
-  event.data.u64 = key;
-  return epoll_ctl(epoll, EPOLL_CTL_ADD, fd, &event) == 0;
-}
-
 }  // namespace
 
 std::unique_ptr<HandOverChannel> OpenHandOverChannel(const char* name, HandOverChannel::Received received,
@@ -261,7 +253,7 @@ std::unique_ptr<HandOverChannel> OpenHandOverChannel(const char* name, HandOverC
   unlink(path->c_str());
   if (bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 || listen(fd, kBacklog) != 0)
     return fail();
-  if (!Watch(epoll, fd, kListenKey) || !Watch(epoll, timer, kTimerKey)) {
+  if (!Watch(epoll, EPOLL_CTL_ADD, fd, kListenKey) || !Watch(epoll, EPOLL_CTL_ADD, timer, kTimerKey)) {
     unlink(path->c_str());
     return fail();
   }

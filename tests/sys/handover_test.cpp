@@ -3,7 +3,9 @@
 // abandoned, and nothing from or to another user; senders that hold their
 // connection open never keep the running copy or a later start waiting.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -203,6 +205,47 @@ TEST_F(HandOver, SilentSendersKeepNeitherTheLoopNorALaterStartWaiting) {
   for (int fd : silent) close(fd);
   EXPECT_LT(slowest, 50ms) << "a Serve() waited";
   EXPECT_EQ(received.size(), 1u);
+}
+
+// Out of descriptors, a waiting sender would keep the channel ready and the
+// loop spinning: the channel pauses listening instead, and takes the
+// sender once a descriptor is free again.
+TEST_F(HandOver, OutOfDescriptorsTheLoopDoesNotSpinAndGoesOnAfterwards) {
+  rlimit saved{};
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+  std::vector<int> fillers;
+  rlimit low = saved;
+  const int lowest = open("/dev/null", O_RDONLY | O_CLOEXEC);  // the lowest free one
+  ASSERT_GE(lowest, 0);
+  close(lowest);
+  low.rlim_cur = static_cast<rlim_t>(lowest) + 1;  // and no other
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &low), 0);
+  for (int fd; (fd = open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;) fillers.push_back(fd);
+  close(fillers.back());
+  fillers.pop_back();
+  const int sender = Connect();  // takes the last free descriptor
+  ASSERT_EQ(send(sender, "/home/u/savedata.dat", 20, 0), 20);
+  shutdown(sender, SHUT_WR);
+
+  int ready = 0;
+  for (const auto until = std::chrono::steady_clock::now() + 500ms; std::chrono::steady_clock::now() < until;) {
+    pollfd p{channel->Descriptor(), POLLIN, 0};
+    if (poll(&p, 1, 10) > 0) {
+      ++ready;
+      channel->Serve();
+    }
+  }
+  EXPECT_LT(ready, 20) << "the loop spun";
+
+  for (int fd : fillers) close(fd);
+  setrlimit(RLIMIT_NOFILE, &saved);
+  char answer = 'x';
+  for (const auto until = std::chrono::steady_clock::now() + 2s;
+       std::chrono::steady_clock::now() < until && (answer = AnswerSoFar(sender)) == '-';)
+    ServeReady();
+  close(sender);
+  EXPECT_EQ(answer, '1');
+  EXPECT_EQ(received, std::vector<std::string>{"/home/u/savedata.dat"});
 }
 
 TEST_F(HandOver, WithoutARunningCopyTheSenderStopsWaiting) {
