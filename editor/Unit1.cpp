@@ -174,6 +174,8 @@ void TForm1::OpenSaveFiles(const std::vector<AnsiString>& FileNames) {
   OpenSaveFile(FileNames.front());
 }
 
+void TForm1::OpenHandedFile(const AnsiString& FileName) { OpenSaveFile(FileName); }
+
 void TForm1::FormDropFiles(TObject*, const std::vector<AnsiString>& FileNames) { OpenSaveFiles(FileNames); }
 
 void TForm1::RadioGroup1Click(TObject*) {

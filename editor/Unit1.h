@@ -56,6 +56,8 @@ public:
   // Files given at once (dropped, or on the command line): one is opened,
   // several are refused with OneFileOnly.
   void OpenSaveFiles(const std::vector<AnsiString>& FileNames);
+  // A file handed over by a later start of the program.
+  void OpenHandedFile(const AnsiString& FileName);
   static constexpr const char* OneFileOnly = "開くファイルは一つだけにして下さい。";
 
 private:

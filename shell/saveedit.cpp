@@ -1,9 +1,11 @@
-// The program's entry function: one running copy, the editor window as the
-// main window, the message loop, and the report of errors that escape it.
-// Always returns 0 once a window system is there; without one it says why
-// on the standard error and returns 1.
+// The program's entry function: its options, one running copy, the editor
+// window as the main window, the message loop, and the report of errors
+// that escape it. A later start hands its file to the running copy before
+// it connects to the display: it needs one only for a message. Returns 0
+// once a window system is there (2 for an unknown option); without one,
+// where a window or a message was needed, it says why on the standard error
+// and returns 1.
 
-#include <cstdio>
 #include <new>
 #include <string>
 #include <vector>
@@ -12,6 +14,7 @@
 #include "editor/Unit1.h"
 #include "forms/appentry.h"
 #include "forms/widgetset.h"
+#include "rtl/cmdline.h"
 #include "rtl/filenames.h"
 #include "sys/sys.h"
 
@@ -21,6 +24,97 @@ AnsiString ExecutablePath() {
   char path[4096];
   if (sys::GetModuleFileNameA(nullptr, path, sizeof path) > 0) return AnsiString(path);
   return Application->AppName();
+}
+
+// Connects to the window system the first time a window or a message box
+// is needed; false, having said why on the standard error, when it cannot.
+bool OpenWindowSystem() {
+  if (HasWidgetSet()) return true;
+  try {
+    InstallWidgetSet(NewPlatformWidgetSet());
+    return true;
+  } catch (const Exception& e) {
+    WriteStandardStream(true, Application->AppName() + ": " + e.Message() + "\n");
+    return false;
+  }
+}
+
+// A simple message; without a window system, on the standard error.
+void Say(const AnsiString& text) {
+  if (OpenWindowSystem()) ShowMessage(text);
+  else WriteStandardStream(true, Application->AppName() + ": " + text + "\n");
+}
+
+// Text for someone at a command line, on the standard output or error; a
+// program started without them (a Windows program started from Explorer)
+// shows it in a message box. Returns ExitCode, or 1 when the text could not
+// be shown.
+int Tell(const AnsiString& text, bool error, int exitCode) {
+  if (HasStandardStream(error)) return WriteStandardStream(error, text) ? exitCode : 1;
+  if (!OpenWindowSystem()) return 1;
+  Application->MessageBox(text, Application->Title(), MB_OK | (error ? MB_ICONERROR : MB_ICONINFORMATION));
+  return exitCode;
+}
+
+AnsiString Usage() {
+  const AnsiString name = Application->AppName();
+  return "使い方: " + name + " [ファイル]\n"
+         "        " + name + " --help | --version\n"
+         "セーブファイル（savedata.dat）を編集するウィンドウを開きます。\n"
+         "ファイルを指定すると、それを読み込みます（file: の URI も可）。\n"
+         "すでに起動しているときは、そのウィンドウにファイルを渡します。\n"
+         "\n"
+         "  --help     この使い方を表示して終了します\n"
+         "  --version  版数を表示して終了します\n"
+         "  --         以降の引数はすべてファイル名です（\"-\" で始まっても）\n";
+}
+
+// The command line as getopt reads it: before "--", an argument beginning
+// with "-" (other than "-" itself) is an option, wherever it stands;
+// everything else, and everything after "--", names a file.
+struct TCommandLine {
+  enum { Run, Help, Version, Unknown } Action = Run;
+  std::string UnknownOption;
+  std::vector<std::string> Files;
+};
+
+TCommandLine ReadCommandLine(const std::vector<std::string>& arguments) {
+  TCommandLine line;
+  bool options = true;
+  for (const std::string& argument : arguments) {
+    if (!options || argument.size() < 2 || argument[0] != '-') {
+      line.Files.push_back(argument);
+    } else if (argument == "--") {
+      options = false;
+    } else if (argument == "--help" || argument == "--version") {
+      if (line.Action == TCommandLine::Run) line.Action = argument == "--help" ? TCommandLine::Help : TCommandLine::Version;
+    } else if (line.Action != TCommandLine::Unknown) {
+      line.Action = TCommandLine::Unknown;
+      line.UnknownOption = argument;
+    }
+  }
+  return line;
+}
+
+// The files named on the command line, as paths: a file URI is decoded, and
+// a relative path made absolute, so that it still names the same file when
+// it is handed to a copy running in another folder. A text that names no
+// file of this computer (another scheme or host) is the refusal's message.
+struct TFilesToOpen {
+  std::vector<AnsiString> Paths;
+  AnsiString Refusal;
+};
+
+TFilesToOpen FilesToOpen(const std::vector<std::string>& texts) {
+  TFilesToOpen files;
+  if (texts.size() > 1) files.Refusal = TForm1::OneFileOnly;
+  else
+    try {
+      for (const std::string& text : texts) files.Paths.push_back(ExpandFileName(FileNameFromText(AnsiString(text))));
+    } catch (const EFileNameError& e) {
+      files.Refusal = e.Message();
+    }
+  return files;
 }
 
 // True when another copy holds the marker. Creating the marker is the test:
@@ -41,24 +135,19 @@ bool AnotherCopyRuns() {
   return false;
 }
 
-// The files named on the command line, as paths: a file URI is decoded, and
-// a relative path made absolute, so that it still names the same file when
-// it is handed to a copy running in another folder.
-std::vector<AnsiString> FilesToOpen(const std::vector<std::string>& arguments) {
-  std::vector<AnsiString> files;
-  for (const std::string& argument : arguments) files.push_back(ExpandFileName(FileNameFromText(AnsiString(argument))));
-  return files;
-}
-
-// A later start given a file: the running copy opens it and comes to the
-// front, and this start ends.
-int HandOver(const std::vector<AnsiString>& files) {
-  if (files.size() > 1) {
-    ShowMessage(TForm1::OneFileOnly);
+// A later start: a file goes to the running copy, which opens it and comes
+// to the front, and this start ends. Only a message needs the display.
+int LaterStart(const TFilesToOpen& files) {
+  if (!files.Refusal.IsEmpty()) {
+    Say(files.Refusal);
     return 1;
   }
-  if (TApplication::HandToRunningCopy("AppMutex", files.front())) return 0;
-  ShowMessage("すでに起動しています。起動中のウィンドウにファイル \"" + files.front() + "\" を渡せませんでした。");
+  if (files.Paths.empty()) {
+    Say("すでに起動しています");
+    return 0;
+  }
+  if (TApplication::HandToRunningCopy("AppMutex", files.Paths.front())) return 0;
+  Say("すでに起動しています。起動中のウィンドウにファイル \"" + files.Paths.front() + "\" を渡せませんでした。");
   return 1;
 }
 
@@ -73,20 +162,20 @@ int program::WinMain(const std::vector<std::string>& arguments) {
   // marker and its window classes are named after it: set before the
   // widget set names the first window class.
   application.SetAppName("saveedit");
-  try {
-    InstallWidgetSet(NewPlatformWidgetSet());
-  } catch (const Exception& e) {
-    std::fprintf(stderr, "%s: %s\n", application.AppName().c_str(), e.Message().c_str());
-    return 1;
-  }
   application.SetExeName(ExecutablePath());
 
-  const std::vector<AnsiString> files = FilesToOpen(arguments);
-  if (AnotherCopyRuns()) {
-    if (!files.empty()) return HandOver(files);
-    ShowMessage("すでに起動しています");
-    return 0;
+  const TCommandLine line = ReadCommandLine(arguments);
+  switch (line.Action) {
+    case TCommandLine::Help: return Tell(Usage(), false, 0);
+    case TCommandLine::Version: return Tell(application.AppName() + " " SAVEEDIT_VERSION "\n", false, 0);
+    case TCommandLine::Unknown:
+      return Tell(application.AppName() + ": 不明なオプションです: " + line.UnknownOption + "\n" + Usage(), true, 2);
+    case TCommandLine::Run: break;
   }
+
+  const TFilesToOpen files = FilesToOpen(line.Files);
+  if (AnotherCopyRuns()) return LaterStart(files);
+  if (!OpenWindowSystem()) return 1;
   try {
     Application->Initialize();
     // Opened at once, so that a later start finds it even while this one
@@ -95,10 +184,11 @@ int program::WinMain(const std::vector<std::string>& arguments) {
     Application->CreateForm(Form1);
     Application->OnOtherInstance = [](TObject*, const AnsiString& fileName) {
       Form1->BringToFront();
-      Form1->OpenSaveFile(fileName);
+      Form1->OpenHandedFile(fileName);
     };
-    // Loaded once the window is shown, as if chosen in the dialog.
-    if (!files.empty()) Application->QueueAsyncCall([files] { Form1->OpenSaveFiles(files); });
+    // Opened once the window is shown, as if chosen in the dialog.
+    if (!files.Refusal.IsEmpty()) Application->QueueAsyncCall([message = files.Refusal] { ShowMessage(message); });
+    else if (!files.Paths.empty()) Application->QueueAsyncCall([paths = files.Paths] { Form1->OpenSaveFiles(paths); });
     Application->Run();
   } catch (const Exception& e) {
     Application->ShowException(e);

@@ -24,11 +24,7 @@ void TApplication::ProcessAsyncCalls() {
 
 bool TApplication::ServeOtherInstances(const AnsiString& name) {
   StopServingOtherInstances();
-  FChannel = sys::OpenHandOverChannel(name.c_str(), [this](const std::string& path) {
-    QueueAsyncCall([this, fileName = AnsiString(path)] {
-      if (OnOtherInstance) OnOtherInstance(this, fileName);
-    });
-  });
+  FChannel = sys::OpenHandOverChannel(name.c_str(), [this](const std::string& path) { HandedOver(AnsiString(path)); });
   if (!FChannel) return false;
   if (FChannel->Descriptor() >= 0 && HasWidgetSet()) {
     sys::HandOverChannel* channel = FChannel.get();
@@ -38,9 +34,26 @@ bool TApplication::ServeOtherInstances(const AnsiString& name) {
 }
 
 void TApplication::StopServingOtherInstances() {
+  FHandedFile.reset();
   if (!FChannel) return;
   if (FChannel->Descriptor() >= 0 && HasWidgetSet()) WidgetSet().UnwatchDescriptor(FChannel->Descriptor());
   FChannel.reset();
+}
+
+// A burst of hand-overs (a script, a file manager opening many files) opens
+// one file and shows at most one message at a time, not one after another
+// for every file.
+void TApplication::HandedOver(const AnsiString& fileName) {
+  const bool queued = FHandedFile.has_value();
+  FHandedFile = fileName;
+  if (!queued) QueueAsyncCall([this] { OpenHandedFile(); });
+}
+
+void TApplication::OpenHandedFile() {
+  if (!FHandedFile) return;
+  const AnsiString fileName = std::move(*FHandedFile);
+  FHandedFile.reset();
+  if (OnOtherInstance) OnOtherInstance(this, fileName);
 }
 
 bool TApplication::HandToRunningCopy(const AnsiString& name, const AnsiString& fileName) {

@@ -4,6 +4,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -201,9 +202,12 @@ public:
 
   // Lets later starts of the program hand their file to this copy, through
   // the channel beside the single-instance marker Name, which this copy
-  // holds. Each file handed over reaches OnOtherInstance as a queued call;
-  // once the main loop has ended none is taken. False when the channel
-  // cannot be opened.
+  // holds. A file handed over reaches OnOtherInstance as a queued call.
+  // Only the newest is opened: files that arrive before that call runs
+  // replace each other, and while OnOtherInstance is busy with one (its
+  // message or question open) at most one more waits, the newest. Once the
+  // main loop has ended none is taken. False when the channel cannot be
+  // opened.
   bool ServeOtherInstances(const AnsiString& name);
   TOtherInstanceEvent OnOtherInstance;
   // From a later start: hands FileName to the copy holding the marker Name.
@@ -213,7 +217,12 @@ public:
 private:
   friend class TForm;
   void StopServingOtherInstances();
+  void HandedOver(const AnsiString& fileName);
+  void OpenHandedFile();
   AnsiString FExeName, FTitle, FHelpFile;
+  // The newest file handed over that OnOtherInstance has not had yet; a
+  // call to give it is queued while there is one.
+  std::optional<AnsiString> FHandedFile;
   std::deque<std::function<void()>> FAsyncCalls;
   std::unique_ptr<sys::HandOverChannel> FChannel;
   TForm* FMainForm = nullptr;

@@ -1,5 +1,7 @@
 #include "forms/userinput.h"
 
+#include "rtl/filenames.h"
+
 namespace userinput {
 
 namespace {
@@ -125,6 +127,15 @@ void TimerTick(TTimer& timer) {
 void DropFiles(TForm& form, const std::vector<AnsiString>& fileNames) {
   if (!form.AllowDropFiles() || !form.OnDropFiles || fileNames.empty() || !Application) return;
   Application->QueueAsyncCall([handler = form.OnDropFiles, sender = &form, fileNames] { handler(sender, fileNames); });
+}
+
+void DropText(TForm& form, const AnsiString& text) {
+  if (!form.AllowDropFiles() || !form.OnDropFiles || !Application) return;
+  try {
+    DropFiles(form, DroppedFileNames(text));
+  } catch (const EFileNameError& e) {
+    Application->QueueAsyncCall([message = e.Message()] { ShowMessage(message); });
+  }
 }
 
 }  // namespace userinput

@@ -46,5 +46,9 @@ void TimerTick(TTimer& timer);
 // waits until the drop has been taken, and a message box shown meanwhile
 // would keep it waiting.
 void DropFiles(TForm& form, const std::vector<AnsiString>& fileNames);
+// The same for a drop that comes as text, one path or URI a line (see
+// DroppedFileNames); a line that names no file of this computer refuses
+// the drop with a message naming it, on the same later turn.
+void DropText(TForm& form, const AnsiString& text);
 
 }  // namespace userinput

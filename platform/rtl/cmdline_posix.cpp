@@ -1,3 +1,8 @@
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+
 #include "rtl/cmdline.h"
 
 std::vector<std::string> CommandLineArguments(int argc, char** argv) {
@@ -5,3 +10,15 @@ std::vector<std::string> CommandLineArguments(int argc, char** argv) {
 }
 
 void UseUtf8Console() {}
+
+bool HasStandardStream(bool error) { return fcntl(error ? 2 : 1, F_GETFD) != -1; }
+
+bool WriteStandardStream(bool error, std::string_view text) {
+  while (!text.empty()) {
+    const ssize_t n = write(error ? 2 : 1, text.data(), text.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    text.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
+}

@@ -21,10 +21,6 @@ std::wstring ClassName(const char* name) {
   return Utf8ToWide(ProgramName()) + L".HandOver." + Utf8ToWide(name ? name : "");
 }
 
-bool Acceptable(const std::string& path) {
-  return !path.empty() && path.size() <= sys::MaxHandedPathBytes && path.find('\0') == std::string::npos;
-}
-
 class Win32Channel : public sys::HandOverChannel {
 public:
   Win32Channel(std::wstring className, Received received)
@@ -57,7 +53,7 @@ private:
     const auto* data = reinterpret_cast<const COPYDATASTRUCT*>(lp);
     if (!self || !data || data->dwData != kHandOverTag || !data->lpData) return FALSE;
     const std::string path(static_cast<const char*>(data->lpData), data->cbData);
-    if (!Acceptable(path)) return FALSE;
+    if (!sys::HandablePath(path)) return FALSE;
     self->FReceived(path);
     return TRUE;
   }
@@ -69,7 +65,7 @@ private:
 
 // The later start's side of HandOverPath.
 bool SendPath(const char* name, const std::string& path, DWORD waitMs) {
-  if (!Acceptable(path)) return false;
+  if (!sys::HandablePath(path)) return false;
   const std::wstring className = ClassName(name);
   const auto findBy = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
   HWND target = nullptr;
@@ -94,7 +90,10 @@ bool SendPath(const char* name, const std::string& path, DWORD waitMs) {
 
 namespace sys {
 
-std::unique_ptr<HandOverChannel> OpenHandOverChannel(const char* name, HandOverChannel::Received received) {
+// Window messages need no serving: a sender waits in SendMessageTimeout,
+// never inside this program's loop.
+std::unique_ptr<HandOverChannel> OpenHandOverChannel(const char* name, HandOverChannel::Received received,
+                                                     const HandOverServing&) {
   auto channel = std::make_unique<Win32Channel>(ClassName(name), std::move(received));
   if (!channel->Open()) return nullptr;
   return channel;

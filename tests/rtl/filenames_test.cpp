@@ -1,5 +1,5 @@
-// File names given as text: file URIs decoded, a drop's lines, and paths
-// made absolute.
+// File names given as text: file URIs decoded or refused, a drop's lines,
+// and absolute paths.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -11,55 +11,81 @@
 
 namespace {
 
-TEST(FileNameFromURI, DecodesLocalFileURIsOnly) {
+// The refusal's message names the text as given, and why.
+void ExpectRefused(const std::string& text, const std::string& why) {
+  try {
+    const auto path = FileNameFromURI(AnsiString(text));
+    ADD_FAILURE() << text << " gave " << (path ? "\"" + path->str() + "\"" : std::string("no URI"));
+  } catch (const EFileNameError& e) {
+    const std::string message = e.Message().str();
+    EXPECT_EQ(message.find("ファイル \"" + text + "\" を開けません。"), 0u) << message;
+    EXPECT_NE(message.find(why), std::string::npos) << message;
+  }
+}
+
+TEST(FileNameFromURI, RefusesURIsThatNameNoFileHere) {
+  const struct {
+    const char* text;
+    const char* why;
+  } cases[] = {
+      {"http://example.com/savedata.dat", "ファイルの URI（file:）ではありません"},
+      {"smb://server/share/savedata.dat", "ファイルの URI（file:）ではありません"},
+      {"data:application/octet-stream;base64,AAAA", "ファイルの URI（file:）ではありません"},
+      {"file:///a%2", "16進数2桁"},
+      {"file:///a%zz", "16進数2桁"},
+      {"file:///C:/a%00b", "ヌル文字（%00）"},
+      {"file:///C:/saves/a%2Fb/savedata.dat", "パスの区切り（%2F）"},
+      {"file:///C:/saves/a%2fb", "パスの区切り（%2f）"},
+      {"file://", "絶対パスがありません"},
+      {"file://host", "絶対パスがありません"},
+      {"file:savedata.dat", "絶対パスがありません"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    ExpectRefused(c.text, c.why);
+  }
+}
+
+TEST(FileNameFromURI, LeavesTextsThatAreNoURIAsPaths) {
+  for (const char* text : {"/home/u/savedata.dat", "savedata.dat", "C:\\Games\\savedata.dat", "c:savedata.dat",
+                           "./http:x", "1http:x", "-", ""}) {
+    SCOPED_TRACE(text);
+    EXPECT_FALSE(IsURI(text));
+    EXPECT_EQ(FileNameFromURI(text), std::nullopt);
+    EXPECT_EQ(FileNameFromText(text), AnsiString(text));
+  }
+}
+
+#ifndef _WIN32
+TEST(FileNameFromURI, DecodesFileURIsOfThisComputer) {
   const struct {
     const char* uri;
-    std::optional<std::string> path;  // as POSIX names it; Windows below
+    const char* path;
   } cases[] = {
       {"file:///home/u/savedata.dat", "/home/u/savedata.dat"},
       {"FILE:///home/u/savedata.dat", "/home/u/savedata.dat"},
       {"file://localhost/home/u/savedata.dat", "/home/u/savedata.dat"},
+      {"file://LocalHost/home/u/savedata.dat", "/home/u/savedata.dat"},
       {"file:/home/u/savedata.dat", "/home/u/savedata.dat"},
       {"file:///home/a%20b/%E3%82%BB%E3%83%BC%E3%83%96/x%25y", "/home/a b/セーブ/x%y"},
       {"file:///home/%e3%82%bb", "/home/セ"},
       {"file:///home/ちょくせつ", "/home/ちょくせつ"},
-      {"file://otherhost/home/u/savedata.dat", std::nullopt},
-      {"file://localhostx/a", std::nullopt},
-      {"file:///a%2", std::nullopt},
-      {"file:///a%zz", std::nullopt},
-      {"file:///a%00b", std::nullopt},
-      {"file://", std::nullopt},
-      {"file:relative", std::nullopt},
-      {"http://example.com/savedata.dat", std::nullopt},
-      {"/home/u/savedata.dat", std::nullopt},
+      {"file:///home/a%5Cb", "/home/a\\b"},  // a backslash is part of a name here
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.uri);
-    const auto path = FileNameFromURI(c.uri);
-#ifdef _WIN32
-    // A POSIX path is no Windows file, and a host other than localhost names
-    // a share there.
-    const std::string uri = c.uri;
-    const bool share =
-        uri.rfind("file://", 0) == 0 && uri.size() > 7 && uri[7] != '/' && uri.find("//localhost/") == std::string::npos;
-    if (!c.path && !share) {
-      EXPECT_FALSE(path);
-    }
-#else
-    ASSERT_EQ(path.has_value(), c.path.has_value());
-    if (path) {
-      EXPECT_EQ(path->str(), *c.path);
-    }
-#endif
+    EXPECT_EQ(FileNameFromURI(c.uri), AnsiString(c.path));
   }
+  ExpectRefused("file://otherhost/home/u/savedata.dat", "別のコンピュータ（otherhost）のファイルです");
+  ExpectRefused("file://localhostx/a", "別のコンピュータ（localhostx）");
 }
-
-#ifdef _WIN32
+#else
 TEST(FileNameFromURI, NamesDrivesAndSharesOnWindows) {
   EXPECT_EQ(FileNameFromURI("file:///C:/Games/save%20data/savedata.dat"), AnsiString("C:\\Games\\save data\\savedata.dat"));
   EXPECT_EQ(FileNameFromURI("file://localhost/D:/x"), AnsiString("D:\\x"));
   EXPECT_EQ(FileNameFromURI("file://server/share/savedata.dat"), AnsiString("\\\\server\\share\\savedata.dat"));
-  EXPECT_EQ(FileNameFromURI("file:///home/u/savedata.dat"), std::nullopt);
+  ExpectRefused("file:///home/u/savedata.dat", "ドライブ名がありません");
+  ExpectRefused("file:///C:/a%5Cb", "パスの区切り（%5C）");
 }
 #endif
 
@@ -70,14 +96,39 @@ TEST(DroppedFileNames, OneFilePerLineWithoutCommentsOrBlanks) {
       "file:///home/u/save%20a/savedata.dat\r\n"
       "\r\n"
       "  /home/u/plain path.dat  \n"
-      "file://otherhost/x\n"
       "file:///last";
-  const std::vector<AnsiString> expected = {"/home/u/save a/savedata.dat", "/home/u/plain path.dat",
-                                            "file://otherhost/x", "/last"};
+  const std::vector<AnsiString> expected = {"/home/u/save a/savedata.dat", "/home/u/plain path.dat", "/last"};
   EXPECT_EQ(DroppedFileNames(AnsiString(text)), expected);
 #endif
   EXPECT_TRUE(DroppedFileNames("").empty());
   EXPECT_TRUE(DroppedFileNames("\r\n# only a comment\n\n").empty());
+  // A line that names no file refuses the drop, naming that line.
+  try {
+    DroppedFileNames("file:///C:/a\r\nhttp://example.com/savedata.dat\r\n");
+    ADD_FAILURE() << "a web address was taken for a file";
+  } catch (const EFileNameError& e) {
+    EXPECT_NE(e.Message().str().find("\"http://example.com/savedata.dat\""), std::string::npos) << e.Message().str();
+  }
+}
+
+TEST(IsAbsoluteFileName, OnlyAPathThatNamesItsFileFromAnyFolder) {
+  const struct {
+    const char* path;
+    bool posix, windows;
+  } cases[] = {
+      {"/home/u/savedata.dat", true, false}, {"savedata.dat", false, false}, {"./savedata.dat", false, false},
+      {"C:\\Games\\savedata.dat", false, true}, {"C:/Games/savedata.dat", false, true},
+      {"C:savedata.dat", false, false}, {"\\\\server\\share\\x", false, true}, {"\\x", false, false},
+      {"", false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+#ifdef _WIN32
+    EXPECT_EQ(IsAbsoluteFileName(c.path), c.windows);
+#else
+    EXPECT_EQ(IsAbsoluteFileName(c.path), c.posix);
+#endif
+  }
 }
 
 TEST(ExpandFileName, MakesARelativePathAbsoluteAndKeepsAnAbsoluteOne) {

@@ -5,7 +5,10 @@
 // start and by a drop, the placement, and the help viewer.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -102,6 +105,21 @@ protected:
     std::vector<std::string> argv = {SAVEEDIT_EXE};
     argv.insert(argv.end(), args.begin(), args.end());
     return Process(argv, Env(), dir.file(cwd));
+  }
+
+  // The same with no display at all ($DISPLAY unset), as a later start
+  // from a terminal without one or a service would be.
+  Process StartWithoutDisplay(const std::vector<std::string>& args, const std::string& cwd = "data") {
+    std::vector<std::string> argv = {"env", "-u", "DISPLAY", SAVEEDIT_EXE};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return Process(argv, Env(), dir.file(cwd));
+  }
+  // The program run to its end with no display; its exit code and what it
+  // wrote to its standard output and error.
+  xtest::RunResult RunWithoutDisplay(const std::vector<std::string>& args) {
+    std::vector<std::string> argv = {"sh", "-c", "exec 2>&1; exec env -u DISPLAY \"$0\" \"$@\"", SAVEEDIT_EXE};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return xtest::Run(argv, Env());
   }
 
   // Drops Text onto the window at a point, as a file manager does (XDND),
@@ -507,6 +525,43 @@ TEST_F(Editor, AFileOnTheCommandLineOpensOnceTheWindowIsShown) {
   const Box failed = Message(q, "Saveedit");
   EXPECT_NE(failed.text.find("\"" + dir.file("data/no such file.dat") + "\" を開けません"), std::string::npos)
       << failed.text;
+  q.Kill(SIGKILL);
+  q.Wait(5s);
+
+  // A URI that names no file of this computer is refused by its message,
+  // not looked for as a relative path.
+  fs::create_directories(dir.path() / "data" / "http:" / "example.com");
+  testsupport::WriteFile(dir.file("data/http:/example.com/savedata.dat"), original);
+  Process r = StartWith({"http://example.com/savedata.dat"});
+  MainWindow(r);
+  const Box refused = Message(r, "Saveedit");
+  EXPECT_EQ(refused.text, "ファイル \"http://example.com/savedata.dat\" を開けません。ファイルの URI（file:）ではありません。");
+}
+
+// --help and --version need no display; an unknown option is refused with
+// the usage; after "--" every argument names a file.
+TEST_F(Editor, OptionsAreReadBeforeAnythingAndEndAtDoubleDash) {
+  const struct {
+    std::vector<std::string> args;
+    int exit;
+    std::string begins;
+  } cases[] = {
+      {{"--help"}, 0, "使い方: saveedit [ファイル]\n"},
+      {{"savedata.dat", "--version"}, 0, "saveedit " SAVEEDIT_VERSION "\n"},
+      {{"--frobnicate"}, 2, "saveedit: 不明なオプションです: --frobnicate\n使い方: saveedit [ファイル]\n"},
+      {{"-x", "--help"}, 2, "saveedit: 不明なオプションです: -x\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args.front());
+    const auto r = RunWithoutDisplay(c.args);
+    EXPECT_EQ(r.exitCode, c.exit);
+    EXPECT_EQ(r.out.substr(0, c.begins.size()), c.begins) << r.out;
+  }
+  testsupport::WriteFile(dir.file("data/--help"), original);
+  Process p = StartWith({"--", "--help"});
+  const Window w = MainWindow(p);
+  Click(w, Slot(2));
+  WriteAtt42(p, w, 2, dir.file("data/--help"));
 }
 
 TEST_F(Editor, ASecondStartWithAFileHandsItToTheRunningCopy) {
@@ -530,8 +585,9 @@ TEST_F(Editor, ASecondStartWithAFileHandsItToTheRunningCopy) {
   XSync(display, False);
   ASSERT_TRUE(LiesAbove(display, cover, w));
 
-  // Started in another folder, with a path relative to it.
-  Process second = StartWith({"savedata.dat"}, "other");
+  // Started in another folder, with a path relative to it, and with no
+  // display: a hand-over needs none.
+  Process second = StartWithoutDisplay({"savedata.dat"}, "other");
   EXPECT_EQ(second.Wait(15s), 0);
   const auto deadline = xtest::Clock::now() + 5s;
   while (!LiesAbove(display, w, cover) && xtest::Clock::now() < deadline) std::this_thread::sleep_for(20ms);
@@ -541,6 +597,71 @@ TEST_F(Editor, ASecondStartWithAFileHandsItToTheRunningCopy) {
 
   WriteAtt42(first, w, 1, other);
   EXPECT_TRUE(ReadFile(save) == original);
+
+  // A later start given what names no file here refuses it itself.
+  const auto refused = RunWithoutDisplay({"smb://server/share/savedata.dat"});
+  EXPECT_EQ(refused.exitCode, 1);
+  EXPECT_NE(refused.out.find("ファイル \"smb://server/share/savedata.dat\" を開けません。"), std::string::npos)
+      << refused.out;
+  std::this_thread::sleep_for(300ms);
+  EXPECT_TRUE(x.FindWindows(first.Pid(), "^Saveedit$").empty()) << "the running copy showed a message";
+}
+
+// Connections that never send, and a burst of hand-overs of a file that is
+// not there: typing and writing go on at once, a genuine later start gets
+// through, and the burst shows two messages (the first, and the newest
+// while it was open), not one for every start.
+TEST_F(Editor, AFloodOnTheHandOverSocketNeitherFreezesTheWindowNorFloodsIt) {
+  Process first = StartWith({"savedata.dat"});
+  const Window w = MainWindow(first);
+  Click(w, Slot(1));
+  const std::string socketPath = dir.file("run/saveedit/AppMutex.sock");
+  std::vector<int> silent;
+  for (int i = 0; i < 64; ++i) {
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, socketPath.c_str(), sizeof address.sun_path - 1);
+    if (connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) silent.push_back(fd);
+    else close(fd);
+  }
+  EXPECT_GT(silent.size(), 32u);
+
+  const auto typed = xtest::Clock::now();
+  WriteAtt42(first, w, 1, save);
+  EXPECT_LT(xtest::Clock::now() - typed, 1500ms) << "the window waited for the silent connections";
+
+  fs::create_directory(dir.path() / "other");
+  const std::string other = dir.file("other/savedata.dat");
+  testsupport::WriteFile(other, original);
+  const auto started = xtest::Clock::now();
+  Process genuine = StartWithoutDisplay({other});
+  EXPECT_EQ(genuine.Wait(10s), 0);
+  EXPECT_LT(xtest::Clock::now() - started, 1500ms);
+  for (int fd : silent) close(fd);
+  WriteAtt42(first, w, 1, other);
+
+  // Twenty at a time, and the newest last on its own.
+  std::vector<Process> burst;
+  for (int i = 0; i < 200; ++i) {
+    if (i % 20 == 0 || i == 199)
+      for (Process& p : burst) p.Wait(10s);
+    burst.push_back(StartWithoutDisplay({dir.file("data/missing" + std::to_string(i) + ".dat")}));
+  }
+  for (std::size_t i = 0; i < burst.size(); ++i) {
+    EXPECT_EQ(burst[i].Wait(10s), 0) << "start " << i;
+  }
+  std::vector<std::string> shown;
+  for (;;) {
+    const auto box = x.WaitWindow(first.Pid(), "^Saveedit$", 2s);
+    if (!box) break;
+    shown.push_back(x.TextProperty(*box, "_SAVEEDIT_MESSAGE").value_or(""));
+    Answer(Box{*box, shown.back()}, "Return");
+    ASSERT_LE(shown.size(), 2u) << "one message for every hand-over";
+  }
+  ASSERT_EQ(shown.size(), 2u);
+  EXPECT_NE(shown[1].find("missing199.dat"), std::string::npos) << "not the newest: " << shown[1];
+  EXPECT_TRUE(first.Running());
 }
 
 TEST_F(Editor, ASecondStartThatCannotReachTheRunningCopySaysSo) {
@@ -572,6 +693,11 @@ TEST_F(Editor, AFileDroppedOntoTheWindowOpens) {
   const Box refused = Message(p, "Saveedit");
   EXPECT_EQ(refused.text, "開くファイルは一つだけにして下さい。");
   Answer(refused, "Return");
+
+  EXPECT_EQ(Drop(w, kAtt, "file://otherhost" + dropped + "\r\n"), 0);
+  const Box foreign = Message(p, "Saveedit");
+  EXPECT_EQ(foreign.text, "ファイル \"file://otherhost" + dropped + "\" を開けません。別のコンピュータ（otherhost）のファイルです。");
+  Answer(foreign, "Return");
 
   EXPECT_EQ(Drop(w, kAtt, "# from a file manager\r\n" + FileURI(dropped) + "\r\n"), 0);
   WriteAtt42(p, w, 4, dropped);

@@ -20,7 +20,10 @@
 #     it to the running copy and ends with 0; a file dropped onto the window
 #     (XDND, which Wine turns into WM_DROPFILES) opens too, when XDND_DROP
 #     (tests/support/xdnd_drop of the native build) is given;
-#   - a placement no window can have gives a window on the screen.
+#   - a placement no window can have gives a window on the screen;
+#   - --version prints the version, an unknown option ends with 2, and
+#     --help started without an output (by start.exe) shows its text in a
+#     message box.
 # Screenshots of every step are left in WORK_DIR/screens.
 #
 #   window_test.sh SOURCE_DIR WIN32_BUILD_DIR WORK_DIR [CONFIG [XDND_DROP]]
@@ -551,4 +554,18 @@ wait_exit "$sixth" || rc=$?
 [ "$rc" = 0 ] || fail "the editor ended with $rc after the close box"
 read -r _ _ width height < <(placement UNIT1)
 [ "${width:-0}" -le 1024 ] && [ "${height:-0}" -le 768 ] || fail "stored placement '$(placement UNIT1)'"
+step "options: the version on the output, the usage in a box where there is none"
+version=$(wine "$exe" --version </dev/null 2>/dev/null | tr -d '\r')
+[[ "$version" == "saveedit "[0-9]* ]] || fail "--version printed '$version'"
+rc=0
+wine "$exe" --bogus </dev/null >/dev/null 2>"$work/bogus.err" || rc=$?
+[ "$rc" = 2 ] && grep -q -- '--bogus' "$work/bogus.err" || fail "--bogus ended with $rc: $(cat "$work/bogus.err")"
+# Started by start.exe, as from Explorer, the program has no output.
+(cd "$work/data" && exec wine start /wait /unix "$exe" --help </dev/null >/dev/null 2>&1) &
+helper=$!
+answer '^Saveedit$' Return "23-help-box"
+rc=0
+wait_exit "$helper" || rc=$?
+[ "$rc" = 0 ] || fail "--help in a box ended with $rc"
+[ -z "$(xdotool search --onlyvisible --name '^ヴェルノア$' 2>/dev/null)" ] || fail "--help opened the editor"
 step "all passed"

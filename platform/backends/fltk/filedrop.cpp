@@ -3,7 +3,6 @@
 #include <string>
 
 #include "forms/userinput.h"
-#include "rtl/filenames.h"
 
 // FLTK's headers come after ours: through them X11 declares a global "Font".
 #include <FL/Fl.H>
@@ -33,7 +32,7 @@ int HandleFileDrop(Fl_Window& window, TForm& form, int event) {
       if (dropTarget != &window) return 0;
       dropTarget = nullptr;
       const std::string text(Fl::event_text() ? Fl::event_text() : "", static_cast<std::size_t>(Fl::event_length()));
-      userinput::DropFiles(form, DroppedFileNames(AnsiString(text)));
+      userinput::DropText(form, AnsiString(text));
       return 1;
     }
     default: return 0;

@@ -285,6 +285,19 @@ void THeadlessWidgetSet::Advance(unsigned milliseconds) {
   FNow = until;
 }
 
+std::vector<int> THeadlessWidgetSet::WatchedDescriptors() const {
+  std::vector<int> descriptors;
+  for (const auto& [descriptor, ready] : FWatched) descriptors.push_back(descriptor);
+  return descriptors;
+}
+
+void THeadlessWidgetSet::DescriptorReady(int descriptor) {
+  const auto it = FWatched.find(descriptor);
+  if (it == FWatched.end()) return;
+  auto ready = it->second;  // the call may unwatch it
+  ready();
+}
+
 std::vector<TCanvasCall>& THeadlessWidgetSet::CanvasCalls(TCanvas& canvas) { return FCanvasCalls[&canvas]; }
 
 THeadlessWidgetSet& Install() {

@@ -88,6 +88,8 @@ public:
   void RemoveTimer(TTimer& timer) override;
   int ScreenWidth() const override { return FScreenWidth; }
   int ScreenHeight() const override { return FScreenHeight; }
+  void WatchDescriptor(int descriptor, std::function<void()> ready) override { FWatched[descriptor] = std::move(ready); }
+  void UnwatchDescriptor(int descriptor) override { FWatched.erase(descriptor); }
 
   // --- the test's side ---
   void SetScreenSize(int w, int h) { FScreenWidth = w; FScreenHeight = h; }
@@ -102,6 +104,11 @@ public:
   void WhileModal(std::function<void(TForm&)> script) { FModalScripts.push_back(std::move(script)); }
   // Called by RunLoop (the main loop) once, if set.
   std::function<void()> OnRunLoop;
+
+  // The descriptors watched for reading; the test finds one ready and lets
+  // the loop serve it.
+  std::vector<int> WatchedDescriptors() const;
+  void DescriptorReady(int descriptor);
 
   // The manual clock: moves it forward, firing every timer that falls due,
   // in time order.
@@ -144,6 +151,7 @@ private:
   std::map<const TControl*, TShownControl> FShown;
   TControl* FFocused = nullptr;
   uint64_t FNow = 0;
+  std::map<int, std::function<void()>> FWatched;
 };
 
 // Installs a fresh headless backend and returns it.
