@@ -7,6 +7,7 @@
 #include "cli/clitext.h"
 #include "cli/failures.h"
 #include "cli/output.h"
+#include "rtl/cmdline.h"
 
 namespace savetool {
 
@@ -106,7 +107,7 @@ void PrintError(const std::string& text) {
     lines += "savetool: " + text.substr(start, end - start) + "\n";
     start = end + 1;
   }
-  std::fputs(lines.c_str(), stderr);
+  WriteConsoleText(stderr, lines);
 }
 
 bool RefusedForItsEnds(const std::string& file) {

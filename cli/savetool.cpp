@@ -65,7 +65,6 @@ int main(int argc, char** argv) {
   // The editor's name: the backup history and the registry file are in its
   // state folder.
   SetProgramName("saveedit");
-  UseUtf8Console();
   IgnoreFileSizeSignal();
   PrepareOutput();
   int code = ExitFailed;

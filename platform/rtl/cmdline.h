@@ -1,7 +1,10 @@
 #pragma once
-// The command line of a console program, as UTF-8 like every other text.
+// The command line and the standard streams of a console program, as UTF-8
+// like every other text.
 
+#include <cstdio>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // The arguments after the program's name. On Windows they are read from the
@@ -9,6 +12,9 @@
 // cannot hold every file name. Elsewhere they are argv itself.
 std::vector<std::string> CommandLineArguments(int argc, char** argv);
 
-// Lets UTF-8 written to standard output and error show as such in a Windows
-// console (its code page is put back at exit); nothing elsewhere.
-void UseUtf8Console();
+// Writes UTF-8 text to Stream, standard output or error. A Windows console
+// gets it as UTF-16 (WriteConsoleW), which shows every character whatever
+// the console's code page; anything else (a file, a pipe, and every stream
+// on other systems) gets the UTF-8 bytes. False when the text could not all
+// be written, errno saying why.
+bool WriteConsoleText(std::FILE* stream, std::string_view utf8);

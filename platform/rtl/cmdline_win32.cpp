@@ -1,6 +1,9 @@
 #include <windows.h>
 
-#include <cstdlib>
+#include <io.h>
+
+#include <algorithm>
+#include <cerrno>
 
 #include "rtl/cmdline.h"
 #include "rtl/unicode.h"
@@ -15,14 +18,27 @@ std::vector<std::string> CommandLineArguments(int argc, char** argv) {
   return args;
 }
 
-namespace {
-UINT consoleOutputCodePage = 0;
-void RestoreConsole() { ::SetConsoleOutputCP(consoleOutputCodePage); }
-}  // namespace
+bool WriteConsoleText(std::FILE* stream, std::string_view utf8) {
+  const HANDLE handle = reinterpret_cast<HANDLE>(::_get_osfhandle(::_fileno(stream)));
+  DWORD mode = 0;
+  if (handle == INVALID_HANDLE_VALUE || !::GetConsoleMode(handle, &mode))
+    return std::fwrite(utf8.data(), 1, utf8.size(), stream) == utf8.size();
 
-void UseUtf8Console() {
-  if (consoleOutputCodePage != 0) return;
-  consoleOutputCodePage = ::GetConsoleOutputCP();
-  if (consoleOutputCodePage == 0 || consoleOutputCodePage == CP_UTF8) return;  // no console, or already so
-  if (::SetConsoleOutputCP(CP_UTF8)) std::atexit(RestoreConsole);
+  // A console: whatever the stream holds goes first, then the text in
+  // pieces that never part a surrogate pair.
+  std::fflush(stream);
+  const std::wstring wide = Utf8ToWide(AnsiString(std::string(utf8)));
+  constexpr std::size_t piece = 4096;
+  for (std::size_t at = 0; at < wide.size();) {
+    std::size_t count = std::min(piece, wide.size() - at);
+    if (count > 1 && at + count < wide.size() && wide[at + count - 1] >= 0xD800 && wide[at + count - 1] <= 0xDBFF)
+      --count;
+    DWORD written = 0;
+    if (!::WriteConsoleW(handle, wide.data() + at, static_cast<DWORD>(count), &written, nullptr) || written == 0) {
+      errno = EIO;
+      return false;
+    }
+    at += written;
+  }
+  return true;
 }
