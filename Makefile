@@ -1,5 +1,6 @@
 # Convenience wrapper around CMake. `make run` builds and starts the editor,
 # `make windows` cross-builds the 32-bit Windows program into build-win32,
+# `make windows-dist` makes the Windows zip from it,
 # `make check` builds both and runs every test (the Windows ones under Wine,
 # the headless ones once more under the sanitizers: `make sanitize`),
 # `make bench` runs the benchmarks (never part of the tests).
@@ -18,7 +19,7 @@ FUZZ_TARGETS := registry_fuzz pathsplit_fuzz dfmparse_fuzz
 # scripts/sanitize.sh runs them and fails on any report.
 SANITIZE_BUILD ?= build-sanitize
 
-.PHONY: all deps configure build windows run check fuzz sanitize bench clean
+.PHONY: all deps configure build windows windows-dist run check fuzz sanitize bench clean
 
 all: build
 
@@ -34,6 +35,10 @@ build: configure
 
 windows: deps
 	@SAVEEDIT_WINE_JOBS=$(JOBS) bash scripts/windows.sh build $(WIN32_BUILD) $(CONFIG)
+
+# The zip for Windows players, $(WIN32_BUILD)/saveedit-<version>-win32.zip.
+windows-dist: deps
+	@SAVEEDIT_WINE_JOBS=$(JOBS) bash scripts/windows.sh dist $(WIN32_BUILD) $(CONFIG)
 
 run: build
 	@if [ -z "$$DISPLAY" ]; then echo "make run: no display (DISPLAY is not set); run it from a desktop session" >&2; exit 1; fi

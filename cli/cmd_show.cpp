@@ -44,7 +44,7 @@ std::string Table(TQorFileDump& image, int firstSlot, int lastSlot, int firstTab
                     TAlign::Right, TAlign::Right});
   std::vector<std::string> header = {Tr("スロット", "Slot"), Tr("キャラクター", "Character")};
   for (std::size_t f = 0; f < savelayout::Fields.size(); ++f)
-    if (f != VitalityRight) header.push_back(savelayout::Fields[f].Label);  // both Vitality values share a column
+    if (f != VitalityRight) header.push_back(StatisticName(f));  // both Vitality values share a column
   table.AddRow(header);
   const std::vector<std::string> vitality = VitalityCells(image, firstSlot, lastSlot, firstTab, lastTab);
   std::size_t row = 0;
@@ -70,13 +70,8 @@ std::string Json(TQorFileDump& image, int firstSlot, int lastSlot, int firstTab,
       out += "    {\"character\": " + std::to_string(tab + 1) +
              ", \"name\": " + JsonString(savelayout::TabCaptions[static_cast<std::size_t>(tab)]) +
              ", \"offset\": " + std::to_string(*savelayout::RecordOffset(slot, tab));
-      for (std::size_t f = 0; f < savelayout::Fields.size(); ++f) {
-        if (f == VitalityLeft)
-          out += ", \"vitality\": [" + std::to_string(ReadField(image, slot, tab, VitalityLeft)) + ", " +
-                 std::to_string(ReadField(image, slot, tab, VitalityRight)) + "]";
-        else if (f != VitalityRight)
-          out += std::string(", \"") + Statistics[f].Key + "\": " + std::to_string(ReadField(image, slot, tab, f));
-      }
+      for (std::size_t f = 0; f < savelayout::Fields.size(); ++f)
+        out += std::string(", \"") + Statistics[f].Key + "\": " + std::to_string(ReadField(image, slot, tab, f));
       out += tab < lastTab ? "},\n" : "}\n";
     }
     out += slot < lastSlot ? "  ]},\n" : "  ]}\n";

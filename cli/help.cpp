@@ -50,6 +50,9 @@ constexpr const char* HelpJa = R"(使い方: savetool コマンド 引数...
       履歴に残し、そのコピーの ID とパスを表示します。
 
   savetool --help | --version
+      この使い方か版を表示します。-h と --help はどのコマンドにも、
+      オプションを置ける位置（オプションの値でも -- の後でもないところ）に
+      付けられます。
 
 メッセージの言語はロケールに従います: LC_ALL、LC_MESSAGES、LANG の
 うち最初に設定されているものが ja で始まれば日本語、それ以外は英語です。
@@ -75,11 +78,11 @@ memory、internal のいずれかです。
   失敗していないコマンドは cat などと同じく何も表示せずに SIGPIPE で
   終わります。
 
-diff の終了コード（cmp と同じく違いの有無を表します）:
+diff の終了コード（cmp や diff と同じく違いの有無を表します）:
   0  二つのファイルは同じ。
   1  違いがある（能力値、その他のバイト、長さのいずれか）。
-  2  使い方の誤り。
-  3  ファイルを読めなかったか、出力を書き込めなかったとき。
+  2  比べられなかった: 使い方の誤り、ファイルを読めなかった、または出力を
+     書き込めなかったとき。
 )";
 
 constexpr const char* HelpEn = R"(Usage: savetool COMMAND ARGUMENTS...
@@ -128,6 +131,9 @@ in full-width digits ("７", "１５"), and --vitality takes "／" as its slash.
       FILE is first kept in the history; its ID and path are shown.
 
   savetool --help | --version
+      Shows this help or the version. -h and --help may be given to every
+      command, wherever an option may stand (not as an option's value, not
+      after --).
 
 Messages follow the locale: Japanese when the first of LC_ALL, LC_MESSAGES
 and LANG that is set begins with "ja", English otherwise.
@@ -152,11 +158,12 @@ Exit codes:
   When the reader of a pipe goes away early (savetool show ... | head -1),
   a command that did not fail ends quietly through SIGPIPE, as cat does.
 
-Exit codes of diff, which tell whether the files differ, as cmp's do:
+Exit codes of diff, which tell whether the files differ, as those of cmp
+and diff do:
   0  the files are the same.
   1  they differ (a statistic, another byte or the length).
-  2  a usage error.
-  3  trouble: a file could not be read, or the output could not be written.
+  2  trouble: a usage error, a file that could not be read, or output that
+     could not be written.
 )";
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "cli/cliargs.h"
 #include "cli/clitext.h"
 #include "cli/saveaccess.h"
+#include "rtl/cmdline.h"
 #include "rtl/sysutils.h"
 
 namespace savetool {
@@ -52,8 +53,7 @@ void PrepareOutput() {
 }
 
 void Print(std::string_view text) {
-  if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() && FirstWriteError == 0)
-    FirstWriteError = errno;
+  if (!WriteConsoleText(stdout, text) && FirstWriteError == 0) FirstWriteError = errno;
 }
 
 void NoteFileChanged() { FileChanged = true; }

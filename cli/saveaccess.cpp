@@ -7,12 +7,14 @@
 #include "cli/clitext.h"
 #include "cli/failures.h"
 #include "cli/output.h"
+#include "rtl/cmdline.h"
 
 namespace savetool {
 
 const TStatistic Statistics[savelayout::Fields.size()] = {
-    {"level", "--level"}, {"vitality1", "--vitality"}, {"vitality2", "--vitality"}, {"att", "--att"},
-    {"def", "--def"},     {"dex", "--dex"},            {"mov", "--mov"},
+    {"level", "--level", "Level"}, {"vitality1", "--vitality", "Vitality"}, {"vitality2", "--vitality", "Vitality"},
+    {"att", "--att", "Att"},       {"def", "--def", "Def"},                 {"dex", "--dex", "Dex"},
+    {"mov", "--mov", "Mov"},
 };
 
 namespace {
@@ -34,8 +36,10 @@ int ParseOneToEight(const std::string& text) {
 
 std::string SlotCaption(int slot) { return FullWidthDigit(slot + 1); }
 
+std::string StatisticName(std::size_t field) { return Tr(savelayout::Fields[field].Label, Statistics[field].English); }
+
 std::string FieldLabel(std::size_t field) {
-  std::string label = savelayout::Fields[field].Label;
+  std::string label = StatisticName(field);
   if (field == VitalityLeft) label += Tr("（左）", " (left)");
   if (field == VitalityRight) label += Tr("（右）", " (right)");
   return label;
@@ -103,7 +107,7 @@ void PrintError(const std::string& text) {
     lines += "savetool: " + text.substr(start, end - start) + "\n";
     start = end + 1;
   }
-  std::fputs(lines.c_str(), stderr);
+  WriteConsoleText(stderr, lines);
 }
 
 bool RefusedForItsEnds(const std::string& file) {

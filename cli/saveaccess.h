@@ -25,17 +25,22 @@ constexpr std::size_t VitalityLeft = [] {
 constexpr std::size_t VitalityRight = VitalityLeft + 1;
 static_assert(VitalityRight < savelayout::Fields.size(), "the field table has no Vitality pair");
 
-// How a field of savelayout::Fields is named on the command line and in JSON.
+// How a field of savelayout::Fields is named on the command line, in JSON
+// and in English.
 struct TStatistic {
-  const char* Key;     // JSON key, e.g. "level", "vitality1"
-  const char* Option;  // the option that sets it; both Vitality values share one
+  const char* Key;      // JSON key, e.g. "level", "vitality1"
+  const char* Option;   // the option that sets it; both Vitality values share one
+  const char* English;  // the name in plain letters, e.g. "Level"
 };
 extern const TStatistic Statistics[savelayout::Fields.size()];
 
 // "１" to "８" for slot 0 to 7.
 std::string SlotCaption(int slot);
-// The field's label as the window shows it; the two Vitality values are told
-// apart as left and right of the "／".
+// The statistic's name in the locale's language: in Japanese the window's
+// label (full-width letters), in English plain letters.
+std::string StatisticName(std::size_t field);
+// The same, with the two Vitality values told apart as left and right of
+// the "／".
 std::string FieldLabel(std::size_t field);
 
 // Slot 1 to 8 (ASCII or full-width digits, blanks around allowed) as 0 to 7;

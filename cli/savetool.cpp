@@ -21,38 +21,42 @@ namespace {
 
 using namespace savetool;
 
+int RunCommand(const std::string& command, const TArgs& args) {
+  if (command == "show") return RunShow(args);
+  if (command == "set") return RunSet(args);
+  if (command == "diff") return RunDiff(args);
+  if (command == "backups") return RunBackups(args);
+  if (command == "restore") {
+    const int code = RunRestore(args);
+    if (code == ExitOk) NoteFileChanged();  // a restore that succeeds has replaced the file
+    return code;
+  }
+  // A command line refused as a whole gets its document too.
+  if (command == "--json") UseJsonOutput();
+  for (const auto& arg : args) {
+    if (arg == "--") break;
+    if (arg == "--json") UseJsonOutput();
+  }
+  throw TUsageError(std::string(Tr("知らないコマンドです: ", "unknown command: ")) + command);
+}
+
 int Run(const std::vector<std::string>& argv) {
   if (argv.empty()) throw TUsageError(Tr("コマンドを指定してください。", "no command given."));
   const std::string& command = argv[0];
-  const TArgs rest(argv.begin() + 1, argv.end());
-  for (const auto& arg : argv) {
-    if (arg == "--") break;
-    // Seen before anything is parsed, so that a command line refused as a
-    // whole gets its document too.
-    if (arg == "--json") UseJsonOutput();
-    if (arg == "--help" || arg == "-h") {
-      Print(HelpText());
-      return ExitOk;
-    }
+  if (command == "--help" || command == "-h" || command == "help") {
+    Print(HelpText());
+    return ExitOk;
   }
   if (command == "--version") {
     Print("savetool " SAVETOOL_VERSION "\n");
     return ExitOk;
   }
-  if (command == "help") {
+  try {
+    return RunCommand(command, TArgs(argv.begin() + 1, argv.end()));
+  } catch (const THelpRequested&) {
     Print(HelpText());
     return ExitOk;
   }
-  if (command == "show") return RunShow(rest);
-  if (command == "set") return RunSet(rest);
-  if (command == "diff") return RunDiff(rest);
-  if (command == "backups") return RunBackups(rest);
-  if (command == "restore") {
-    const int code = RunRestore(rest);
-    if (code == ExitOk) NoteFileChanged();  // a restore that succeeds has replaced the file
-    return code;
-  }
-  throw TUsageError(std::string(Tr("知らないコマンドです: ", "unknown command: ")) + command);
 }
 
 }  // namespace
@@ -61,7 +65,6 @@ int main(int argc, char** argv) {
   // The editor's name: the backup history and the registry file are in its
   // state folder.
   SetProgramName("saveedit");
-  UseUtf8Console();
   IgnoreFileSizeSignal();
   PrepareOutput();
   int code = ExitFailed;

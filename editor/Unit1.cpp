@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "about/Aboutman.h"
+#include "classes/fileutil.h"
 #include "components/backuphistory.h"
 #include "components/placement.h"
 #include "embedded/unit1_layout.h"
@@ -52,11 +53,23 @@ AnsiString LoadedFileStatus(const AnsiString& fileName, int32_t size) {
          " バイト。セーブデータより短いファイルで、末尾より後ろの値を書き込むと伸びます）";
 }
 
-// The help file lies beside the program, named after it. The path is never
-// cut, so that a program deep in a folder tree still finds its help.
+// The help file lies beside the program, named after it. An installed
+// program keeps only programs in its bin/ folder, and its help in
+// share/NAME/ beside that folder, which is taken when no help file lies
+// beside the program. Without either the path beside the program stands, so
+// that the viewer names it as missing. The path is never cut, so that a
+// program deep in a folder tree still finds its help.
 AnsiString HelpFileFor(const AnsiString& exeName) {
   const TPathParts parts = SplitPath(exeName, TPathLimits::None);
-  return parts.Drive + parts.Dir + parts.Name + ".HLP";
+  const AnsiString fileName = parts.Name + ".HLP";
+  const AnsiString beside = parts.Drive + parts.Dir + fileName;
+  if (parts.Dir.Length() < 2 || FileExists(beside)) return beside;
+  // The folder above the program's: its folder without the last separator,
+  // split once more (the separator is never a trail byte).
+  const AnsiString separator = parts.Dir.SubString(parts.Dir.Length(), 1);
+  const TPathParts above = SplitPath(parts.Drive + parts.Dir.SubString(1, parts.Dir.Length() - 1), TPathLimits::None);
+  const AnsiString installed = above.Drive + above.Dir + "share" + separator + parts.Name + separator + fileName;
+  return FileExists(installed) ? installed : beside;
 }
 
 }  // namespace

@@ -9,8 +9,12 @@ packages=(
   # savetool's tests read its JSON back.
   nlohmann-json3-dev
   clang libclang-rt-14-dev
-  # The manual pages, the checks of the install tree and the Debian package.
-  help2man man-db desktop-file-utils appstream dpkg-dev file
+  # The manual pages, the checks of the install tree and the Debian package:
+  # the MIME database, bash's completion folder and Debian's package checker.
+  man-db groff-base desktop-file-utils appstream dpkg-dev file shared-mime-info libglib2.0-bin bash-completion
+  lintian
+  # The Windows zip and its test.
+  zip unzip
 )
 need_i386=0
 # Extra package groups may be asked for: scripts/setup-deps.sh gui wine

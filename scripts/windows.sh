@@ -3,12 +3,15 @@
 #
 #   windows.sh build BUILD_DIR [CONFIG]   configure BUILD_DIR with the mingw
 #                                         toolchain and build everything
-#   windows.sh test BUILD_DIR [CONFIG]    the same, then every test under Wine
+#   windows.sh dist BUILD_DIR [CONFIG]    the same, then the zip for Windows
+#                                         (BUILD_DIR/saveedit-<version>-win32.zip)
+#   windows.sh test BUILD_DIR [CONFIG]    the same as build, then every test
+#                                         under Wine
 set -euo pipefail
 
 src=$(cd "$(dirname "$0")/.." && pwd)
-action=${1:?usage: windows.sh build|test BUILD_DIR [CONFIG]}
-build=${2:?usage: windows.sh build|test BUILD_DIR [CONFIG]}
+action=${1:?usage: windows.sh build|dist|test BUILD_DIR [CONFIG]}
+build=${2:?usage: windows.sh build|dist|test BUILD_DIR [CONFIG]}
 config=${3:-RelWithDebInfo}
 jobs=${SAVEEDIT_WINE_JOBS:-$(nproc)}
 
@@ -24,11 +27,12 @@ flock 8
 cmake -S "$src" -B "$build" --toolchain "$src/cmake/toolchain-mingw-i686.cmake" \
   -DCMAKE_BUILD_TYPE="$config" -DSAVEEDIT_WERROR=ON >/dev/null
 cmake --build "$build" -j"$jobs"
+[ "$action" = dist ] && cmake --build "$build" --target windows_dist
 flock -u 8
 exec 8>&-
 
 case "$action" in
-  build) ;;
+  build | dist) ;;
   test) ctest --test-dir "$build" --output-on-failure -j"$jobs" ;;
   *) echo "windows.sh: unknown action '$action'" >&2; exit 2 ;;
 esac

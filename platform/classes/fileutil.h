@@ -169,6 +169,9 @@ std::vector<TFolderEntry> ListFolder(const AnsiString& folder, std::size_t maxEn
 // Removes Folder when it is empty; false when it is not, or cannot be.
 bool RemoveEmptyFolder(const AnsiString& folder) noexcept;
 
+// True when Path names a regular file (a link is followed to its target).
+bool FileExists(const AnsiString& path) noexcept;
+
 // The absolute path of Path with its links resolved, as far as the path
 // exists: a file that does not exist keeps its name in its resolved folder.
 // On Windows an existing file's path is spelt as the file system spells it.

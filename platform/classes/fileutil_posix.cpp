@@ -94,6 +94,8 @@ std::vector<TFolderEntry> ListFolder(const AnsiString& folder, std::size_t maxEn
 
 bool RemoveEmptyFolder(const AnsiString& folder) noexcept { return posixfile::RemoveFolder(folder.str()) == 0; }
 
+bool FileExists(const AnsiString& path) noexcept { return posixfile::IsRegularFile(path.str()); }
+
 AnsiString CanonicalPath(const AnsiString& path) { return AnsiString(posixfile::CanonicalPath(path.str())); }
 
 void IgnoreFileSizeSignal() { ::signal(SIGXFSZ, SIG_IGN); }

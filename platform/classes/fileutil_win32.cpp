@@ -102,6 +102,15 @@ bool RemoveEmptyFolder(const AnsiString& folder) noexcept {
   }
 }
 
+bool FileExists(const AnsiString& path) noexcept {
+  try {
+    const DWORD attributes = ::GetFileAttributesW(Utf8ToWide(path).c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+  } catch (...) {
+    return false;  // no memory for the wide path
+  }
+}
+
 AnsiString CanonicalPath(const AnsiString& path) {
   const std::wstring wide = Utf8ToWide(path);
   DWORD n = ::GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);

@@ -213,7 +213,10 @@ int TReplacement::Give(const TFileIdentity& identity) const {
   // Where the owner may not be kept, the group may still be (a member of it
   // may give a file of theirs to it); where neither, the file becomes the
   // user's own, and the replacement still happens whole.
-  if (::fchown(FFile.Get(), identity.Owner, identity.Group) != 0) ::fchown(FFile.Get(), static_cast<uid_t>(-1), identity.Group);
+  if (::fchown(FFile.Get(), identity.Owner, identity.Group) != 0 &&
+      ::fchown(FFile.Get(), static_cast<uid_t>(-1), identity.Group) != 0) {
+    // Neither: the file stays the user's own.
+  }
   if (::fchmod(FFile.Get(), identity.Mode & 07777) != 0) return errno;
   return 0;
 }
@@ -574,6 +577,11 @@ std::string CanonicalPath(const std::string& path) {
   const std::string dir = RealPath(DirName(normal));
   if (dir.empty()) return normal;
   return (dir == "/" ? "" : dir) + "/" + BaseName(normal);
+}
+
+bool IsRegularFile(const std::string& path) noexcept {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 int Delete(const std::string& path) {

@@ -124,6 +124,9 @@ private:
 TCopyResult Copy(const std::string& from, TFileRole fromRole, const std::string& to, TFileRole toRole,
                  bool failIfExists);
 
+// True when Path is a regular file, a link followed to its target.
+bool IsRegularFile(const std::string& path) noexcept;
+
 // Removes the file at Path (a link itself, not what it points to); a folder
 // gives EISDIR and stays.
 int Delete(const std::string& path);

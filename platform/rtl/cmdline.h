@@ -1,6 +1,8 @@
 #pragma once
-// The command line of a console program, as UTF-8 like every other text.
+// The command line and the standard streams of a console program, as UTF-8
+// like every other text.
 
+#include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -10,10 +12,6 @@
 // cannot hold every file name. Elsewhere they are argv itself.
 std::vector<std::string> CommandLineArguments(int argc, char** argv);
 
-// Lets UTF-8 written to standard output and error show as such in a Windows
-// console (its code page is put back at exit); nothing elsewhere.
-void UseUtf8Console();
-
 // The standard output (Error false) or standard error of the process:
 // whether it has one. A windowed program on Windows has none unless it was
 // started with them redirected.
@@ -21,3 +19,10 @@ bool HasStandardStream(bool error);
 // Writes Text there whole (UTF-8; as wide text to a Windows console);
 // false when it could not.
 bool WriteStandardStream(bool error, std::string_view text);
+
+// Writes UTF-8 text to Stream, standard output or error. A Windows console
+// gets it as UTF-16 (WriteConsoleW), which shows every character whatever
+// the console's code page; anything else (a file, a pipe, and every stream
+// on other systems) gets the UTF-8 bytes. False when the text could not all
+// be written, errno saying why.
+bool WriteConsoleText(std::FILE* stream, std::string_view utf8);

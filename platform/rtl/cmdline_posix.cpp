@@ -9,8 +9,6 @@ std::vector<std::string> CommandLineArguments(int argc, char** argv) {
   return argc > 1 ? std::vector<std::string>(argv + 1, argv + argc) : std::vector<std::string>();
 }
 
-void UseUtf8Console() {}
-
 bool HasStandardStream(bool error) { return fcntl(error ? 2 : 1, F_GETFD) != -1; }
 
 bool WriteStandardStream(bool error, std::string_view text) {
@@ -21,4 +19,8 @@ bool WriteStandardStream(bool error, std::string_view text) {
     text.remove_prefix(static_cast<std::size_t>(n));
   }
   return true;
+}
+
+bool WriteConsoleText(std::FILE* stream, std::string_view utf8) {
+  return std::fwrite(utf8.data(), 1, utf8.size(), stream) == utf8.size();
 }

@@ -244,23 +244,28 @@ TEST_F(SaveTool, ShowTableIsAlignedByDisplayWidth) {
       original[static_cast<std::size_t>(168 + 24 * record[tab] + position[f])] = static_cast<uint8_t>(stats[tab][f]);
   testsupport::WriteFile(Save(), original);
   // The values end where their right-aligned headers do, the slashes stand
-  // one above the other, and wide characters take two columns.
-  const std::string rows[8] = {
-      "ザンベルク           2             45/52      18      14      11       5\n",
-      "ミルダ               1             30/38       9       7      16       6\n",
-      "エルシア             2             28/41       6       8      13       5\n",
-      "タリム               1             50/50     -56      17       8       4\n",
-      "フェネラ             0              9/30       5       6      18       7\n",
-      "ロザナ               1             33/36      11      10      12       5\n",
-      "ガレス               3             60/64      24      21       9       4\n",
-      "ユラン               0              5/9        7       5      15       6\n",
-  };
-  std::string english = "Slot  Character   Ｌｅｖｅｌ  Ｖｉｔａｌｉｔｙ  Ａｔｔ  Ｄｅｆ  Ｄｅｘ  Ｍｏｖ\n";
-  std::string japanese = "スロット  キャラクター  Ｌｅｖｅｌ  Ｖｉｔａｌｉｔｙ  Ａｔｔ  Ｄｅｆ  Ｄｅｘ  Ｍｏｖ\n";
-  for (const auto& row : rows) {
-    english += "１    " + row;
-    japanese += "１        " + row.substr(0, row.find(' ')) + "  " + row.substr(row.find(' '));
-  }
+  // one above the other, and wide characters take two columns. In English
+  // the statistics are named in plain letters.
+  const std::string english =
+      "Slot  Character   Level  Vitality  Att  Def  Dex  Mov\n"
+      "１    ザンベルク      2     45/52   18   14   11    5\n"
+      "１    ミルダ          1     30/38    9    7   16    6\n"
+      "１    エルシア        2     28/41    6    8   13    5\n"
+      "１    タリム          1     50/50  -56   17    8    4\n"
+      "１    フェネラ        0      9/30    5    6   18    7\n"
+      "１    ロザナ          1     33/36   11   10   12    5\n"
+      "１    ガレス          3     60/64   24   21    9    4\n"
+      "１    ユラン          0      5/9     7    5   15    6\n";
+  const std::string japanese =
+      "スロット  キャラクター  Ｌｅｖｅｌ  Ｖｉｔａｌｉｔｙ  Ａｔｔ  Ｄｅｆ  Ｄｅｘ  Ｍｏｖ\n"
+      "１        ザンベルク             2             45/52      18      14      11       5\n"
+      "１        ミルダ                 1             30/38       9       7      16       6\n"
+      "１        エルシア               2             28/41       6       8      13       5\n"
+      "１        タリム                 1             50/50     -56      17       8       4\n"
+      "１        フェネラ               0              9/30       5       6      18       7\n"
+      "１        ロザナ                 1             33/36      11      10      12       5\n"
+      "１        ガレス                 3             60/64      24      21       9       4\n"
+      "１        ユラン                 0              5/9        7       5      15       6\n";
   const TResult en = RunTool(dir, {"show", "savedata.dat", "--slot", "1"}, English);
   EXPECT_EQ(en.Exit, 0) << en.Err;
   EXPECT_EQ(en.Out, english);
@@ -287,7 +292,7 @@ TEST_F(SaveTool, ShowAfterSetShowsTheNewValuesAsJson) {
   const auto signedByte = [&](std::size_t offset) { return std::to_string(static_cast<int8_t>(original[offset])); };
   EXPECT_EQ(r.Out, "{\"file\": \"we\\\"ird\\\\na\\tme.dat\", \"size\": 10000, \"slots\": [\n"
                    "  {\"slot\": 1, \"characters\": [\n"
-                   "    {\"character\": 1, \"name\": \"ザンベルク\", \"offset\": 168, \"level\": 0, \"vitality\": [99, 98], "
+                   "    {\"character\": 1, \"name\": \"ザンベルク\", \"offset\": 168, \"level\": 0, \"vitality1\": 99, \"vitality2\": 98, "
                    "\"att\": " + signedByte(172) + ", \"def\": " + signedByte(174) + ", \"dex\": " + signedByte(177) +
                    ", \"mov\": " + signedByte(179) + "}\n"
                    "  ]}\n"
@@ -472,9 +477,9 @@ const TOutputCase OutputCases[] = {
     {{"show", "savedata.dat", "--slot", "1", "--json"}, TStdout::Full, 1, Lost, TSaveAfter::Unchanged},
     // diff's "the files differ" is an answer, not a failure: lost output is
     // trouble, a closed pipe ends it as any other reader's.
-    {{"diff", "savedata.dat", "savedata.BAK"}, TStdout::Full, 3, Lost, TSaveAfter::Unchanged},
+    {{"diff", "savedata.dat", "savedata.BAK"}, TStdout::Full, 2, Lost, TSaveAfter::Unchanged},
     {{"diff", "savedata.dat", "savedata.BAK"}, TStdout::ClosedPipe, -1, "", TSaveAfter::Unchanged},
-    {{"diff", "savedata.dat", "missing.dat", "--json"}, TStdout::ClosedPipe, 3,
+    {{"diff", "savedata.dat", "missing.dat", "--json"}, TStdout::ClosedPipe, 2,
      "savetool: ファイル \"missing.dat\" を開けません。指定されたファイルまたはフォルダが見つかりません。\n",
      TSaveAfter::Unchanged},
     {{"show", "savedata.dat", "--slot", "1"}, TStdout::Full, 1,
@@ -551,6 +556,56 @@ TEST_F(SaveTool, HelpFollowsTheLocaleAndUsageErrorsExitTwo) {
   }
 }
 
+// The command line read as getopt_long reads it: "-h", "--help" and
+// "--json" count where an option may stand, not as an option's value nor
+// after "--"; the first refusal or help option decides. No case changes the
+// file.
+struct TArgumentCase {
+  const char* Name;
+  std::vector<std::string> Args;
+  int Exit;
+  std::string OutStart;  // the beginning of stdout, "" for none at all
+  std::string Err;       // a part of stderr
+};
+
+const TArgumentCase ArgumentCases[] = {
+    {"-h as --char's value", {"set", "savedata.dat", "--slot", "1", "--char", "-h", "--level", "3"}, 2, "",
+     "given: -h\n"},
+    {"-h where an option may stand", {"set", "savedata.dat", "--slot", "1", "--char", "1", "--level", "3", "-h"}, 0,
+     "Usage: savetool", ""},
+    {"-h after --", {"show", "savedata.dat", "--", "-h"}, 2, "", "unexpected argument: -h\n"},
+    {"help before a refusal", {"set", "savedata.dat", "--help", "--hp", "5"}, 0, "Usage: savetool", ""},
+    {"a refusal before help", {"set", "savedata.dat", "--hp", "5", "--help"}, 2, "", "unknown option: --hp\n"},
+    {"diff's help", {"diff", "savedata.dat", "-h"}, 0, "Usage: savetool", ""},
+    {"--json as --char's value", {"show", "savedata.dat", "--char", "--json"}, 2, "", "given: --json\n"},
+    {"--json after the refusal", {"show", "savedata.dat", "--hp", "--json"}, 2,
+     "{\"errors\": [\n  {\"kind\": \"usage\", \"message\": \"unknown option: --hp\"}", ""},
+    {"diff's usage error is its trouble", {"diff", "savedata.dat", "same.dat", "--slot", "1"}, 2, "",
+     "unknown option: --slot\n"},
+    {"English names the statistics in plain letters",
+     {"set", "savedata.dat", "--slot", "1", "--char", "1", "--vitality", "5/6", "--dry-run"}, 0,
+     "Slot  Character   Statistic         Offset", "Vitality (right)     169"},
+};
+
+TEST_F(SaveTool, HelpAndJsonCountOnlyWhereAnOptionMayStand) {
+  testsupport::WriteFile(dir.file("same.dat"), original);
+  Preset(168, 1);  // Vitality of slot 1, first character: both sides change
+  Preset(169, 2);
+  for (const auto& c : ArgumentCases) {
+    SCOPED_TRACE(c.Name);
+    const TResult r = RunTool(dir, c.Args, English);
+    EXPECT_EQ(r.Exit, c.Exit) << r.Err;
+    if (c.OutStart.empty()) {
+      EXPECT_EQ(r.Out, "");
+    } else {
+      EXPECT_EQ(r.Out.rfind(c.OutStart, 0), 0u) << r.Out;
+    }
+    EXPECT_NE((r.Out + r.Err).find(c.Err), std::string::npos) << r.Out << r.Err;
+    EXPECT_EQ(ReadFile(Save()), original);
+    EXPECT_FALSE(FileExists(Backup()));
+  }
+}
+
 // Every message in the locale's language, with --json a document for every
 // failure, and diff's answer in its exit code.
 struct TLocaleCase {
@@ -564,8 +619,8 @@ struct TLocaleCase {
 const TLocaleCase LocaleCases[] = {
     {"refusals in English", {"set", "savedata.dat", "--slot", "1", "--char", "1", "--level", "5", "--dex", "1x"}, English,
      1, "",
-     "savetool: --level 5 (Ｌｅｖｅｌ): invalid value; the valid values are 0 to 3.\n"
-     "savetool: --dex 1x (Ｄｅｘ): '1x' is not a valid integer.\n"},
+     "savetool: --level 5 (Level): invalid value; the valid values are 0 to 3.\n"
+     "savetool: --dex 1x (Dex): '1x' is not a valid integer.\n"},
     {"refusals in Japanese", {"set", "savedata.dat", "--slot", "1", "--char", "1", "--level", "5", "--dex", "1x"},
      Japanese, 1, "",
      "savetool: --level 5 (Ｌｅｖｅｌ): 値が無効です。有効値は（0～3）です。\n"
@@ -573,13 +628,13 @@ const TLocaleCase LocaleCases[] = {
     {"refusals as JSON, no locale set",
      {"set", "savedata.dat", "--slot", "1", "--char", "1", "--level", "5", "--vitality", "50/１００", "--json"}, NoLocale, 1,
      "{\"errors\": [\n"
-     "  {\"kind\": \"value\", \"message\": \"--level 5 (Ｌｅｖｅｌ): invalid value; the valid values are 0 to 3.\", "
+     "  {\"kind\": \"value\", \"message\": \"--level 5 (Level): invalid value; the valid values are 0 to 3.\", "
      "\"option\": \"--level\", \"value\": \"5\", \"statistic\": \"level\"},\n"
-     "  {\"kind\": \"value\", \"message\": \"--vitality 50/１００ (Ｖｉｔａｌｉｔｙ (right)): invalid value; the valid values "
+     "  {\"kind\": \"value\", \"message\": \"--vitality 50/１００ (Vitality (right)): invalid value; the valid values "
      "are 0 to 99.\", \"option\": \"--vitality\", \"value\": \"50/１００\", \"statistic\": \"vitality2\"}\n"
      "], \"exit_status\": 1}\n",
-     "savetool: --level 5 (Ｌｅｖｅｌ): invalid value; the valid values are 0 to 3.\n"
-     "savetool: --vitality 50/１００ (Ｖｉｔａｌｉｔｙ (right)): invalid value; the valid values are 0 to 99.\n"},
+     "savetool: --level 5 (Level): invalid value; the valid values are 0 to 3.\n"
+     "savetool: --vitality 50/１００ (Vitality (right)): invalid value; the valid values are 0 to 99.\n"},
     {"missing file in English", {"show", "missing.dat"}, English, 1, "",
      "savetool: cannot open \"missing.dat\": No such file or directory.\n"},
     {"missing file as JSON in Japanese", {"show", "missing.dat", "--json"}, Japanese, 1,
@@ -626,11 +681,11 @@ const TLocaleCase LocaleCases[] = {
      ""},
     {"diff of files that differ only in length", {"diff", "full.dat", "short.dat"}, Japanese, 1,
      "A: full.dat\nB: short.dat\n統計値に違いはありません。\n長さ: A 9840 バイト、B 9839 バイト\nその他の異なるバイト: 0\n", ""},
-    {"diff without a file to compare", {"diff", "savedata.dat", "missing.dat", "--json"}, English, 3,
+    {"diff without a file to compare", {"diff", "savedata.dat", "missing.dat", "--json"}, English, 2,
      "{\"errors\": [\n"
      "  {\"kind\": \"file\", \"message\": \"cannot open \\\"missing.dat\\\": No such file or directory.\", "
      "\"operation\": \"open\", \"path\": \"missing.dat\", \"code\": 2}\n"
-     "], \"exit_status\": 3}\n",
+     "], \"exit_status\": 2}\n",
      "savetool: cannot open \"missing.dat\": No such file or directory.\n"},
     {"diff with one file", {"diff", "savedata.dat"}, English, 2, "",
      "savetool: missing argument: FILES A and B\nsavetool: see savetool --help for the usage.\n"},

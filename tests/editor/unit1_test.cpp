@@ -786,6 +786,28 @@ TEST(EditorHelpFile, IsTheProgramsPathWithItsExtensionReplaced) {
   Form1 = nullptr;
 }
 
+// An installed program has its help in share/NAME/ beside its bin/ folder.
+TEST(EditorHelpFile, IsTakenBesideTheProgramFirstThenFromTheInstalledShareFolder) {
+  testsupport::TempDir dir;
+  std::filesystem::create_directories(dir.path() / "bin");
+  std::filesystem::create_directories(dir.path() / "share" / "saveedit");
+  const std::string beside = dir.file("bin/saveedit.HLP"), installed = dir.file("share/saveedit/saveedit.HLP");
+  RegistryFolder registry;
+  headless::Install();
+  const auto helpFile = [&] {
+    TApplication app;
+    app.SetExeName(dir.file("bin/saveedit"));
+    app.CreateForm(Form1);
+    return app.HelpFile().str();
+  };
+  EXPECT_EQ(helpFile(), beside) << "with neither file, the viewer is to name the one beside the program";
+  testsupport::WriteFile(installed, {});
+  EXPECT_EQ(helpFile(), installed);
+  testsupport::WriteFile(beside, {});
+  EXPECT_EQ(helpFile(), beside);
+  Form1 = nullptr;
+}
+
 TEST_F(EditorWindow, AboutOpensAModalBoxOwnedByTheWindowAndDestroysIt) {
   const int owned = form->ComponentCount();
   bool sawBox = false;

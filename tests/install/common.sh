@@ -24,10 +24,13 @@ fail() {
 installed_files() {
   local id=$1 size
   {
-    printf '%s\n' bin/saveedit bin/saveedit.HLP bin/savetool \
-      "share/applications/$id.desktop" "share/metainfo/$id.metainfo.xml" \
+    printf '%s\n' bin/saveedit bin/savetool share/saveedit/saveedit.HLP \
+      "share/applications/$id.desktop" "share/metainfo/$id.metainfo.xml" "share/mime/packages/$id.xml" \
       share/icons/hicolor/scalable/apps/saveedit.svg \
-      share/man/man1/saveedit.1.gz share/man/man1/savetool.1.gz
+      share/man/man1/saveedit.1.gz share/man/man1/savetool.1.gz \
+      share/man/ja/man1/saveedit.1.gz share/man/ja/man1/savetool.1.gz \
+      share/bash-completion/completions/savetool \
+      share/doc/saveedit/copyright share/doc/saveedit/changelog.gz
     for size in 16 32 48 128 256; do
       echo "share/icons/hicolor/${size}x${size}/apps/saveedit.png"
     done

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # The Debian package as `make deb` builds it (CPack in the build folder, here
 # into a folder of its own): exactly the expected files under /usr, owned by
-# root, the programs executable, and a control file with the project's name
-# and version and the dependencies found by dpkg-shlibdeps plus the fonts.
+# root, the programs executable, a control file with the project's name and
+# version, the maintainer and homepage it was configured with, and the
+# dependencies found by dpkg-shlibdeps plus the fonts; and Debian's checker,
+# lintian, finds nothing to say about it.
 #
 #   deb_test.sh BUILD_DIR WORK_DIR APP_ID VERSION
 set -euo pipefail
@@ -11,7 +13,7 @@ set -euo pipefail
 source "$(dirname "$0")/common.sh"
 install_args deb_test "$@"
 
-for tool in cpack dpkg-deb dpkg-shlibdeps; do
+for tool in cpack dpkg-deb dpkg-shlibdeps lintian; do
   command -v "$tool" >/dev/null || fail "$tool is missing (scripts/setup-deps.sh installs it)"
 done
 
@@ -39,12 +41,27 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Package)" = saveedit ] || fail "Package is '$(field Package)'"
 [ "$(field Version)" = "$version" ] || fail "Version is '$(field Version)', the project's is $version"
 [ "$(field Architecture)" = "$arch" ] || fail "Architecture is '$(field Architecture)'"
-[ -n "$(field Maintainer)" ] && [ -n "$(field Section)" ] && [ -n "$(field Priority)" ] ||
-  fail "Maintainer, Section or Priority is missing"
+[ -n "$(field Section)" ] && [ -n "$(field Priority)" ] || fail "Section or Priority is missing"
+configured() { sed -n "s/^$1:[A-Z]*=//p" "$build/CMakeCache.txt"; }
+[ "$(field Maintainer)" = "$(configured SAVEEDIT_MAINTAINER)" ] ||
+  fail "Maintainer is '$(field Maintainer)', configured was '$(configured SAVEEDIT_MAINTAINER)'"
+[ "$(field Homepage)" = "$(configured SAVEEDIT_HOMEPAGE)" ] ||
+  fail "Homepage is '$(field Homepage)', configured was '$(configured SAVEEDIT_HOMEPAGE)'"
 depends=$(field Depends)
 names=$(sed 's/ ([^)]*)//g; s/, /\n/g' <<<"$depends")
 for need in libc6 libstdc++6 libfltk1.3 libx11-6 fonts-ipafont-gothic; do
   grep -qxF "$need" <<<"$names" || fail "Depends lacks $need: $depends"
 done
 if grep -q -- '-dev$' <<<"$names"; then fail "Depends names a development package: $depends"; fi
+# Errors, warnings and information tags fail the test (the hardening tags
+# are information); pedantic ones are shown and pass.
+echo "$ lintian --pedantic -I $(basename "$deb")"
+rc=0
+lintian --pedantic -I "$deb" >"$work/lintian" 2>"$work/lintian.err" || rc=$?
+cat "$work/lintian"
+grep -v '^running with root privileges' "$work/lintian.err" >&2 || true
+if grep -E '^[EWI]: ' "$work/lintian" >/dev/null; then fail "lintian has remarks on the package"; fi
+[ "$rc" = 0 ] || fail "lintian ended with $rc"
+grep -q '^' "$work/lintian" && echo "$test_name: pedantic remarks only, which pass"
+
 echo "$test_name: $(basename "$deb") holds $(wc -l <"$work/files") files; Depends: $depends"
