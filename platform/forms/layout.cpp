@@ -16,6 +16,12 @@ std::optional<TCloseEvent> THandlerTable::FindClose(TForm& form, const std::stri
   return it->second(form);
 }
 
+std::optional<TCloseQueryEvent> THandlerTable::FindCloseQuery(TForm& form, const std::string& name) const {
+  const auto it = FCloseQuery.find(name);
+  if (it == FCloseQuery.end()) return std::nullopt;
+  return it->second(form);
+}
+
 std::optional<TDropFilesEvent> THandlerTable::FindDropFiles(TForm& form, const std::string& name) const {
   const auto it = FDropFiles.find(name);
   if (it == FDropFiles.end()) return std::nullopt;
@@ -161,6 +167,9 @@ public:
   }
   TNotifyEvent Handler() const override { return FReader.Bound(FP, Ident(), &THandlerTable::FindNotify); }
   TCloseEvent CloseHandler() const override { return FReader.Bound(FP, Ident(), &THandlerTable::FindClose); }
+  TCloseQueryEvent CloseQueryHandler() const override {
+    return FReader.Bound(FP, Ident(), &THandlerTable::FindCloseQuery);
+  }
   TDropFilesEvent DropFilesHandler() const override {
     return FReader.Bound(FP, Ident(), &THandlerTable::FindDropFiles);
   }

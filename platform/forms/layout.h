@@ -38,6 +38,14 @@ public:
     return *this;
   }
   template <class F>
+  THandlerTable& CloseQuery(const char* name, void (F::*method)(TObject*, bool&)) {
+    FCloseQuery[name] = [method](TForm& form) -> TCloseQueryEvent {
+      F* self = static_cast<F*>(&form);
+      return [self, method](TObject* sender, bool& canClose) { (self->*method)(sender, canClose); };
+    };
+    return *this;
+  }
+  template <class F>
   THandlerTable& DropFiles(const char* name, void (F::*method)(TObject*, const std::vector<AnsiString>&)) {
     FDropFiles[name] = [method](TForm& form) -> TDropFilesEvent {
       F* self = static_cast<F*>(&form);
@@ -53,12 +61,14 @@ public:
 
   std::optional<TNotifyEvent> FindNotify(TForm& form, const std::string& name) const;
   std::optional<TCloseEvent> FindClose(TForm& form, const std::string& name) const;
+  std::optional<TCloseQueryEvent> FindCloseQuery(TForm& form, const std::string& name) const;
   std::optional<TDropFilesEvent> FindDropFiles(TForm& form, const std::string& name) const;
   std::string_view FindResource(std::string_view name) const;
 
 private:
   std::map<std::string, std::function<TNotifyEvent(TForm&)>> FNotify;
   std::map<std::string, std::function<TCloseEvent(TForm&)>> FClose;
+  std::map<std::string, std::function<TCloseQueryEvent(TForm&)>> FCloseQuery;
   std::map<std::string, std::function<TDropFilesEvent(TForm&)>> FDropFiles;
   std::function<std::string_view(std::string_view)> FResources;
 };
