@@ -47,7 +47,7 @@ const THandlerTable& Handlers() {
 
 // The status bar's marks go before the file name, so that a long path is
 // what the panel cuts, never what the player must see.
-constexpr const char* UnsavedMark = "＊未書き込みの変更あり　";
+constexpr const char* UnsavedMark = "＊未書き込み　";
 
 // A file too short to hold every record (another kind of file, perhaps):
 // a write lengthens it up to a value stored beyond its end.

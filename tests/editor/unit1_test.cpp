@@ -36,7 +36,7 @@ using testsupport::Bytes;
 using Texts = std::vector<std::string>;
 
 // What the status bar puts before the file name while edits are unsaved.
-const std::string kUnsaved = "＊未書き込みの変更あり　";
+const std::string kUnsaved = "＊未書き込み　";
 
 int32_t At(int slot, int tab, int position) { return *savelayout::RecordOffset(slot, tab) + position; }
 
