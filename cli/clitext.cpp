@@ -66,22 +66,6 @@ int DisplayWidth(std::string_view utf8) {
   return width;
 }
 
-std::string HalfWidthDigits(std::string_view utf8) {
-  std::string out;
-  for (std::size_t pos = 0; pos < utf8.size();) {
-    const std::size_t start = pos;
-    const auto cp = DecodeUtf8(utf8, pos);
-    if (cp && *cp >= 0xFF10 && *cp <= 0xFF19) {
-      out += static_cast<char>('0' + (*cp - 0xFF10));
-    } else if (cp && *cp == 0xFF0F) {
-      out += '/';
-    } else {
-      out.append(utf8.substr(start, pos - start));
-    }
-  }
-  return out;
-}
-
 std::string TTextTable::Render() const {
   std::vector<int> widths(FAligns.size(), 0);
   for (const auto& row : FRows)

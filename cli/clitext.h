@@ -18,11 +18,6 @@ const char* Tr(const char* ja, const char* en);
 // takes one.
 int DisplayWidth(std::string_view utf8);
 
-// Text with the full-width digits "０" to "９" and the full-width solidus
-// "／" replaced by their ASCII forms, as a player typing with the Japanese
-// input method enters numbers.
-std::string HalfWidthDigits(std::string_view utf8);
-
 // A table printed with its columns aligned by display width. The first row
 // added is the header.
 class TTextTable {

@@ -52,10 +52,10 @@ void RefuseValue(const char* option, const std::string& given, std::optional<std
 std::optional<int32_t> ParseValue(const std::string& text, std::size_t field, const std::string& given) {
   const auto& f = savelayout::Fields[field];
   const char* option = Statistics[field].Option;
-  const AnsiString number = Trim(AnsiString(HalfWidthDigits(text)));
+  const AnsiString number = Trim(AnsiString(text));
   int32_t value;
   try {
-    value = StrToInt(number);
+    value = TypedStrToInt(number);
   } catch (const EConvertError& e) {
     RefuseValue(option, given, field,
                 JapaneseLocale() ? e.Message().str() : "'" + number.str() + "' is not a valid integer.");
@@ -75,7 +75,7 @@ std::optional<int32_t> ParseValue(const std::string& text, std::size_t field, co
 bool ParseVitality(const TParsedArgs& parsed, TValues& values) {
   const auto* given = parsed.Value("--vitality");
   if (!given) return true;
-  const std::string text = HalfWidthDigits(*given);
+  const std::string text = HalfWidthDigits(AnsiString(*given)).str();
   const auto slash = text.find('/');
   const std::string left = slash == std::string::npos ? "" : text.substr(0, slash);
   const std::string right = slash == std::string::npos ? "" : text.substr(slash + 1);

@@ -24,12 +24,15 @@ std::string FullWidthDigit(int digit) {
   return std::string{'\xEF', '\xBC', static_cast<char>(0x90 + digit)};
 }
 
-// 1 to 8 from ASCII or full-width digits, or 0.
+// 1 to 8, read as a statistic's value is (blanks stripped, ASCII or
+// full-width digits), or 0.
 int ParseOneToEight(const std::string& text) {
-  const std::string t = Trim(AnsiString(HalfWidthDigits(text))).str();
-  for (int n = 1; n <= 8; ++n)
-    if (t == std::to_string(n)) return n;
-  return 0;
+  try {
+    const int32_t n = TypedStrToInt(Trim(AnsiString(text)));
+    return n >= 1 && n <= 8 ? n : 0;
+  } catch (const EConvertError&) {
+    return 0;
+  }
 }
 
 }  // namespace

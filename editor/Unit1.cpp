@@ -37,6 +37,8 @@ const THandlerTable& Handlers() {
         .Notify("TabControl1Change", &TForm1::TabControl1Change)
         .Notify("Edit1Exit", &TForm1::Edit1Exit)
         .Notify("Edit2Exit", &TForm1::Edit2Exit)
+        .Notify("EditChange", &TForm1::EditChange)
+        .CloseQuery("FormCloseQuery", &TForm1::FormCloseQuery)
         .Close("FormClose", &TForm1::FormClose)
         .DropFiles("FormDropFiles", &TForm1::FormDropFiles);
     return t;
@@ -44,13 +46,15 @@ const THandlerTable& Handlers() {
   return table;
 }
 
-// What the status bar says of a loaded file: its name, and for a file too
-// short to hold every record (another kind of file, perhaps) that a write
-// lengthens it up to a value stored beyond its end.
-AnsiString LoadedFileStatus(const AnsiString& fileName, int32_t size) {
-  if (size > savelayout::LastFieldByte) return fileName;
-  return fileName + "（" + IntToStr(size) +
-         " バイト。セーブデータより短いファイルで、末尾より後ろの値を書き込むと伸びます）";
+// The status bar's marks go before the file name, so that a long path is
+// what the panel cuts, never what the player must see.
+constexpr const char* UnsavedMark = "＊未書き込み　";
+
+// A file too short to hold every record (another kind of file, perhaps):
+// a write lengthens it up to a value stored beyond its end.
+AnsiString ShortFileMark(int64_t size) {
+  if (size > savelayout::LastFieldByte) return "";
+  return "短いファイル（" + IntToStr(size) + " バイト）　";
 }
 
 // The help file lies beside the program, named after it. An installed
@@ -118,6 +122,7 @@ void TForm1::ShowRecord(int32_t slot, int32_t tab) {
     FFieldEdits[i]->SetText(IntToStr(QorFileDump1->ReadInt8(savelayout::Fields[i].Position)));
   FShownSlot = slot;
   FShownTab = tab;
+  UpdateStatus();
 }
 
 void TForm1::StoreRecord(int32_t slot, int32_t tab) {
@@ -125,7 +130,52 @@ void TForm1::StoreRecord(int32_t slot, int32_t tab) {
   if (!offset) return;
   QorFileDump1->SetOffset(*offset);
   for (std::size_t i = 0; i < savelayout::Fields.size(); ++i)
-    QorFileDump1->WriteInt8(StrToInt(Trim(FFieldEdits[i]->Text())), savelayout::Fields[i].Position);
+    QorFileDump1->WriteInt8(TypedStrToInt(Trim(FFieldEdits[i]->Text())), savelayout::Fields[i].Position);
+  UpdateStatus();
+}
+
+std::optional<int32_t> TForm1::ShownValue(std::size_t index) {
+  const auto offset = savelayout::RecordOffset(FShownSlot, FShownTab);
+  if (!offset || !TabControl1->Visible()) return std::nullopt;
+  QorFileDump1->SetOffset(*offset);
+  return QorFileDump1->ReadInt8(savelayout::Fields[index].Position);
+}
+
+bool TForm1::HasUnsavedEdits() {
+  if (QorFileDump1->FileName().IsEmpty()) return false;  // nothing loaded, nothing to lose
+  // A record beyond the end of a short file shows zeros and is stored as
+  // such when the player moves on: that lengthens the image, but loses
+  // nothing when it is not written.
+  for (const auto& change : QorFileDump1->Changes())
+    if (change.Loaded || change.Now != 0) return true;
+  for (std::size_t i = 0; i < savelayout::Fields.size(); ++i) {
+    const std::optional<int32_t> shown = ShownValue(i);
+    if (!shown) return false;
+    try {
+      if (TypedStrToInt(Trim(FFieldEdits[i]->Text())) != *shown) return true;
+    } catch (const EConvertError&) {
+      return true;
+    }
+  }
+  return false;
+}
+
+void TForm1::UpdateStatus() {
+  const AnsiString& file = QorFileDump1->FileName();
+  AnsiString text = HasUnsavedEdits() ? AnsiString(UnsavedMark) : AnsiString();
+  if (!FHistoryWarning.IsEmpty()) text += FHistoryWarning;
+  else if (!file.IsEmpty()) text += ShortFileMark(QorFileDump1->LoadedSize()) + file;
+  StatusBar1->Panels()->Items(0)->SetText(text);
+}
+
+bool TForm1::MayDiscardEdits(const AnsiString& before) {
+  if (!HasUnsavedEdits()) return true;
+  const int answer = Application->MessageBox(
+      "ファイル \"" + QorFileDump1->FileName() + "\" に、まだ書き込んでいない変更があります。\n" + before +
+          "、変更を書き込みますか？\n「いいえ」を選ぶと、変更は失われます。",
+      "書き込みの確認", MB_YESNOCANCEL | MB_ICONQUESTION);
+  if (answer == IDYES) return WriteSave();
+  return answer == IDNO;
 }
 
 void TForm1::StartEditing() {
@@ -148,14 +198,22 @@ void TForm1::FormCreate(TObject*) {
 void TForm1::Button1Click(TObject*) {
   const AnsiString chosen = OpenDialog1->FileName();
   OpenDialog1->SetFileName("");
-  if (!OpenDialog1->Execute()) {
-    OpenDialog1->SetFileName(chosen);
-    return;
-  }
-  OpenSaveFile(OpenDialog1->FileName());
+  const bool picked = OpenDialog1->Execute();
+  const AnsiString name = OpenDialog1->FileName();
+  OpenDialog1->SetFileName(chosen);
+  if (picked) OpenSaveFile(name);
 }
 
 void TForm1::OpenSaveFile(const AnsiString& FileName) {
+  if (MayDiscardEdits("ファイル \"" + FileName + "\" を読み込む前に")) LoadSaveFile(FileName);
+}
+
+void TForm1::OpenHandedFile(const AnsiString& FileName) {
+  if (MayDiscardEdits("あとから起動されたプログラムから渡されたファイル \"" + FileName + "\" を読み込む前に"))
+    LoadSaveFile(FileName);
+}
+
+void TForm1::LoadSaveFile(const AnsiString& FileName) {
   OpenDialog1->SetFileName(FileName);
   // The image keeps belonging to the file it was last loaded from, so that a
   // failed load never lets a later write put it over another file; the
@@ -167,7 +225,8 @@ void TForm1::OpenSaveFile(const AnsiString& FileName) {
     ShowMessage(QorFileDump1->ErrMsg());
     return;
   }
-  StatusBar1->Panels()->Items(0)->SetText(LoadedFileStatus(FileName, QorFileDump1->ImageSize()));
+  FHistoryWarning = "";
+  UpdateStatus();
 
   if (RadioGroup1->ItemIndex() < 0) {
     RadioGroup1->SetFocus();
@@ -187,8 +246,6 @@ void TForm1::OpenSaveFiles(const std::vector<AnsiString>& FileNames) {
   OpenSaveFile(FileNames.front());
 }
 
-void TForm1::OpenHandedFile(const AnsiString& FileName) { OpenSaveFile(FileName); }
-
 void TForm1::FormDropFiles(TObject*, const std::vector<AnsiString>& FileNames) { OpenSaveFiles(FileNames); }
 
 void TForm1::RadioGroup1Click(TObject*) {
@@ -207,19 +264,24 @@ void TForm1::TabControl1Change(TObject*) {
 void TForm1::Button2Click(TObject*) { ShowRecord(RadioGroup1->ItemIndex(), TabControl1->TabIndex()); }
 
 // Write.
-void TForm1::Button3Click(TObject*) {
+void TForm1::Button3Click(TObject*) { WriteSave(); }
+
+bool TForm1::WriteSave() {
   const AnsiString target = QorFileDump1->FileName();
   if (target.IsEmpty()) {
     ShowMessage("ファイルを読み込んで下さい");
-    return;
+    return false;
   }
   // The backup takes the name with blanks and control characters at its
   // ends stripped: for a name that has some it would copy another file than
   // the one written.
   if (Trim(target) != target) {
     ShowMessage("ファイル名の前後に空白か制御文字があるため、バックアップを作れません。書き込みませんでした。");
-    return;
+    return false;
   }
+  // Only the box holding the focus can hold what was never checked (the
+  // write may come from a question asked while the player was typing).
+  if (!BoxesAccepted()) return false;
   // After a failed save the file on disk may not be what was loaded; the
   // backup made before that save is the one to keep.
   if (FBackUpKeptFor != target) {
@@ -227,33 +289,33 @@ void TForm1::Button3Click(TObject*) {
     QorBackUpFile1->SetBackUpFileName("");
     if (!QorBackUpFile1->BackUp()) {
       ShowMessage(QorBackUpFile1->ErrMsg());
-      return;
+      return false;
     }
     KeepInHistory(Trim(target));
   }
   StoreRecord(FShownSlot, FShownTab);
-  if (QorFileDump1->SaveFile()) {
-    FBackUpKeptFor = "";
-    ShowMessage("データを書き換えました。");
-  } else {
+  if (!QorFileDump1->SaveFile()) {
     FBackUpKeptFor = target;
     ShowMessage(QorFileDump1->ErrMsg());
+    return false;
   }
+  FBackUpKeptFor = "";
+  UpdateStatus();
+  ShowMessage("データを書き換えました。");
+  return true;
 }
 
 void TForm1::KeepInHistory(const AnsiString& fileName) {
-  TStatusPanel* panel = StatusBar1->Panels()->Items(0);
   try {
     TBackUpHistory().Keep(fileName);
-    if (!FHistoryWarning.IsEmpty() && panel->Text() == FHistoryWarning) panel->SetText(fileName);
     FHistoryWarning = "";
   } catch (const Exception& e) {
-    // The reason first: the panel has room for little more.
+    // The system's short reason: the panel has room for little more.
     const auto* fileError = dynamic_cast<const EStreamError*>(&e);
     const AnsiString reason = fileError && fileError->ErrorCode() ? SysErrorMessage(fileError->ErrorCode()) : e.Message();
     FHistoryWarning = "バックアップ履歴にコピーできませんでした。" + reason;
-    panel->SetText(FHistoryWarning);
   }
+  UpdateStatus();
 }
 
 // Help.
@@ -269,22 +331,58 @@ void TForm1::Button5Click(TObject*) {
   box->ShowModal();
 }
 
-// Exit.
+// Exit. Its question names unsaved edits too, so the close asks no more.
 void TForm1::Button6Click(TObject*) {
-  if (Application->MessageBox("作業を終了しますか？", "終了", MB_YESNO | MB_ICONQUESTION) == IDYES) Close();
+  AnsiString question = "作業を終了しますか？";
+  if (HasUnsavedEdits()) question += "\nファイルに書き込んでいない変更は失われます。";
+  if (Application->MessageBox(question, "終了", MB_YESNO | MB_ICONQUESTION) != IDYES) return;
+  FExitConfirmed = true;
+  Close();
+  FExitConfirmed = false;
+}
+
+// The close box, Alt+F4, and Close() from code.
+void TForm1::FormCloseQuery(TObject*, bool& CanClose) {
+  if (!FExitConfirmed) CanClose = MayDiscardEdits("終了する前に");
+}
+
+bool TForm1::AcceptBox(std::size_t index) {
+  TEdit& edit = *FFieldEdits[index];
+  const savelayout::Field& field = savelayout::Fields[index];
+  const std::optional<int32_t> shown = ShownValue(index);
+  // The refused text goes, and what the box showed before comes back, so
+  // that a second try stores nothing the player did not type.
+  const auto putBack = [&] {
+    edit.SetText(shown ? IntToStr(*shown) : AnsiString("0"));
+    UpdateStatus();
+  };
+  int32_t value;
+  try {
+    value = TypedStrToInt(Trim(edit.Text()));
+  } catch (const EConvertError& e) {
+    Application->ShowException(e);
+    putBack();
+    return false;
+  }
+  // A value the box was filled with is no typing of the player's, even out
+  // of range (a byte above 127 shows as a negative number): it goes back
+  // into the file as it came.
+  if (value == shown || (value >= field.Min && value <= field.Max)) return true;
+  Application->MessageBox(AnsiString(savelayout::RangeMessage(field)), "入力確認", MB_OK | MB_ICONINFORMATION);
+  putBack();
+  return false;
+}
+
+bool TForm1::BoxesAccepted() {
+  if (!ShownValue(0)) return true;  // no record shown: the boxes are not the player's
+  for (std::size_t i = 0; i < savelayout::Fields.size(); ++i)
+    if (!AcceptBox(i)) return false;
+  return true;
 }
 
 void TForm1::CheckRange(TEdit& edit) {
-  for (std::size_t i = 0; i < savelayout::Fields.size(); ++i) {
-    if (FFieldEdits[i] != &edit) continue;
-    const savelayout::Field& field = savelayout::Fields[i];
-    const int32_t value = StrToInt(Trim(edit.Text()));
-    if (value < field.Min || value > field.Max) {
-      Application->MessageBox(AnsiString(savelayout::RangeMessage(field)), "入力確認", MB_OK | MB_ICONINFORMATION);
-      edit.SetText("0");
-    }
-    return;
-  }
+  for (std::size_t i = 0; i < savelayout::Fields.size(); ++i)
+    if (FFieldEdits[i] == &edit) AcceptBox(i);
 }
 
 void TForm1::Edit1Exit(TObject*) { CheckRange(*Edit1); }
@@ -292,5 +390,8 @@ void TForm1::Edit1Exit(TObject*) { CheckRange(*Edit1); }
 void TForm1::Edit2Exit(TObject* Sender) {
   if (auto* edit = dynamic_cast<TEdit*>(Sender)) CheckRange(*edit);
 }
+
+// Typing in a box: the status bar tells whether something is left unsaved.
+void TForm1::EditChange(TObject*) { UpdateStatus(); }
 
 void TForm1::FormClose(TObject*, TCloseAction&) { StoreFormPlacement(*this, "UNIT1"); }

@@ -11,6 +11,7 @@ object Form1: TForm1
   Position = poScreenCenter
   AllowDropFiles = True
   OnClose = FormClose
+  OnCloseQuery = FormCloseQuery
   OnCreate = FormCreate
   OnDropFiles = FormDropFiles
   object RadioGroup1: TRadioGroup
@@ -138,6 +139,7 @@ object Form1: TForm1
       Height = 23
       TabOrder = 0
       Text = '0'
+      OnChange = EditChange
       OnExit = Edit1Exit
     end
     object Edit2: TEdit
@@ -147,6 +149,7 @@ object Form1: TForm1
       Height = 23
       TabOrder = 1
       Text = '0'
+      OnChange = EditChange
       OnExit = Edit2Exit
     end
     object Edit3: TEdit
@@ -156,6 +159,7 @@ object Form1: TForm1
       Height = 23
       TabOrder = 2
       Text = '0'
+      OnChange = EditChange
       OnExit = Edit2Exit
     end
     object Edit4: TEdit
@@ -165,6 +169,7 @@ object Form1: TForm1
       Height = 23
       TabOrder = 3
       Text = '0'
+      OnChange = EditChange
       OnExit = Edit2Exit
     end
     object Edit5: TEdit
@@ -174,6 +179,7 @@ object Form1: TForm1
       Height = 23
       TabOrder = 4
       Text = '0'
+      OnChange = EditChange
       OnExit = Edit2Exit
     end
     object Edit6: TEdit
@@ -183,6 +189,7 @@ object Form1: TForm1
       Height = 23
       TabOrder = 5
       Text = '0'
+      OnChange = EditChange
       OnExit = Edit2Exit
     end
     object Edit7: TEdit
@@ -192,6 +199,7 @@ object Form1: TForm1
       Height = 23
       TabOrder = 6
       Text = '0'
+      OnChange = EditChange
       OnExit = Edit2Exit
     end
   end
@@ -208,6 +216,7 @@ object Form1: TForm1
     Font.Style = [fsBold]
     ParentFont = False
     TabOrder = 2
+    HeldByRefusal = False
     OnClick = Button1Click
   end
   object Button2: TButton
@@ -223,6 +232,7 @@ object Form1: TForm1
     Font.Style = [fsBold]
     ParentFont = False
     TabOrder = 3
+    HeldByRefusal = False
     OnClick = Button2Click
   end
   object Button3: TButton
@@ -253,6 +263,7 @@ object Form1: TForm1
     Font.Style = [fsBold]
     ParentFont = False
     TabOrder = 5
+    HeldByRefusal = False
     OnClick = Button4Click
   end
   object Button5: TButton
@@ -268,6 +279,7 @@ object Form1: TForm1
     Font.Style = [fsBold]
     ParentFont = False
     TabOrder = 6
+    HeldByRefusal = False
     OnClick = Button5Click
   end
   object Button6: TButton
@@ -283,6 +295,7 @@ object Form1: TForm1
     Font.Style = [fsBold]
     ParentFont = False
     TabOrder = 7
+    HeldByRefusal = False
     OnClick = Button6Click
   end
   object StatusBar1: TStatusBar

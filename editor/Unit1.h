@@ -6,10 +6,12 @@
 // The window keeps one shown record: the slot and tab whose values the edit
 // boxes hold. Switching slot or tab first stores the boxes into the shown
 // record of the in-memory image, then fills them from the chosen record.
-// Nothing reaches the disk until the write button.
+// Nothing reaches the disk until the write button; what was typed or stored
+// and not yet written is never thrown away without asking.
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "components/qorbkup.h"
@@ -46,18 +48,21 @@ public:
   void TabControl1Change(TObject* Sender);
   void Edit1Exit(TObject* Sender);
   void Edit2Exit(TObject* Sender);
+  void EditChange(TObject* Sender);
+  void FormCloseQuery(TObject* Sender, bool& CanClose);
   void FormClose(TObject* Sender, TCloseAction& Action);
   void FormDropFiles(TObject* Sender, const std::vector<AnsiString>& FileNames);
 
-  // Loads FileName into the editor. Every way of opening a file goes
-  // through here: the dialog, the command line, a drop, and a file handed
-  // over by a later start.
+  // Loads FileName into the editor, after asking what to do with unsaved
+  // edits when there are some. Every way of opening a file goes through
+  // here or OpenHandedFile: the dialog, the command line, a drop.
   void OpenSaveFile(const AnsiString& FileName);
+  // The same for a file handed over by a later start of the program: the
+  // question about unsaved edits says where the file came from.
+  void OpenHandedFile(const AnsiString& FileName);
   // Files given at once (dropped, or on the command line): one is opened,
   // several are refused with OneFileOnly.
   void OpenSaveFiles(const std::vector<AnsiString>& FileNames);
-  // A file handed over by a later start of the program.
-  void OpenHandedFile(const AnsiString& FileName);
   static constexpr const char* OneFileOnly = "開くファイルは一つだけにして下さい。";
 
 private:
@@ -67,9 +72,32 @@ private:
   // Writes the edit boxes into the record of (Slot, Tab), field by field;
   // a text that is not an integer raises EConvertError at its field.
   void StoreRecord(int32_t slot, int32_t tab);
-  // The range check of an edit box that lost the focus.
+  // The value of field Index in the shown record of the image, or nothing
+  // while no record is shown.
+  std::optional<int32_t> ShownValue(std::size_t index);
+  // The check of field Index's box: a value typed there that is no integer
+  // or lies outside the field's range is refused with its message, and the
+  // box gets the record's value back. False when it refused.
+  bool AcceptBox(std::size_t index);
+  // AcceptBox for every box while a record is shown.
+  bool BoxesAccepted();
   void CheckRange(TEdit& edit);
   void StartEditing();
+  // The load itself, without the question.
+  void LoadSaveFile(const AnsiString& fileName);
+  // Writes the image, with the boxes stored into the shown record, over the
+  // loaded file after making its backup; true when the file was written.
+  bool WriteSave();
+  // Whether the image or a box holds what the file does not: a value typed
+  // or stored since the last load or write.
+  bool HasUnsavedEdits();
+  // Before something that throws unsaved edits away (Before says what, as
+  // "... 前に"): asks whether to write them first, throw them away or not go
+  // on. True to go on; without unsaved edits, at once.
+  bool MayDiscardEdits(const AnsiString& before);
+  // Shows in the status bar the file a write goes to, with what the player
+  // should know about it.
+  void UpdateStatus();
   // Keeps the file's content in the backup history too; a copy that fails
   // stops nothing, and the status bar says so.
   void KeepInHistory(const AnsiString& fileName);
@@ -83,6 +111,8 @@ private:
   AnsiString FBackUpKeptFor;
   // What the status bar shows while the last history copy failed.
   AnsiString FHistoryWarning;
+  // The exit button asked already; the close that follows asks nothing.
+  bool FExitConfirmed = false;
 };
 
 extern TForm1* Form1;

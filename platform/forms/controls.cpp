@@ -24,7 +24,7 @@ TControl::~TControl() {
 }
 
 void TControl::Changed(TChange what) {
-  if (!FPeer || FFromWidget) return;
+  if (!FPeer || FFromWidget == what) return;
   const bool was = FPushing;
   FPushing = true;
   try {

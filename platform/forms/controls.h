@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <typeinfo>
 #include <vector>
 
@@ -120,18 +121,20 @@ public:
 
   TControlPeer* Peer() const noexcept { return FPeer.get(); }
   void SetPeer(std::unique_ptr<TControlPeer> peer) { FPeer = std::move(peer); }
-  // Tells the peer, if there is one, unless the change came from its own
-  // widget (see ChangeFromWidget).
+  // Tells the peer, if there is one, unless the change is the one its own
+  // widget reported (see ChangeFromWidget).
   void Changed(TChange what);
 
   // The one rule against echoes between a control and its widget:
-  // - Runs Change, a change the user made in the control's own widget (typed
-  //   a text, chose an item): the control stores it, and the widget, which
-  //   shows it already, is not told it back.
+  // - Runs Change, the change of What the user made in the control's own
+  //   widget (typed a text, chose an item): the control stores it, and the
+  //   widget, which shows it already, is not told it back. Every other
+  //   change reaches the widget, whoever makes it: the layer choosing for the
+  //   user (Ctrl+Tab), a handler, or a choice that is not carried out.
   template <class F>
-  void ChangeFromWidget(F&& change) {
-    const bool was = FFromWidget;
-    FFromWidget = true;
+  void ChangeFromWidget(TChange what, F&& change) {
+    const std::optional<TChange> was = FFromWidget;
+    FFromWidget = what;
     try {
       change();
     } catch (...) {
@@ -162,7 +165,7 @@ private:
   bool FUpdatingFont = false;
   TColor FColor = clBtnFace;
   int FTag = 0;
-  bool FFromWidget = false;
+  std::optional<TChange> FFromWidget;
   bool FPushing = false;
   std::unique_ptr<TControlPeer> FPeer;
 };

@@ -7,6 +7,7 @@
 // Message box flags and results, with their familiar values.
 constexpr unsigned MB_OK = 0x00;
 constexpr unsigned MB_OKCANCEL = 0x01;
+constexpr unsigned MB_YESNOCANCEL = 0x03;
 constexpr unsigned MB_YESNO = 0x04;
 constexpr unsigned MB_ICONERROR = 0x10;
 constexpr unsigned MB_ICONSTOP = MB_ICONERROR;

@@ -192,7 +192,17 @@ void TForm::Show() {
   if (OnShow) OnShow(this);
 }
 
+bool TForm::CloseQuery() {
+  bool canClose = true;
+  if (OnCloseQuery) OnCloseQuery(this, canClose);
+  return canClose;
+}
+
 bool TForm::CloseModal() {
+  if (!CloseQuery()) {
+    FModalResult = mrNone;
+    return false;
+  }
   TCloseAction action = TCloseAction::caHide;
   if (OnClose) OnClose(this, action);
   if (action == TCloseAction::caNone) {
@@ -227,6 +237,7 @@ void TForm::Close() {
     FModalResult = mrCancel;
     return;
   }
+  if (!CloseQuery()) return;
   TCloseAction action = TCloseAction::caHide;
   if (OnClose) OnClose(this, action);
   if (action == TCloseAction::caNone) return;
@@ -262,7 +273,6 @@ void TApplication::SetExeName(const AnsiString& path) {
   if (dot != std::string::npos) name.resize(dot);
   for (std::size_t i = 0; i < name.size(); ++i) {
     char& c = name[i];
-    if (i == 0 && c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
     if (i > 0 && c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   }
   FTitle = AnsiString(name);
@@ -308,6 +318,7 @@ bool TForm::ReadProperty(const TLayoutProperty& p) {
   else if (n == "OnCreate") OnCreate = p.Handler();
   else if (n == "OnShow") OnShow = p.Handler();
   else if (n == "OnClose") OnClose = p.CloseHandler();
+  else if (n == "OnCloseQuery") OnCloseQuery = p.CloseQueryHandler();
   else if (n == "AllowDropFiles") SetAllowDropFiles(p.Bool());
   else if (n == "OnDropFiles") OnDropFiles = p.DropFilesHandler();
   else return TWinControl::ReadProperty(p);

@@ -71,6 +71,9 @@ public:
   void SelectNext(bool forward);
 
   TNotifyEvent OnCreate;
+  // Asked first when the form is to close (Close, the close box, Alt+F4);
+  // it may keep the form open.
+  TCloseQueryEvent OnCloseQuery;
   TCloseEvent OnClose;
   TNotifyEvent OnShow;
 
@@ -95,9 +98,11 @@ public:
   bool Modal() const noexcept { return FModal; }
   TModalResult ModalResult() const noexcept { return FModalResult; }
   void SetModalResult(TModalResult v) { FModalResult = v; }
-  // Asks the form to close: OnClose decides; the main form's close ends the
-  // program, a modal form's ends its ShowModal.
+  // Asks the form to close: OnCloseQuery, then OnClose decide; the main
+  // form's close ends the program, a modal form's ends its ShowModal.
   void Close();
+  // OnCloseQuery's answer: whether the form may close.
+  bool CloseQuery();
 
   // Centres the form on a screen of that size when Position asks for it.
   void PlaceOnScreen(int screenWidth, int screenHeight);
@@ -145,7 +150,8 @@ public:
 
   // The executable's path; setting it sets the title by the classic rule:
   // the file name after the last path separator, cut at its first ".",
-  // the first letter upper case and the rest lower case.
+  // its first character as it is and the rest in lower case (SAVEEDIT.EXE
+  // gives "Saveedit", saveedit gives "saveedit").
   const AnsiString& ExeName() const noexcept { return FExeName; }
   void SetExeName(const AnsiString& path);
   const AnsiString& Title() const noexcept { return FTitle; }

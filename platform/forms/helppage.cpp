@@ -482,6 +482,23 @@ private:
 
 TDocument Parse(std::string_view html) { return TParser().Run(html); }
 
+std::string NotAPage(std::string_view bytes, const std::string& path) {
+  // The classic help compiler's files begin with this magic number.
+  if (bytes.substr(0, 4) == std::string_view("\x3F\x5F\x03\x00", 4))
+    return "ヘルプファイル \"" + path + "\" は Windows ヘルプ形式のファイルです。このプログラムのヘルプは HTML のページなので、表示できません。";
+  // HTML is text: no control characters but blanks and line ends, and a tag
+  // (or a comment) first, after a byte order mark and blanks.
+  const bool text = std::none_of(bytes.begin(), bytes.end(), [](char c) {
+    const auto b = static_cast<unsigned char>(c);
+    return (b < 0x20 && b != '\t' && b != '\n' && b != '\r' && b != '\f') || b == 0x7F;
+  });
+  std::string_view rest = bytes;
+  if (rest.substr(0, 3) == "\xEF\xBB\xBF") rest.remove_prefix(3);
+  while (!rest.empty() && IsSpace(rest.front())) rest.remove_prefix(1);
+  if (text && !rest.empty() && rest.front() == '<') return "";
+  return "ヘルプファイル \"" + path + "\" はヘルプのページ（HTML）ではないため、表示できません。";
+}
+
 TLayout Lay(const TDocument& doc, int width, TMeasure& measure) {
   TLayout out;
   TLayouter flow(out, measure);

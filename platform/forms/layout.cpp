@@ -4,22 +4,32 @@
 
 #include "forms/dfmparse.h"
 
-std::optional<TNotifyEvent> THandlerTable::FindNotify(TForm& form, const std::string& name) const {
-  const auto it = FNotify.find(name);
-  if (it == FNotify.end()) return std::nullopt;
+namespace {
+
+template <class Event>
+std::optional<Event> Bind(const std::map<std::string, std::function<Event(TForm&)>>& handlers, TForm& form,
+                          const std::string& name) {
+  const auto it = handlers.find(name);
+  if (it == handlers.end()) return std::nullopt;
   return it->second(form);
+}
+
+}  // namespace
+
+std::optional<TNotifyEvent> THandlerTable::FindNotify(TForm& form, const std::string& name) const {
+  return Bind(FNotify, form, name);
 }
 
 std::optional<TCloseEvent> THandlerTable::FindClose(TForm& form, const std::string& name) const {
-  const auto it = FClose.find(name);
-  if (it == FClose.end()) return std::nullopt;
-  return it->second(form);
+  return Bind(FClose, form, name);
+}
+
+std::optional<TCloseQueryEvent> THandlerTable::FindCloseQuery(TForm& form, const std::string& name) const {
+  return Bind(FCloseQuery, form, name);
 }
 
 std::optional<TDropFilesEvent> THandlerTable::FindDropFiles(TForm& form, const std::string& name) const {
-  const auto it = FDropFiles.find(name);
-  if (it == FDropFiles.end()) return std::nullopt;
-  return it->second(form);
+  return Bind(FDropFiles, form, name);
 }
 
 std::string_view THandlerTable::FindResource(std::string_view name) const {
@@ -161,6 +171,9 @@ public:
   }
   TNotifyEvent Handler() const override { return FReader.Bound(FP, Ident(), &THandlerTable::FindNotify); }
   TCloseEvent CloseHandler() const override { return FReader.Bound(FP, Ident(), &THandlerTable::FindClose); }
+  TCloseQueryEvent CloseQueryHandler() const override {
+    return FReader.Bound(FP, Ident(), &THandlerTable::FindCloseQuery);
+  }
   TDropFilesEvent DropFilesHandler() const override {
     return FReader.Bound(FP, Ident(), &THandlerTable::FindDropFiles);
   }

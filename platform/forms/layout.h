@@ -23,26 +23,22 @@ class THandlerTable {
 public:
   template <class F>
   THandlerTable& Notify(const char* name, void (F::*method)(TObject*)) {
-    FNotify[name] = [method](TForm& form) -> TNotifyEvent {
-      F* self = static_cast<F*>(&form);
-      return [self, method](TObject* sender) { (self->*method)(sender); };
-    };
+    FNotify[name] = Binder<TNotifyEvent>(method);
     return *this;
   }
   template <class F>
   THandlerTable& Close(const char* name, void (F::*method)(TObject*, TCloseAction&)) {
-    FClose[name] = [method](TForm& form) -> TCloseEvent {
-      F* self = static_cast<F*>(&form);
-      return [self, method](TObject* sender, TCloseAction& action) { (self->*method)(sender, action); };
-    };
+    FClose[name] = Binder<TCloseEvent>(method);
+    return *this;
+  }
+  template <class F>
+  THandlerTable& CloseQuery(const char* name, void (F::*method)(TObject*, bool&)) {
+    FCloseQuery[name] = Binder<TCloseQueryEvent>(method);
     return *this;
   }
   template <class F>
   THandlerTable& DropFiles(const char* name, void (F::*method)(TObject*, const std::vector<AnsiString>&)) {
-    FDropFiles[name] = [method](TForm& form) -> TDropFilesEvent {
-      F* self = static_cast<F*>(&form);
-      return [self, method](TObject* sender, const std::vector<AnsiString>& files) { (self->*method)(sender, files); };
-    };
+    FDropFiles[name] = Binder<TDropFilesEvent>(method);
     return *this;
   }
   // Bytes of a picture named in the layout (Picture.Name = 'back.bmp').
@@ -53,12 +49,23 @@ public:
 
   std::optional<TNotifyEvent> FindNotify(TForm& form, const std::string& name) const;
   std::optional<TCloseEvent> FindClose(TForm& form, const std::string& name) const;
+  std::optional<TCloseQueryEvent> FindCloseQuery(TForm& form, const std::string& name) const;
   std::optional<TDropFilesEvent> FindDropFiles(TForm& form, const std::string& name) const;
   std::string_view FindResource(std::string_view name) const;
 
 private:
+  // What binds Method to the form a layout is read into.
+  template <class Event, class F, class... Args>
+  static std::function<Event(TForm&)> Binder(void (F::*method)(TObject*, Args...)) {
+    return [method](TForm& form) -> Event {
+      F* self = static_cast<F*>(&form);
+      return [self, method](TObject* sender, Args... args) { (self->*method)(sender, args...); };
+    };
+  }
+
   std::map<std::string, std::function<TNotifyEvent(TForm&)>> FNotify;
   std::map<std::string, std::function<TCloseEvent(TForm&)>> FClose;
+  std::map<std::string, std::function<TCloseQueryEvent(TForm&)>> FCloseQuery;
   std::map<std::string, std::function<TDropFilesEvent(TForm&)>> FDropFiles;
   std::function<std::string_view(std::string_view)> FResources;
 };

@@ -40,6 +40,7 @@ public:
   // The handler the property names, from the form's table.
   virtual TNotifyEvent Handler() const = 0;
   virtual TCloseEvent CloseHandler() const = 0;
+  virtual TCloseQueryEvent CloseQueryHandler() const = 0;
   virtual TDropFilesEvent DropFilesHandler() const = 0;
   // The bytes of the picture the property names.
   virtual std::string_view Resource() const = 0;

@@ -91,6 +91,7 @@ bool TButton::ReadProperty(const TLayoutProperty& p) {
   if (n == "ModalResult") SetModalResult(p.Int());
   else if (n == "Default") SetDefault(p.Bool());
   else if (n == "Cancel") SetCancel(p.Bool());
+  else if (n == "HeldByRefusal") SetHeldByRefusal(p.Bool());
   else return TWinControl::ReadProperty(p);
   return true;
 }

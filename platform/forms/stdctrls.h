@@ -52,12 +52,20 @@ public:
   void SetDefault(bool v) { FDefault = v; Changed(TChange::Appearance); }
   bool Cancel() const noexcept { return FCancel; }
   void SetCancel(bool v) { FCancel = v; }
+  // Whether a click waits for the control being left to let the focus go:
+  // when that control's exit handler has something to say (a value it
+  // refuses), the click is not carried out. A button whose action throws
+  // away what that control holds, or leaves it alone, says False and acts
+  // after the message.
+  bool HeldByRefusal() const noexcept { return FHeldByRefusal; }
+  void SetHeldByRefusal(bool v) { FHeldByRefusal = v; }
   void Click() override;
 
 private:
   TModalResult FModalResult = mrNone;
   bool FDefault = false;
   bool FCancel = false;
+  bool FHeldByRefusal = true;
 };
 
 class TEdit : public TWinControl {

@@ -39,7 +39,16 @@ TTabControl* FirstTabControl(const TWinControl& parent) {
 
 void Click(TControl& control) {
   if (!Usable(control)) return;
-  if (!TakeFocus(control)) return;
+  TForm* form = control.ParentForm();
+  TWinControl* leaving = form ? form->ActiveControl() : nullptr;
+  if (!TakeFocus(control)) {
+    // The control being left refused to let the focus go (its exit handler
+    // had something to say) and kept it: a button whose action does not
+    // depend on that control's value still acts; any other click, or one
+    // after a handler sent the focus elsewhere, is dropped.
+    const auto* button = dynamic_cast<const TButton*>(&control);
+    if (!button || button->HeldByRefusal() || !form || !leaving || form->ActiveControl() != leaving) return;
+  }
   if (!Usable(control)) return;  // an exit handler may have disabled it
   Guarded([&] { control.Click(); });
 }
@@ -56,7 +65,7 @@ void EditText(TEdit& edit, const AnsiString& text) {
     return;
   }
   if (edit.Text() == text) return;
-  edit.ChangeFromWidget([&] { edit.SetText(text); });
+  edit.ChangeFromWidget(TChange::Text, [&] { edit.SetText(text); });
   Guarded([&] { if (edit.OnChange) edit.OnChange(&edit); });
 }
 
@@ -66,12 +75,12 @@ void EditLines(TMemo& memo, const AnsiString& text) {
     memo.Changed(TChange::Lines);
     return;
   }
-  memo.ChangeFromWidget([&] { memo.Lines()->SetText(text); });
+  memo.ChangeFromWidget(TChange::Lines, [&] { memo.Lines()->SetText(text); });
 }
 
 void MoveForm(TForm& form, int left, int top, int width, int height) {
   if (form.Pushing()) return;
-  form.ChangeFromWidget([&] { form.SetBounds(left, top, width, height); });
+  form.ChangeFromWidget(TChange::Bounds, [&] { form.SetBounds(left, top, width, height); });
 }
 
 void SelectRadio(TRadioGroup& group, int index) {
@@ -81,12 +90,18 @@ void SelectRadio(TRadioGroup& group, int index) {
     return;
   }
   if (group.ItemIndex() == index) return;
-  group.ChangeFromWidget([&] { group.SetItemIndex(index); });
+  group.ChangeFromWidget(TChange::ItemIndex, [&] { group.SetItemIndex(index); });
   Guarded([&] { group.Click(); });
 }
 
-void SelectTab(TTabControl& tabs, int index) {
-  if (tabs.Pushing()) return;
+namespace {
+
+// Chooses tab Index as a click on it would: the focus first, then
+// OnChanging, which may keep the old tab, then OnChange. FromWidget: the
+// widget shows Index already (the user chose it there), so only a choice that
+// is not carried out is told back to it; otherwise the layer chose for the
+// user, and the widget is told either way.
+void ChooseTab(TTabControl& tabs, int index, bool fromWidget) {
   bool allow = Usable(tabs) && index >= 0 && index < tabs.Tabs()->Count() && TakeFocus(tabs);
   if (allow && tabs.TabIndex() == index) return;
   if (allow) Guarded([&] { if (tabs.OnChanging) tabs.OnChanging(&tabs, allow); });
@@ -94,8 +109,21 @@ void SelectTab(TTabControl& tabs, int index) {
     tabs.Changed(TChange::TabIndex);
     return;
   }
-  tabs.ChangeFromWidget([&] { tabs.SetTabIndex(index); });
+  if (fromWidget) tabs.ChangeFromWidget(TChange::TabIndex, [&] { tabs.SetTabIndex(index); });
+  else tabs.SetTabIndex(index);
   Guarded([&] { if (tabs.OnChange) tabs.OnChange(&tabs); });
+}
+
+}  // namespace
+
+void SelectTab(TTabControl& tabs, int index) {
+  if (tabs.Pushing()) return;
+  ChooseTab(tabs, index, true);
+}
+
+void StepTab(TTabControl& tabs, bool forward) {
+  const int next = tabs.TabIndex() + (forward ? 1 : -1);
+  if (next >= 0 && next < tabs.Tabs()->Count()) ChooseTab(tabs, next, false);
 }
 
 void TabKey(TForm& form, bool forward) {
@@ -113,7 +141,7 @@ void NextTab(TForm& form, bool forward) {
   const int count = tabs->Tabs()->Count();
   if (count == 0) return;
   const int at = tabs->TabIndex();
-  SelectTab(*tabs, at < 0 ? 0 : (at + (forward ? 1 : count - 1)) % count);
+  ChooseTab(*tabs, at < 0 ? 0 : (at + (forward ? 1 : count - 1)) % count, false);
 }
 
 void CloseBox(TForm& form) {

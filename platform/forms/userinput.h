@@ -7,15 +7,18 @@
 // What the user changed in a widget (a text, a choice) is stored without
 // being told back to that widget, which shows it already; what a widget
 // reports while its peer is being told a change is that change coming back,
-// and is dropped. A choice that is not carried out (a handler kept the focus
-// where it was) is told back, so the widget shows the control's own value
-// again.
+// and is dropped. Everything else reaches the widget: a choice the layer
+// makes for the user (Ctrl+Tab), what a handler sets, and a choice that is
+// not carried out (a handler kept the focus where it was), which is told
+// back so that the widget shows the control's own value again.
 
 #include "forms/forms.h"
 
 namespace userinput {
 
-// A mouse click (or Space/Enter on a focused button).
+// A mouse click (or Space/Enter on a focused button). When the control
+// being left keeps the focus (its exit handler had something to say), the
+// click is dropped, unless it is on a button that is not HeldByRefusal.
 void Click(TControl& control);
 // The keyboard focus moved to Control by the user (a click into an edit box).
 // Returns false when a handler moved it elsewhere.
@@ -29,8 +32,12 @@ void EditLines(TMemo& memo, const AnsiString& text);
 void MoveForm(TForm& form, int left, int top, int width, int height);
 // The user chose an item of a radio group.
 void SelectRadio(TRadioGroup& group, int index);
-// The user chose a tab.
+// The user chose a tab in the widget, which shows it already.
 void SelectTab(TTabControl& tabs, int index);
+// The left (Forward false) or right arrow key on a tab control holding the
+// focus: the tab beside the selected one, none past either end, chosen as a
+// click on it would.
+void StepTab(TTabControl& tabs, bool forward);
 // Tab (Forward) or Shift+Tab.
 void TabKey(TForm& form, bool forward);
 // Ctrl+Tab (Forward) or Ctrl+Shift+Tab, anywhere in the form: the next or

@@ -3,6 +3,12 @@
 #include <charconv>
 #include <string>
 
+namespace {
+
+EConvertError NotAnInteger(const AnsiString& s) { return EConvertError("'" + s + "' は有効な整数値ではありません"); }
+
+}  // namespace
+
 int32_t StrToInt(const AnsiString& s) {
   const std::string& text = s.str();
   const char* first = text.data();
@@ -12,7 +18,7 @@ int32_t StrToInt(const AnsiString& s) {
   const auto [end, ec] = std::from_chars(first, last, value, 10);
   const bool digits = first != last && (*first != '-' || first + 1 != last);
   if (!digits || ec != std::errc() || end != last || (text.size() > 1 && text[0] == '+' && text[1] == '-'))
-    throw EConvertError("'" + s + "' は有効な整数値ではありません");
+    throw NotAnInteger(s);
   return value;
 }
 
@@ -21,6 +27,45 @@ int32_t StrToIntDef(const AnsiString& s, int32_t def) {
     return StrToInt(s);
   } catch (const EConvertError&) {
     return def;
+  }
+}
+
+AnsiString HalfWidthDigits(const AnsiString& s) {
+  // Each form is three bytes of UTF-8 whose lead byte can be nothing else,
+  // so a plain search finds only whole characters.
+  const std::string& t = s.str();
+  std::string out;
+  out.reserve(t.size());
+  for (std::size_t i = 0; i < t.size(); ++i) {
+    const auto at = [&](std::size_t k) { return static_cast<unsigned char>(t[k]); };
+    if (i + 2 < t.size() && at(i) == 0xEF && at(i + 1) == 0xBC) {
+      const unsigned char c = at(i + 2);
+      char ascii = 0;
+      if (c >= 0x90 && c <= 0x99) ascii = static_cast<char>('0' + (c - 0x90));  // U+FF10..FF19
+      else if (c == 0x8B) ascii = '+';                                         // U+FF0B
+      else if (c == 0x8D) ascii = '-';                                         // U+FF0D
+      else if (c == 0x8F) ascii = '/';                                         // U+FF0F
+      if (ascii) {
+        out += ascii;
+        i += 2;
+        continue;
+      }
+    }
+    if (i + 2 < t.size() && at(i) == 0xE2 && at(i + 1) == 0x88 && at(i + 2) == 0x92) {  // U+2212
+      out += '-';
+      i += 2;
+      continue;
+    }
+    out += t[i];
+  }
+  return AnsiString(std::move(out));
+}
+
+int32_t TypedStrToInt(const AnsiString& s) {
+  try {
+    return StrToInt(HalfWidthDigits(s));
+  } catch (const EConvertError&) {
+    throw NotAnInteger(s);
   }
 }
 

@@ -59,6 +59,16 @@ AnsiString FileLayerReasonEnglish(int code);
 int32_t StrToInt(const AnsiString& s);
 // Like StrToInt, but gives Default instead of raising.
 int32_t StrToIntDef(const AnsiString& s, int32_t def);
+
+// The text with the full-width forms a Japanese input method types numbers
+// in replaced by their ASCII forms: the digits "０" to "９", "＋", the minus
+// ("－", and the minus sign U+2212) and the solidus "／". Everything else is
+// kept as it is.
+AnsiString HalfWidthDigits(const AnsiString& s);
+// A number as the user typed it: StrToInt of the text with HalfWidthDigits,
+// so that "１２" and "－１" read as 12 and -1. The error names the text as
+// it was typed.
+int32_t TypedStrToInt(const AnsiString& s);
 AnsiString IntToStr(int64_t value);
 
 // Strips bytes of codes 0 to 32 (control characters and the space) at both

@@ -16,8 +16,10 @@
 #include <string>
 #include <vector>
 
+#include "rtl/sysutils.h"
 #include "support/child.h"
 #include "support/tempdir.h"
+#include "support/typednumbers.h"
 
 namespace {
 
@@ -167,6 +169,34 @@ TEST_F(SaveTool, SetTable) {
     for (const auto& text : c.Err) EXPECT_NE(r.Err.find(text), std::string::npos) << text << "\n" << r.Err;
     if (c.Exit != 0) {
       EXPECT_EQ(r.Out, "");
+    }
+  }
+}
+
+// A typed number reads the same as a value and as a slot, and as the
+// window's boxes read it.
+TEST_F(SaveTool, TypedNumbersReadAlikeAsValuesAndSlots) {
+  for (const auto& c : testsupport::TypedNumbers) {
+    SCOPED_TRACE(c.Typed);
+    testsupport::WriteFile(Save(), original);
+    const TResult att = RunTool(dir, {"set", "savedata.dat", "--slot", "1", "--char", "1", "--att", c.Typed}, English);
+    const std::string trimmed = Trim(AnsiString(c.Typed)).str();
+    if (!c.Value) {
+      EXPECT_EQ(att.Exit, 1);
+      EXPECT_NE(att.Err.find("'" + trimmed + "' is not a valid integer."), std::string::npos) << att.Err;
+    } else if (*c.Value < 0 || *c.Value > 99) {
+      EXPECT_EQ(att.Exit, 1);
+      EXPECT_NE(att.Err.find("invalid value; the valid values are 0 to 99."), std::string::npos) << att.Err;
+    } else {
+      EXPECT_EQ(att.Exit, 0) << att.Err;
+      EXPECT_EQ(ReadFile(Save())[168 + 4], *c.Value);
+    }
+    const TResult slot = RunTool(dir, {"show", "savedata.dat", "--slot", c.Typed}, English);
+    const bool isSlot = c.Value && *c.Value >= 1 && *c.Value <= 8;
+    EXPECT_EQ(slot.Exit, isSlot ? 0 : 2) << slot.Err;
+    if (isSlot) {  // the rows name the slot in full-width digits
+      const std::string caption{'\xEF', '\xBC', static_cast<char>(0x90 + *c.Value)};
+      EXPECT_NE(slot.Out.find("\n" + caption + " "), std::string::npos) << slot.Out;
     }
   }
 }

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <optional>
 
 #if !defined(_WIN32)
@@ -27,11 +28,15 @@
 #include "support/env.h"
 #include "support/registryfolder.h"
 #include "support/tempdir.h"
+#include "support/typednumbers.h"
 
 namespace {
 
 using testsupport::Bytes;
 using Texts = std::vector<std::string>;
+
+// What the status bar puts before the file name while edits are unsaved.
+const std::string kUnsaved = "＊未書き込み　";
 
 int32_t At(int slot, int tab, int position) { return *savelayout::RecordOffset(slot, tab) + position; }
 
@@ -145,6 +150,13 @@ protected:
     }
     return log;
   }
+  // The question before something that would throw unsaved edits away, as
+  // the log has it; Before says what ("... 前に").
+  std::string Question(const std::string& before) {
+    return "message ファイル \"" + save + "\" に、まだ書き込んでいない変更があります。\n" + before +
+           "、変更を書き込みますか？\n「いいえ」を選ぶと、変更は失われます。";
+  }
+  std::string BeforeLoading(const std::string& path) { return Question("ファイル \"" + path + "\" を読み込む前に"); }
   std::string LoadFailure(const std::string& path) {
     TQorFileDump probe(nullptr);
     probe.SetFileName(AnsiString(path));
@@ -313,7 +325,7 @@ TEST_F(EditorWindow, ACancelledLoadChangesNothing) {
   Mark();
   Load(std::nullopt);
   EXPECT_EQ(Log(), (Texts{"call Edit4.OnExit", "call Button1.OnClick", "opendialog (cancel)"}));
-  EXPECT_EQ(StatusText(), save);
+  EXPECT_EQ(StatusText(), kUnsaved + save);
   EXPECT_EQ(Screen(form->Edit4).Text, "42");
   EXPECT_EQ(Screen(form->RadioGroup1).ItemIndex, 1);
   EXPECT_EQ(Screen(form->TabControl1).TabIndex, 2);
@@ -341,7 +353,10 @@ TEST_F(EditorWindow, LoadingAnotherFileShowsItWithoutStoringFirst) {
   d.Type("Edit4", "42");
   d.SelectTab("TabControl1", 1);
   d.Type("Edit5", "43");
+  ws.AnswerMessage(IDNO);  // throw the edits away
+  Mark();
   Load(other);
+  EXPECT_EQ(Log(), (Texts{"call Edit5.OnExit", "call Button1.OnClick", "opendialog " + other, BeforeLoading(other)}));
   EXPECT_EQ(Boxes(), Shown(otherBytes, 1, 1));
   EXPECT_EQ(StatusText(), other);
   Write();
@@ -368,7 +383,7 @@ TEST_F(EditorWindow, TypicalEdit) {
   Mark();
   Write();
   EXPECT_EQ(Log(), (Texts{"call Button3.OnClick", "message データを書き換えました。"}));
-  EXPECT_EQ(ws.Messages().back().Caption, "Saveedit");
+  EXPECT_EQ(ws.Messages().back().Caption, "saveedit");
   EXPECT_EQ(ws.Messages().back().Buttons, MB_OK);
   Bytes expected = original;
   expected[static_cast<std::size_t>(At(2, 0, 4))] = 42;
@@ -385,18 +400,20 @@ TEST_F(EditorWindow, RangeChecksOnLeavingABox) {
     const char* edit;
     const char* typed;
     Outcome outcome;
-    const char* stored;  // what the record holds after a switch away and back
+    const char* stored;  // what an accepted value is in the record
   } cases[] = {
-      {"Edit1", "4", Rejected, "0"},     {"Edit1", "3", Accepted, "3"},    {"Edit1", "0", Accepted, "0"},
-      {"Edit1", "7", Rejected, "0"},     {"Edit1", "-1", Rejected, "0"},   {"Edit4", " 7 ", Accepted, "7"},
-      {"Edit4", "\t99\r\n", Accepted, "99"}, {"Edit4", "+5", Accepted, "5"}, {"Edit2", "-1", Rejected, "0"},
-      {"Edit2", "100", Rejected, "0"},   {"Edit3", "100", Rejected, "0"},  {"Edit5", "-1", Rejected, "0"},
-      {"Edit6", "100", Rejected, "0"},   {"Edit7", "-1", Rejected, "0"},   {"Edit7", "99", Accepted, "99"},
-      {"Edit4", "abc", NotANumber, ""},  {"Edit1", "７", NotANumber, ""},  {"Edit2", "99999999999", NotANumber, ""},
+      {"Edit1", "4", Rejected, ""},      {"Edit1", "3", Accepted, "3"},    {"Edit1", "0", Accepted, "0"},
+      {"Edit1", "7", Rejected, ""},      {"Edit1", "-1", Rejected, ""},    {"Edit4", " 7 ", Accepted, "7"},
+      {"Edit4", "\t99\r\n", Accepted, "99"}, {"Edit4", "+5", Accepted, "5"}, {"Edit2", "-1", Rejected, ""},
+      {"Edit2", "100", Rejected, ""},    {"Edit3", "100", Rejected, ""},   {"Edit5", "-1", Rejected, ""},
+      {"Edit6", "100", Rejected, ""},    {"Edit7", "-1", Rejected, ""},    {"Edit7", "99", Accepted, "99"},
+      {"Edit1", "７", Rejected, ""},     {"Edit4", "abc", NotANumber, ""}, {"Edit2", "99999999999", NotANumber, ""},
       {"Edit7", "", NotANumber, ""},     {"Edit5", "　7", NotANumber, ""}, {"Edit6", "1 2", NotANumber, ""},
   };
-  // Every other box holds a valid value, so only the box typed into speaks.
+  // Every box holds 1, a valid value, so only the box typed into speaks.
   testsupport::WriteFile(save, WithValidRecord(WithValidRecord(original, 0, 0), 0, 1));
+  std::map<std::string, std::string> record;  // each box's value in the record
+  for (const auto& f : savelayout::Fields) record[f.EditName] = "1";
   auto d = Driver();
   d.SelectRadio("RadioGroup1", 0);
   Load(save);
@@ -406,93 +423,157 @@ TEST_F(EditorWindow, RangeChecksOnLeavingABox) {
     ws.ClearMessages();
     d.Type(c.edit, c.typed);
     d.Tab();
-    // A refused value keeps the focus in its box.
+    // A refused value keeps the focus in its box, which shows the record's
+    // value again.
     EXPECT_EQ(ws.Focused() == &edit, c.outcome != Accepted);
-    switch (c.outcome) {
-      case Accepted:
-        EXPECT_TRUE(ws.Messages().empty());
-        EXPECT_EQ(edit.Text(), c.typed);
-        break;
-      case Rejected: {
-        ASSERT_EQ(ws.Messages().size(), 1u);
-        const auto& m = ws.Messages()[0];
+    EXPECT_EQ(Screen(&edit).Text, c.outcome == Accepted ? c.typed : record[c.edit]);
+    if (c.outcome == Accepted) record[c.edit] = c.stored;
+    if (c.outcome == Accepted) {
+      EXPECT_TRUE(ws.Messages().empty());
+    } else {
+      ASSERT_EQ(ws.Messages().size(), 1u);
+      const auto& m = ws.Messages()[0];
+      if (c.outcome == Rejected) {
         EXPECT_EQ(m.Text, std::string(c.edit) == "Edit1" ? "値が無効です。有効値は（0～3）です。"
                                                            : "値が無効です。有効値は（0～99）です。");
         EXPECT_EQ(m.Caption, "入力確認");
         EXPECT_EQ(m.Icon, MB_ICONINFORMATION);
         EXPECT_EQ(m.Buttons, MB_OK);
-        EXPECT_EQ(edit.Text(), "0");
-        break;
-      }
-      case NotANumber: {
-        ASSERT_EQ(ws.Messages().size(), 1u);
-        const auto& m = ws.Messages()[0];
+      } else {
         EXPECT_EQ(m.Text, "'" + Trim(AnsiString(c.typed)).str() + "' は有効な整数値ではありません.");
-        EXPECT_EQ(m.Caption, "Saveedit");
+        EXPECT_EQ(m.Caption, "saveedit");
         EXPECT_EQ(m.Icon, MB_ICONERROR);
-        EXPECT_EQ(edit.Text(), c.typed);  // kept as typed
-        edit.SetText("0");
-        continue;
       }
     }
     d.SelectTab("TabControl1", 1);
     d.SelectTab("TabControl1", 0);
-    EXPECT_EQ(edit.Text(), c.stored);
+    EXPECT_EQ(Screen(&edit).Text, record[c.edit]);
   }
 }
 
-// A refused value (out of range, or text that is no integer) stops the
-// action that left its box: the player answers the message in that box, and
-// the write, the slot or the tab they chose does not happen, so the "0" that
-// replaced the refused text is never stored in their stead.
-TEST_F(EditorWindow, ARefusedValueStopsTheActionThatLeftItsBox) {
+// Typed with the input method in full-width mode, a number reads as it
+// does in savetool (the same table of cases).
+TEST_F(EditorWindow, FullWidthNumbersReadAsTheirDigits) {
+  testsupport::WriteFile(save, WithValidRecord(WithValidRecord(original, 0, 0), 0, 1));
+  auto d = Driver();
+  d.SelectRadio("RadioGroup1", 0);
+  Load(save);
+  for (const auto& c : testsupport::TypedNumbers) {
+    SCOPED_TRACE(c.Typed);
+    ws.ClearMessages();
+    d.Type("Edit4", c.Typed);
+    d.SelectTab("TabControl1", 1);
+    const bool accepted = c.Value && *c.Value >= 0 && *c.Value <= 99;
+    EXPECT_EQ(ws.Messages().empty(), accepted);
+    if (!accepted) {
+      ASSERT_EQ(ws.Messages().size(), 1u);
+      EXPECT_EQ(ws.Messages()[0].Text, c.Value ? "値が無効です。有効値は（0～99）です。"
+                                               : "'" + Trim(AnsiString(c.Typed)).str() + "' は有効な整数値ではありません.");
+      continue;
+    }
+    d.SelectTab("TabControl1", 0);
+    EXPECT_EQ(Screen(form->Edit4).Text, std::to_string(*c.Value));  // stored as that number
+  }
+}
+
+// A box filled from the file with a value out of range (a byte above 127
+// shows as a negative number) was not typed into: leaving it says nothing,
+// and the byte goes back into the file as it was.
+TEST_F(EditorWindow, AValueFromTheFileOutOfRangeIsNoTypingOfThePlayers) {
+  auto d = Driver();
+  d.SelectRadio("RadioGroup1", 2);
+  Load(save);
+  ASSERT_EQ(Screen(form->Edit1).Text, "-1");
+  d.Click("Edit1");
+  d.Tab();
+  d.Type("Edit1", " -1 ");
+  d.Tab();
+  EXPECT_TRUE(ws.Messages().empty());
+  d.Type("Edit1", "-2");
+  d.Tab();
+  ASSERT_EQ(ws.Messages().size(), 1u);
+  EXPECT_EQ(Screen(form->Edit1).Text, "-1");
+  d.Click("Edit4");  // -128, also from the file
+  Write();
+  EXPECT_EQ(ws.Messages().back().Text, "データを書き換えました。");
+  EXPECT_EQ(testsupport::ReadFile(save), original);
+}
+
+// A refused value (out of range, or text that is no integer) gives the box
+// its record's value back, and holds only the actions that would store the
+// box: the player answers the message in that box. The actions that throw
+// the box away or leave the record alone go on after the message, so that
+// クリアー still undoes a typo.
+TEST_F(EditorWindow, ARefusedValueHoldsOnlyTheActionsThatWouldStoreItsBox) {
   using Act = void (*)(headless::THeadlessDriver&);
+  const std::string help = "help " + dir.file("saveedit") + ".HLP#1";
   const struct {
     const char* action;
     Act act;
+    Texts goesOn;  // what follows the message; empty: held
   } actions[] = {
-      {"write", [](headless::THeadlessDriver& u) { u.Click("Button3"); }},
-      {"clear", [](headless::THeadlessDriver& u) { u.Click("Button2"); }},
-      {"slot", [](headless::THeadlessDriver& u) { u.SelectRadio("RadioGroup1", 5); }},
-      {"tab", [](headless::THeadlessDriver& u) { u.SelectTab("TabControl1", 3); }},
-      {"Tab key", [](headless::THeadlessDriver& u) { u.Tab(); }},
-      {"Ctrl+Tab", [](headless::THeadlessDriver& u) { u.CtrlTab(); }},
-      {"another box", [](headless::THeadlessDriver& u) { u.Click("Edit5"); }},
+      {"write", [](headless::THeadlessDriver& u) { u.Click("Button3"); }, {}},
+      {"slot", [](headless::THeadlessDriver& u) { u.SelectRadio("RadioGroup1", 5); }, {}},
+      {"tab", [](headless::THeadlessDriver& u) { u.SelectTab("TabControl1", 3); }, {}},
+      {"Tab key", [](headless::THeadlessDriver& u) { u.Tab(); }, {}},
+      {"Shift+Tab", [](headless::THeadlessDriver& u) { u.Tab(false); }, {}},
+      {"Ctrl+Tab", [](headless::THeadlessDriver& u) { u.CtrlTab(); }, {}},
+      {"another box", [](headless::THeadlessDriver& u) { u.Click("Edit5"); }, {}},
+      {"clear", [](headless::THeadlessDriver& u) { u.Click("Button2"); }, {"call Button2.OnClick"}},
+      {"load", [](headless::THeadlessDriver& u) { u.Click("Button1"); },
+       {"call Button1.OnClick", "opendialog (cancel)"}},
+      {"help", [](headless::THeadlessDriver& u) { u.Click("Button4"); }, {"call Button4.OnClick", help}},
+      {"about", [](headless::THeadlessDriver& u) { u.Click("Button5"); },
+       {"call Button5.OnClick", "modal frmAboutMan"}},
+      {"exit", [](headless::THeadlessDriver& u) { u.Click("Button6"); },
+       {"call Button6.OnClick", "message 作業を終了しますか？"}},
   };
   const struct {
     const char* typed;
-    const char* report;  // the one message
-    const char* kept;    // what the box holds afterwards
+    const char* report;  // the refusal's message
   } values[] = {
-      {"150", "値が無効です。有効値は（0～99）です。", "0"},
-      {"x1", "'x1' は有効な整数値ではありません.", "x1"},
+      {"150", "値が無効です。有効値は（0～99）です。"},
+      {"１５０", "値が無効です。有効値は（0～99）です。"},
+      {"x1", "'x1' は有効な整数値ではありません."},
   };
   auto d = Driver();
   d.SelectRadio("RadioGroup1", 2);
   Load(save);
+  const std::string att = Shown(original, 2, 0)[3];
   for (const auto& a : actions) {
     for (const auto& v : values) {
       SCOPED_TRACE(std::string(a.action) + " after '" + v.typed + "'");
       d.Type("Edit4", v.typed);
       Mark();
       a.act(d);
-      EXPECT_EQ(Log(), (Texts{"call Edit4.OnExit", std::string("message ") + v.report}));
+      Texts expected{"call Edit4.OnExit", std::string("message ") + v.report};
+      expected.insert(expected.end(), a.goesOn.begin(), a.goesOn.end());
+      EXPECT_EQ(Log(), expected);
+      EXPECT_EQ(Screen(form->Edit4).Text, att);
       EXPECT_EQ(ws.Focused(), form->Edit4);
-      EXPECT_EQ(Screen(form->Edit4).Text, v.kept);
       EXPECT_EQ(Screen(form->RadioGroup1).ItemIndex, 2);
       EXPECT_EQ(Screen(form->TabControl1).TabIndex, 0);
+      EXPECT_FALSE(app.Terminated());
     }
   }
   EXPECT_EQ(testsupport::ReadFile(save), original);
   EXPECT_FALSE(testsupport::FileExists(dir.file("savedata.BAK")));
+
+  // The player tries the write again: nothing they did not type is stored.
+  d.Type("Edit4", "5");
+  d.Type("Edit1", "7");
+  Write();
+  Write();
+  EXPECT_EQ(ws.Messages().back().Text, "データを書き換えました。");
+  Bytes expected = original;
+  expected[static_cast<std::size_t>(At(2, 0, 4))] = 5;
+  EXPECT_EQ(testsupport::ReadFile(save), expected);
 
   // The value the player means goes into the record they were editing.
   d.Type("Edit4", "77");
   d.SelectTab("TabControl1", 3);
   d.SelectTab("TabControl1", 0);
   Write();
-  EXPECT_EQ(ws.Messages().back().Text, "データを書き換えました。");
-  Bytes expected = original;
   expected[static_cast<std::size_t>(At(2, 0, 4))] = 77;
   EXPECT_EQ(testsupport::ReadFile(save), expected);
 }
@@ -533,7 +614,7 @@ TEST_F(EditorWindow, AFailedBackupStopsTheWriteAndKeepsTheEdits) {
   EXPECT_EQ(Log(), (Texts{"call Edit4.OnExit", "call Button3.OnClick",
                           "message バックアップ処理でエラーが発生しました。\nファイル \"" + dir.file("savedata.BAK") +
                               "\" を作成できません。フォルダが指定されています。"}));
-  EXPECT_EQ(ws.Messages().back().Caption, "Saveedit");
+  EXPECT_EQ(ws.Messages().back().Caption, "saveedit");
   EXPECT_EQ(testsupport::ReadFile(save), original);
 
   std::filesystem::remove(testsupport::Utf8Path(dir.file("savedata.BAK")));
@@ -616,11 +697,12 @@ TEST_F(EditorWindow, AFailedLoadLeavesTheImageWithItsFile) {
   Load(save);
   d.Type("Edit4", "42");
   Mark();
+  ws.AnswerMessage(IDNO);  // the edits may go: still, a failed load keeps them
   Load(missing);
-  EXPECT_EQ(Log(), (Texts{"call Edit4.OnExit", "call Button1.OnClick", "opendialog " + missing,
+  EXPECT_EQ(Log(), (Texts{"call Edit4.OnExit", "call Button1.OnClick", "opendialog " + missing, BeforeLoading(missing),
                           "message " + LoadFailure(missing)}));
   EXPECT_TRUE(Editing());
-  EXPECT_EQ(StatusText(), save);  // the file a write goes to
+  EXPECT_EQ(StatusText(), kUnsaved + save);  // the file a write goes to
   EXPECT_EQ(Screen(form->Edit4).Text, "42");
 
   Write();
@@ -649,8 +731,9 @@ TEST_F(EditorWindow, WithoutASuccessfulLoadAWriteSavesNothing) {
   EXPECT_EQ(testsupport::ReadFile(save), original);
 }
 
-// A file shorter than the last record loads, and the status bar says that a
-// write lengthens it; a save file's length has no such note.
+// A file shorter than the last record loads, and the status bar says so
+// before the file's name (which a long path may cut); a save file's length
+// has no such note. The note follows the file as writes lengthen it.
 TEST_F(EditorWindow, TheStatusBarTellsAShortFileFromASaveFile) {
   const struct {
     std::size_t size;
@@ -661,24 +744,38 @@ TEST_F(EditorWindow, TheStatusBarTellsAShortFileFromASaveFile) {
     SCOPED_TRACE(c.size);
     testsupport::WriteFile(save, testsupport::PatternBytes(c.size, 5));
     Load(save);
-    const std::string status = StatusText();
-    if (c.isShort) {
-      EXPECT_EQ(status.rfind(save + "（" + std::to_string(c.size) + " バイト。", 0), 0u) << status;
-      EXPECT_NE(status.find("セーブデータより短いファイル"), std::string::npos) << status;
-    } else {
-      EXPECT_EQ(status, save);
-    }
+    EXPECT_EQ(StatusText(), c.isShort ? "短いファイル（" + std::to_string(c.size) + " バイト）　" + save : save);
   }
   EXPECT_TRUE(ws.Messages().empty());
 
-  // The 9,839-byte file grows by the one byte of Mov of slot ８, tab ８.
-  d.SelectRadio("RadioGroup1", 7);
+  // A 1,000-byte file stays short when records of slot ２ lengthen it.
+  // Looking at a record beyond its end stores its zeros on the way out, but
+  // leaves nothing unsaved.
+  testsupport::WriteFile(save, testsupport::PatternBytes(1000, 5));
+  Load(save);
+  d.SelectRadio("RadioGroup1", 1);
+  d.SelectTab("TabControl1", 6);
+  d.SelectTab("TabControl1", 0);
+  EXPECT_EQ(StatusText(), "短いファイル（1000 バイト）　" + save);
+  d.Type("Edit1", "2");
+  EXPECT_EQ(StatusText(), kUnsaved + "短いファイル（1000 バイト）　" + save);
+  Write();
+  const int32_t grown = At(1, 6, 12);
+  EXPECT_EQ(testsupport::ReadFile(save).size(), static_cast<std::size_t>(grown));
+  EXPECT_EQ(StatusText(), "短いファイル（" + std::to_string(grown) + " バイト）　" + save);
+
+  // A 9,839-byte file grows by the one byte of Mov of slot ８, tab ８ and
+  // has a save file's length then.
+  testsupport::WriteFile(save, testsupport::PatternBytes(9839, 5));
+  Load(save);
   d.SelectTab("TabControl1", 7);
+  d.SelectRadio("RadioGroup1", 7);
   d.Type("Edit7", "6");
   Write();
   Bytes expected = testsupport::PatternBytes(9839, 5);
   expected.push_back(6);
   EXPECT_EQ(testsupport::ReadFile(save), expected);
+  EXPECT_EQ(StatusText(), save);
 }
 
 // A drop is taken on the main loop's next turn, then goes the dialog's road:
@@ -699,12 +796,18 @@ TEST_F(EditorWindow, DroppedFilesOpenAsIfChosenInTheDialog) {
   EXPECT_EQ(Boxes(), Shown(original, 2, 0));
   EXPECT_EQ(form->OpenDialog1->FileName(), save);
 
+  // Unsaved edits: the drop asks first, and cancelling keeps everything.
   d.Type("Edit4", "42");
   drop({AnsiString(missing)});
-  EXPECT_EQ(Log(), (Texts{"message " + LoadFailure(missing)}));
-  EXPECT_EQ(StatusText(), save);
+  EXPECT_EQ(Log(), (Texts{BeforeLoading(missing)}));
+  EXPECT_EQ(Screen(form->Edit4).Text, "42");
+  ws.AnswerMessage(IDNO);
+  drop({AnsiString(missing)});
+  EXPECT_EQ(Log(), (Texts{BeforeLoading(missing), "message " + LoadFailure(missing)}));
+  EXPECT_EQ(StatusText(), kUnsaved + save);
   EXPECT_EQ(Screen(form->Edit4).Text, "42");
 
+  // Several files are refused before anything is asked.
   drop({AnsiString(save), AnsiString(dir.file("savedata.BAK"))});
   EXPECT_EQ(Log(), (Texts{"message 開くファイルは一つだけにして下さい。"}));
   EXPECT_EQ(Screen(form->Edit4).Text, "42");
@@ -826,7 +929,7 @@ TEST_F(EditorWindow, AboutOpensAModalBoxOwnedByTheWindowAndDestroysIt) {
   EXPECT_EQ(form->ComponentCount(), owned);
 }
 
-TEST_F(EditorWindow, ExitAsksFirstButTheCloseBoxDoesNot) {
+TEST_F(EditorWindow, ExitAsksFirstAndNamesUnsavedEdits) {
   auto d = Driver();
   ws.AnswerMessage(IDNO);
   d.Click("Button6");
@@ -839,22 +942,139 @@ TEST_F(EditorWindow, ExitAsksFirstButTheCloseBoxDoesNot) {
   EXPECT_FALSE(app.Terminated());
   EXPECT_TRUE(form->Visible());
 
+  d.SelectRadio("RadioGroup1", 0);
+  Load(save);
+  d.Type("Edit4", "42");
+  ws.ClearMessages();
   ws.AnswerMessage(IDYES);
-  d.Click("Button6");
+  d.Click("Button6");  // one question, and it said what goes
+  ASSERT_EQ(ws.Messages().size(), 1u);
+  EXPECT_EQ(ws.Messages()[0].Text, "作業を終了しますか？\nファイルに書き込んでいない変更は失われます。");
   EXPECT_TRUE(app.Terminated());
   EXPECT_FALSE(form->Visible());
+  EXPECT_EQ(testsupport::ReadFile(save), original);
 }
 
-TEST_F(EditorWindow, TheCloseBoxClosesWithoutAsking) {
+// The close box (Alt+F4 too) asks only when something would be lost: write
+// first, throw away, or stay (Escape, or closing the question).
+TEST_F(EditorWindow, TheCloseBoxAsksAboutUnsavedEditsOnly) {
+  const struct {
+    const char* name;
+    const char* typed;  // into Att of the second tab, after 42 went into the first; nullptr: no edits
+    int answer;
+    bool closes;
+    Texts after;  // messages after the question
+    bool written;
+  } cases[] = {
+      {"no edits", nullptr, 0, true, {}, false},
+      {"cancel", "43", IDCANCEL, false, {}, false},
+      {"write first", "43", IDYES, true, {"message データを書き換えました。"}, true},
+      {"throw away", "43", IDNO, true, {}, false},
+      {"write first, a box refuses", "150", IDYES, false, {"message 値が無効です。有効値は（0～99）です。"}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    testsupport::WriteFile(save, original);
+    app.CreateForm(Form1);
+    form = Form1;
+    LogHandlerCalls(*form);
+    form->Show();
+    auto d = Driver();
+    d.SelectRadio("RadioGroup1", 0);
+    Load(save);
+    if (c.typed) {
+      d.Type("Edit4", "42");
+      d.SelectTab("TabControl1", 1);  // stored into the image
+      d.Type("Edit4", c.typed);       // and one still in its box
+      ws.AnswerMessage(c.answer);
+    }
+    Mark();
+    d.CloseBox();
+    Texts expected;
+    if (c.typed) expected.push_back(Question("終了する前に"));
+    expected.insert(expected.end(), c.after.begin(), c.after.end());
+    EXPECT_EQ(Log(), expected);
+    if (c.typed) {
+      EXPECT_EQ(ws.Messages()[ws.Messages().size() - c.after.size() - 1].Caption, "書き込みの確認");
+      EXPECT_EQ(ws.Messages()[ws.Messages().size() - c.after.size() - 1].Buttons, MB_YESNOCANCEL);
+    }
+    EXPECT_EQ(form->Visible(), !c.closes);
+    Bytes expectedFile = original;
+    if (c.written) {
+      expectedFile[static_cast<std::size_t>(At(0, 0, 4))] = 42;
+      expectedFile[static_cast<std::size_t>(At(0, 1, 4))] = 43;
+    }
+    EXPECT_EQ(testsupport::ReadFile(save), expectedFile);
+    if (!c.closes) {  // nothing lost: the edits are all there to write
+      EXPECT_EQ(StatusText(), kUnsaved + save);
+      ws.AnswerMessage(IDNO);
+      form->Close();
+    }
+    std::filesystem::remove(testsupport::Utf8Path(dir.file("savedata.BAK")));
+  }
+}
+
+// A file handed over by a later start (a double click in a file manager)
+// asks first, as a load does, naming where it comes from.
+TEST_F(EditorWindow, AHandedFileAsksAboutUnsavedEditsFirst) {
+  const std::string other = dir.file("other.dat");
+  const Bytes otherBytes = testsupport::PatternBytes(original.size(), 99);
+  testsupport::WriteFile(other, otherBytes);
+  const std::string question =
+      Question("あとから起動されたプログラムから渡されたファイル \"" + other + "\" を読み込む前に");
   auto d = Driver();
   d.SelectRadio("RadioGroup1", 0);
   Load(save);
   d.Type("Edit4", "42");
-  d.SelectTab("TabControl1", 1);  // an unsaved change
-  d.CloseBox();
-  EXPECT_TRUE(ws.Messages().empty());
-  EXPECT_TRUE(app.Terminated());
-  EXPECT_EQ(testsupport::ReadFile(save), original);
+  Mark();
+  form->OpenHandedFile(AnsiString(other));  // Escape: nothing happens
+  EXPECT_EQ(Log(), (Texts{question}));
+  EXPECT_EQ(StatusText(), kUnsaved + save);
+  EXPECT_EQ(Screen(form->Edit4).Text, "42");
+
+  ws.AnswerMessage(IDYES);
+  Mark();
+  form->OpenHandedFile(AnsiString(other));
+  EXPECT_EQ(Log(), (Texts{question, "message データを書き換えました。"}));
+  EXPECT_EQ(testsupport::ReadFile(save)[static_cast<std::size_t>(At(0, 0, 4))], 42);
+  EXPECT_EQ(StatusText(), other);
+  EXPECT_EQ(Boxes(), Shown(otherBytes, 0, 0));
+
+  // Without unsaved edits, no question.
+  Mark();
+  form->OpenHandedFile(AnsiString(save));
+  EXPECT_EQ(Log(), Texts{});
+  EXPECT_EQ(StatusText(), save);
+}
+
+// The status bar tells whether anything typed or stored is not written
+// yet; the caption stays the window's name.
+TEST_F(EditorWindow, TheStatusBarSaysWhetherEditsAreUnsaved) {
+  testsupport::WriteFile(save, WithValidRecord(original, 0, 0));  // Att may be typed back
+  auto d = Driver();
+  d.SelectRadio("RadioGroup1", 0);
+  Load(save);
+  const std::string att = "1";
+  const struct {
+    const char* step;
+    std::function<void()> act;
+    bool unsaved;
+  } steps[] = {
+      {"typed", [&] { d.Type("Edit4", "42"); }, true},
+      {"typed back", [&] { d.Type("Edit4", " " + att); }, false},
+      {"not a number", [&] { d.Type("Edit4", "4x"); }, true},
+      {"cleared", [&] { d.Click("Button2"); }, false},
+      {"stored by a switch", [&] { d.Type("Edit4", "42"); d.SelectTab("TabControl1", 1); }, true},
+      {"stored back", [&] { d.SelectTab("TabControl1", 0); d.Type("Edit4", att); d.SelectTab("TabControl1", 1); }, false},
+      {"typed again", [&] { d.Type("Edit5", "9"); }, true},
+      {"written", [&] { Write(); }, false},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.step);
+    step.act();
+    EXPECT_EQ(StatusText(), (step.unsaved ? kUnsaved : "") + save);
+    EXPECT_EQ(Screen(form).Text, "ヴェルノア");
+  }
 }
 
 // ---- placement ------------------------------------------------------------

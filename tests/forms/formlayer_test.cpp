@@ -105,7 +105,20 @@ TEST_F(FormLayer, LayoutSetsPropertiesFontsAndBindings) {
   EXPECT_EQ(a.Font()->Height(), -15);
   EXPECT_EQ(a.Font()->Style(), TFontStyles{fsBold});
   EXPECT_EQ(form->log, (std::vector<std::string>{"FormCreate"}));
-  EXPECT_EQ(app.Title(), "Saveedit");
+}
+
+// The title keeps the name's first character and lowers the rest.
+TEST(ApplicationTitle, IsTheProgramsNameCutAtItsFirstDot) {
+  const struct { const char* exe; const char* title; } cases[] = {
+      {"/usr/bin/saveedit", "saveedit"},        {"C:\\TOOLS\\SAVEEDIT.EXE", "Saveedit"},
+      {"C:\\TOOLS\\saveEdit.v2.exe", "saveedit"}, {"/opt/x/Tool", "Tool"},
+      {"edit.exe", "edit"},
+  };
+  for (const auto& c : cases) {
+    TApplication app;
+    app.SetExeName(c.exe);
+    EXPECT_EQ(app.Title(), c.title) << c.exe;
+  }
 }
 
 TEST_F(FormLayer, ExitRunsBeforeTheClickThatMovedTheFocus) {
@@ -140,21 +153,37 @@ TEST_F(FormLayer, TabKeyFollowsTabOrderDepthFirstAndSkipsDisabled) {
   EXPECT_EQ(form->ActiveControl()->Name(), "Group");
 }
 
-TEST_F(FormLayer, CtrlTabChoosesTheNextTabFromAnywhereAndWrapsRound) {
+// The layer chooses the tab for Ctrl+Tab and the arrow keys: the strip
+// must be told, as the widget shows nothing of it by itself.
+TEST_F(FormLayer, CtrlTabAndTheArrowsChooseATabAndTheStripShowsIt) {
   headless::THeadlessDriver d(*form);
   auto& tabs = *form->Find<TTabControl>("Tabs");
+  tabs.Tabs()->Add("c");
+  const auto chosen = [&](int index) {
+    EXPECT_EQ(tabs.TabIndex(), index);
+    EXPECT_EQ(ws.Shown(tabs).TabIndex, index);
+  };
   d.SelectRadio("Group", 1);  // the focus outside the tab control
   d.CtrlTab();
-  EXPECT_EQ(tabs.TabIndex(), 1);
+  chosen(1);
   EXPECT_EQ(form->ActiveControl(), &tabs);  // as a click on the tab
   d.CtrlTab();
-  EXPECT_EQ(tabs.TabIndex(), 0);
+  d.CtrlTab();  // round to the first
+  chosen(0);
   d.CtrlTab(false);
-  EXPECT_EQ(tabs.TabIndex(), 1);
-  EXPECT_EQ(form->log, (std::vector<std::string>{"FormCreate", "GroupClick", "TabsChange", "TabsChange", "TabsChange"}));
+  chosen(2);
+  d.Arrow(false);
+  chosen(1);
+  d.Arrow(false);
+  d.Arrow(false);  // nothing before the first
+  chosen(0);
+  d.Arrow();
+  chosen(1);
+  EXPECT_EQ(form->log, (std::vector<std::string>{"FormCreate", "GroupClick", "TabsChange", "TabsChange", "TabsChange",
+                                                 "TabsChange", "TabsChange", "TabsChange", "TabsChange"}));
   tabs.Hide();
   d.CtrlTab();
-  EXPECT_EQ(tabs.TabIndex(), 1);
+  chosen(1);
 }
 
 // An exit handler that has something to tell the user (a message box, or an
@@ -219,6 +248,33 @@ TEST_F(FormLayer, AnExitThatShowsAMessageKeepsTheFocusAndDropsTheAction) {
   }
 }
 
+// A button that says it is not held by a refusal acts after the exit
+// handler's message; the focus stays in the box, and the Tab key is held.
+TEST_F(FormLayer, AButtonNotHeldByARefusalActsAfterTheMessage) {
+  headless::THeadlessDriver d(*form);
+  auto& go = *form->Find<TButton>("Go");
+  auto& edit = *form->Find<TEdit>("EditA");
+  EXPECT_TRUE(go.HeldByRefusal());
+  go.SetHeldByRefusal(false);
+  for (const char* typed : {"loud", "boom"}) {
+    SCOPED_TRACE(typed);
+    d.Type("EditA", typed);
+    form->log.clear();
+    ws.ClearMessages();
+    d.Click("Go");
+    EXPECT_EQ(form->log, (std::vector<std::string>{"EditAExit", "GoClick"}));
+    EXPECT_EQ(ws.Messages().size(), 1u);
+    EXPECT_EQ(form->ActiveControl(), &edit);
+    d.Tab();
+    EXPECT_EQ(form->ActiveControl(), &edit);
+  }
+  // A handler that sends the focus elsewhere still drops the click.
+  edit.OnExit = [&](TObject*) { form->Find<TRadioGroup>("Group")->SetFocus(); };
+  form->log.clear();
+  d.Click("Go");
+  EXPECT_TRUE(form->log.empty());
+}
+
 // Every property set from code reaches what the screen shows, and a form's
 // widgets show all that was stored before they were made.
 TEST_F(FormLayer, WhatIsSetFromCodeReachesTheWidgets) {
@@ -268,8 +324,19 @@ TEST_F(FormLayer, AHiddenBoxGivesUpTheFocusEvenWhenItsExitSpeaks) {
   EXPECT_EQ(form->ActiveControl(), nullptr);
 }
 
-TEST_F(FormLayer, CloseBoxOfTheMainFormEndsTheProgram) {
+TEST_F(FormLayer, CloseBoxOfTheMainFormEndsTheProgramUnlessItsQuerySaysNo) {
   headless::THeadlessDriver d(*form);
+  bool canClose = false;
+  form->OnCloseQuery = [&](TObject*, bool& answer) {
+    form->log.push_back("FormCloseQuery");
+    answer = canClose;
+  };
+  d.CloseBox();
+  form->Close();
+  EXPECT_EQ(form->log, (std::vector<std::string>{"FormCreate", "FormCloseQuery", "FormCloseQuery"}));
+  EXPECT_FALSE(app.Terminated());
+  EXPECT_TRUE(form->Visible());
+  canClose = true;
   d.CloseBox();
   EXPECT_EQ(form->log.back(), "FormClose");
   EXPECT_TRUE(app.Terminated());

@@ -228,6 +228,36 @@ TEST(HelpPageLayout, TheHelpFileHasNoHandBreaksInItsText) {
         << Describe(TDocument{"", {b}});
 }
 
+// The viewer shows HTML pages only; anything else gets a message naming
+// the file instead of its bytes as text.
+TEST(HelpPageFile, OnlyHtmlTextIsAPage) {
+  const struct {
+    std::string bytes;
+    const char* says;  // a part of the message; nullptr: a page
+  } cases[] = {
+      {"<html><body>ok</body></html>", nullptr},
+      {"\xEF\xBB\xBF\r\n  <!-- guide -->\n<h2>見出し</h2>", nullptr},
+      {std::string("?_\x03\0\xFF\xFF\xFF\xFF", 8) + "WinHelp", "Windows ヘルプ形式"},
+      {std::string("<html>\0\x01", 8), "HTML）ではない"},
+      {"\x89PNG\r\n\x1A\n", "HTML）ではない"},
+      {"plain text, no page", "HTML）ではない"},
+      {"", "HTML）ではない"},
+  };
+  for (const auto& c : cases) {
+    const std::string why = NotAPage(c.bytes, "/opt/saveedit.HLP");
+    if (!c.says) {
+      EXPECT_EQ(why, "") << c.bytes;
+      continue;
+    }
+    EXPECT_NE(why.find(c.says), std::string::npos) << why;
+    EXPECT_NE(why.find("\"/opt/saveedit.HLP\""), std::string::npos) << why;
+  }
+  std::ifstream in(SAVEEDIT_HELP_SOURCE);
+  std::stringstream html;
+  html << in.rdbuf();
+  EXPECT_EQ(NotAPage(html.str(), "saveedit.HLP"), "") << "the program's own help file";
+}
+
 TEST(HelpPageWindow, CentredOverItsOwnerAndKeptOnTheScreen) {
   struct Case {
     TRect owner;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "rtl/sysutils.h"
+#include "support/typednumbers.h"
 
 namespace {
 
@@ -22,6 +23,23 @@ TEST(StrToInt, RefusesEverythingElseWithTheConversionError) {
       EXPECT_EQ(e.Message(), AnsiString("'") + text + "' は有効な整数値ではありません") << text;
     }
   }
+}
+
+// Read as the boxes read them: blanks stripped, then the number.
+TEST(TypedStrToInt, ReadsFullWidthDigitsAndSignsAsTheirAsciiForms) {
+  for (const auto& c : testsupport::TypedNumbers) {
+    const AnsiString typed = Trim(c.Typed);
+    try {
+      const int32_t value = TypedStrToInt(typed);
+      EXPECT_EQ(std::optional<int>(value), c.Value) << c.Typed;
+    } catch (const EConvertError& e) {
+      EXPECT_FALSE(c.Value) << c.Typed;
+      EXPECT_EQ(e.Message(), "'" + typed + "' は有効な整数値ではありません") << "names the text as typed";
+    }
+  }
+  // Only whole characters: other three-byte forms around them stay.
+  EXPECT_EQ(HalfWidthDigits("５０／９９ＡＢ－"), "50/99ＡＢ-");
+  EXPECT_EQ(HalfWidthDigits("\xEF\xBC"), "\xEF\xBC");
 }
 
 TEST(Trim, StripsCodesUpToSpaceButNotFullWidthSpace) {

@@ -2,11 +2,13 @@
 // controls themselves (another process asks them, as a screen reader
 // would): the window test under Wine compares it with the file loaded.
 //
-//   readwidgets.exe TITLE
+//   readwidgets.exe TITLE [text]
 //
 // One line per control kind, the controls in reading order (top to bottom,
 // then left to right): "edit TEXT" for each edit box, "radio N" with the
 // checked radio button's place (-1: none), "tab N" with the selected tab.
+// With "text", the texts of the static controls instead (a message box's
+// message), one "text TEXT" line each, line breaks as spaces.
 // The exit code is 1 when no window has that title.
 
 #include <windows.h>
@@ -14,6 +16,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cwchar>
 #include <string>
 #include <vector>
 
@@ -50,9 +53,10 @@ int main() {
   int argc = 0;
   wchar_t** argv = ::CommandLineToArgvW(::GetCommandLineW(), &argc);
   if (argc < 2) {
-    std::fputs("usage: readwidgets TITLE\n", stderr);
+    std::fputs("usage: readwidgets TITLE [text]\n", stderr);
     return 2;
   }
+  const bool texts = argc > 2 && std::wcscmp(argv[2], L"text") == 0;
   const HWND top = ::FindWindowW(nullptr, argv[1]);
   if (!top) return 1;
   std::vector<TChild> children;
@@ -63,6 +67,14 @@ int main() {
   int radio = 0, checked = -1;
   for (const auto& c : children) {
     if (!::IsWindowVisible(c.Window)) continue;
+    if (texts) {
+      if (_wcsicmp(c.Class.c_str(), L"Static") != 0) continue;
+      std::string text = Text(c.Window);
+      for (char& ch : text)
+        if (ch == '\r' || ch == '\n') ch = ' ';
+      if (!text.empty()) std::printf("text %s\n", text.c_str());
+      continue;
+    }
     if (_wcsicmp(c.Class.c_str(), L"Edit") == 0) {
       std::printf("edit %s\n", Text(c.Window).c_str());
     } else if (_wcsicmp(c.Class.c_str(), WC_TABCONTROLW) == 0) {
@@ -73,6 +85,6 @@ int main() {
       ++radio;
     }
   }
-  std::printf("radio %d\n", checked);
+  if (!texts) std::printf("radio %d\n", checked);
   return 0;
 }

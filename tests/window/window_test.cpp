@@ -1,8 +1,9 @@
 // The real program on its own X server, driven with xdotool as a user would:
 // the window, the Japanese text, the whole edit road with the bytes on disk,
-// refused values that stop the action, the keys on the tab strip, the exit
-// question, one running copy, a file opened from the command line, by a later
-// start and by a drop, the placement, and the help viewer.
+// refused values that stop the action or not, the keys on the tab strip as
+// the strip shows them, the exit question, the questions about unsaved
+// edits, one running copy, a file opened from the command line, by a later
+// start and by a drop, the status bar, the placement, and the help viewer.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/socket.h>
@@ -76,6 +77,15 @@ Point Tab(const std::string& display, int tab, int selected) {
   const auto strip = fltkbackend::LayoutTabs(widths, 353, height, true, selected);
   const TRect& r = strip.Tabs.at(static_cast<std::size_t>(tab));
   return Point{16 + (r.Left + r.Right) / 2, 64 + (r.Top + r.Bottom) / 2};
+}
+
+// The widgets' values from the text a window publishes ("Name=value" lines).
+std::map<std::string, std::string> Widgets(const std::string& text) {
+  std::map<std::string, std::string> values;
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);)
+    if (const auto eq = line.find('='); eq != std::string::npos) values[line.substr(0, eq)] = line.substr(eq + 1);
+  return values;
 }
 
 class Editor : public ::testing::Test {
@@ -191,12 +201,35 @@ protected:
   void WriteAtt42(Process& p, Window w, int slot, const std::string& file) {
     Type(w, kAtt, "42");
     Click(w, kWrite);
-    const Box done = Message(p, "Saveedit");
+    const Box done = Message(p, "saveedit");
     EXPECT_EQ(done.text, "データを書き換えました。");
     Answer(done, "Return");
     Bytes expected = original;
     expected.at(static_cast<std::size_t>(*RecordOffset(slot, 0) + 4)) = 42;
     EXPECT_TRUE(ReadFile(file) == expected) << file << " is not the loaded file with Att 42";
+  }
+
+  // Waits until the widgets of W show Expected (each named one); what they
+  // show then.
+  std::map<std::string, std::string> WaitShown(Window w, const std::map<std::string, std::string>& expected) {
+    std::map<std::string, std::string> shown;
+    const auto deadline = xtest::Clock::now() + 5s;
+    do {
+      shown.clear();
+      for (const auto& [name, value] : Widgets(x.TextProperty(w, "_SAVEEDIT_WIDGETS").value_or("")))
+        if (expected.count(name)) shown[name] = value;
+      if (shown == expected) break;
+      std::this_thread::sleep_for(20ms);
+    } while (xtest::Clock::now() < deadline);
+    return shown;
+  }
+  // The widgets' values that show record (Slot, Tab) of Bytes, and the slot
+  // and tab chosen.
+  std::map<std::string, std::string> RecordOf(const Bytes& b, int slot, int tab) {
+    std::map<std::string, std::string> values{{"RadioGroup1", std::to_string(slot)},
+                                              {"TabControl1", std::to_string(tab)}};
+    for (const auto& f : savelayout::Fields) values[f.EditName] = std::to_string(Byte(b, slot, tab, f.Position));
+    return values;
   }
 
   int32_t Byte(const Bytes& b, int slot, int tab, int position) {
@@ -286,7 +319,7 @@ TEST_F(Editor, WholeRoadWritesTheEditedByteAndKeepsABackup) {
   Click(w, Tab(x.Display(), 3, 0));  // タリム
   Click(w, Tab(x.Display(), 0, 3));  // back to ザンベルク
   Click(w, kWrite);
-  const Box done = Message(p, "Saveedit");
+  const Box done = Message(p, "saveedit");
   EXPECT_EQ(done.text, "データを書き換えました。");
   Answer(done, "Return");
 
@@ -300,15 +333,6 @@ TEST_F(Editor, WholeRoadWritesTheEditedByteAndKeepsABackup) {
   EXPECT_EQ(p.Wait(10s), 0);
 }
 
-// The widgets' values from the text a window publishes ("Name=value" lines).
-std::map<std::string, std::string> Widgets(const std::string& text) {
-  std::map<std::string, std::string> values;
-  std::istringstream lines(text);
-  for (std::string line; std::getline(lines, line);)
-    if (const auto eq = line.find('='); eq != std::string::npos) values[line.substr(0, eq)] = line.substr(eq + 1);
-  return values;
-}
-
 // The boxes show the record of the slot and tab chosen, after a load and
 // after a switch: read from the widgets themselves, not from the program's
 // own idea of them.
@@ -318,19 +342,8 @@ TEST_F(Editor, TheBoxesShowTheChosenRecordAfterALoadAndASwitch) {
   Click(w, Slot(4));
   Load(p, w, "savedata.dat");
   const auto expect = [&](int slot, int tab) {
-    std::map<std::string, std::string> expected{{"RadioGroup1", std::to_string(slot)},
-                                                {"TabControl1", std::to_string(tab)}};
-    for (const auto& f : savelayout::Fields) expected[f.EditName] = std::to_string(Byte(original, slot, tab, f.Position));
-    std::map<std::string, std::string> shown;
-    const auto deadline = xtest::Clock::now() + 5s;
-    do {
-      shown.clear();
-      for (const auto& [name, value] : Widgets(x.TextProperty(w, "_SAVEEDIT_WIDGETS").value_or("")))
-        if (expected.count(name)) shown[name] = value;
-      if (shown == expected) break;
-      std::this_thread::sleep_for(20ms);
-    } while (xtest::Clock::now() < deadline);
-    EXPECT_EQ(shown, expected) << "slot " << slot << ", tab " << tab;
+    const auto expected = RecordOf(original, slot, tab);
+    EXPECT_EQ(WaitShown(w, expected), expected) << "slot " << slot << ", tab " << tab;
   };
   expect(4, 0);
   Click(w, Tab(x.Display(), 5, 0));  // ロザナ
@@ -340,8 +353,8 @@ TEST_F(Editor, TheBoxesShowTheChosenRecordAfterALoadAndASwitch) {
 }
 
 // A refused value stops whatever left its box, a click or a key: the write,
-// a tab, a slot, the Tab key. The keys then still go to that box, and only
-// the value finally typed there is written.
+// a tab, a slot, the Tab key. The box shows what it held before, the keys
+// still go to it, and only the value finally typed there is written.
 TEST_F(Editor, ARefusedValueStopsTheClickOrKeyThatLeftItsBox) {
   Process p = Start();
   const Window w = MainWindow(p);
@@ -352,6 +365,8 @@ TEST_F(Editor, ARefusedValueStopsTheClickOrKeyThatLeftItsBox) {
   Box range = Message(p, "入力確認");
   EXPECT_EQ(range.text, "値が無効です。有効値は（0～3）です。");
   Answer(range, "Return");
+  const std::map<std::string, std::string> level{{"Edit1", std::to_string(Byte(original, 5, 0, 8))}};
+  EXPECT_EQ(WaitShown(w, level), level) << "the refused 4 is not gone";
   x.Key(w, "ctrl+a");
   x.Type(w, "2");
   Type(w, kAtt, "150");
@@ -377,8 +392,10 @@ TEST_F(Editor, ARefusedValueStopsTheClickOrKeyThatLeftItsBox) {
   EXPECT_EQ(range.text, "値が無効です。有効値は（0～99）です。");
   Answer(range, "Return");
   std::this_thread::sleep_for(500ms);
-  EXPECT_TRUE(x.FindWindows(p.Pid(), "^Saveedit$").empty()) << "the write went on";
+  EXPECT_TRUE(x.FindWindows(p.Pid(), "^saveedit$").empty()) << "the write went on";
   EXPECT_TRUE(ReadFile(save) == original);
+  const std::map<std::string, std::string> att{{"Edit4", std::to_string(Byte(original, 5, 0, 4))}};
+  EXPECT_EQ(WaitShown(w, att), att) << "the refused 150 is not gone";
   EXPECT_FALSE(fs::exists(dir.file("data/savedata.BAK")));
 
   x.Key(w, "ctrl+a");
@@ -396,7 +413,7 @@ TEST_F(Editor, ARefusedValueStopsTheClickOrKeyThatLeftItsBox) {
   x.Key(w, "ctrl+a");
   x.Type(w, "77");
   Click(w, kWrite);
-  const Box done = Message(p, "Saveedit");
+  const Box done = Message(p, "saveedit");
   EXPECT_EQ(done.text, "データを書き換えました。");
   Answer(done, "Return");
 
@@ -408,26 +425,42 @@ TEST_F(Editor, ARefusedValueStopsTheClickOrKeyThatLeftItsBox) {
 
 // A click on a tab takes the keyboard focus, as a button or a slot does:
 // digits typed next reach no edit box, and the arrow keys switch tabs.
-// Ctrl+Tab and Ctrl+Shift+Tab switch tabs from anywhere, the slots too.
+// Ctrl+Tab and Ctrl+Shift+Tab switch tabs from anywhere, the slots too. The
+// strip shows each tab the keys chose.
 TEST_F(Editor, ATabClickTakesTheFocusAndKeysSwitchTabs) {
   Process p = Start();
   const Window w = MainWindow(p);
   Load(p, w, "savedata.dat");
   Click(w, Slot(2));
   Type(w, kAtt, "39");
+  const auto strip = [&](int tab) {
+    const std::map<std::string, std::string> expected{{"TabControl1", std::to_string(tab)}};
+    return WaitShown(w, expected) == expected;
+  };
   Click(w, Tab(x.Display(), 3, 0));  // タリム
   x.Type(w, "7");
   x.Key(w, "Right");
+  EXPECT_TRUE(strip(4)) << "→";
   x.Key(w, "Right");
+  EXPECT_TRUE(strip(5)) << "→";
   x.Key(w, "Left");  // フェネラ
+  EXPECT_TRUE(strip(4)) << "←";
   Type(w, kAtt, "55");
   Click(w, Slot(3));  // slot ４, still フェネラ; the focus on the slots
   x.Key(w, "ctrl+Tab");  // ロザナ
+  EXPECT_TRUE(strip(5)) << "Ctrl+Tab";
   x.Key(w, "ctrl+shift+Tab");
+  EXPECT_TRUE(strip(4)) << "Ctrl+Shift+Tab";
   x.Key(w, "ctrl+shift+Tab");  // タリム
+  EXPECT_TRUE(strip(3)) << "Ctrl+Shift+Tab";
+  // The strip knows where it is: a click on ザンベルク goes there.
+  Click(w, Tab(x.Display(), 0, 3));
+  EXPECT_TRUE(strip(0)) << "a click on the first tab";
+  Click(w, Tab(x.Display(), 3, 0));
+  EXPECT_TRUE(strip(3));
   Type(w, kDef, "66");
   Click(w, kWrite);
-  Answer(Message(p, "Saveedit"), "Return");
+  Answer(Message(p, "saveedit"), "Return");
 
   Bytes expected = original;
   expected.at(static_cast<std::size_t>(*RecordOffset(2, 0) + 4)) = 39;
@@ -437,6 +470,109 @@ TEST_F(Editor, ATabClickTakesTheFocusAndKeysSwitchTabs) {
   EXPECT_TRUE(now == expected) << "Att of slot ３ ザンベルク " << Byte(now, 2, 0, 4) << ", Att of slot ３ タリム "
                                << Byte(now, 2, 3, 4) << ", Att of slot ３ フェネラ " << Byte(now, 2, 4, 4)
                                << ", Def of slot ４ タリム " << Byte(now, 3, 3, 6) << "; " << Windows(p);
+}
+
+// クリアー, and the other buttons that do not store the box, go on after a
+// refusal: text that is no number is a typo that clear undoes.
+TEST_F(Editor, ClearAfterTextThatIsNoNumberGivesTheRecordBack) {
+  Process p = Start();
+  const Window w = MainWindow(p);
+  Click(w, Slot(2));
+  Load(p, w, "savedata.dat");
+  Type(w, kAtt, "abc");
+  Click(w, kClear);
+  const Box refused = Message(p, "saveedit");
+  EXPECT_EQ(refused.text, "'abc' は有効な整数値ではありません.");
+  Answer(refused, "Return");
+  const auto record = RecordOf(original, 2, 0);
+  EXPECT_EQ(WaitShown(w, record), record);
+
+  Type(w, kAtt, "abc");
+  Click(w, kExit);
+  Answer(Message(p, "saveedit"), "Return");
+  const Box exit = Message(p, "終了");  // the exit goes on, and asks
+  EXPECT_EQ(exit.text, "作業を終了しますか？");
+  Answer(exit, "Escape");
+  EXPECT_TRUE(p.Running());
+  EXPECT_EQ(WaitShown(w, record), record);
+}
+
+// The close box asks about unsaved edits: Escape keeps the editor and the
+// edits, いいえ throws them away. The status bar names them meanwhile and
+// fits its panel with the short-file note.
+TEST_F(Editor, TheCloseBoxAsksAboutUnsavedEditsAndTheStatusBarNamesThem) {
+  Bytes shortFile(original.begin(), original.begin() + 1000);
+  testsupport::WriteFile(save, shortFile);
+  Process p = Start();
+  const Window w = MainWindow(p);
+  Click(w, Slot(0));
+  Load(p, w, "savedata.dat");
+  TFont font;
+  font.SetName("ＭＳ Ｐゴシック");
+  font.SetHeight(-12);
+  fl_open_display(XOpenDisplay(x.Display().c_str()));
+  fl_font(fltkbackend::FontOf(font), fltkbackend::SizeOf(font));
+  // The panel reaches to the size grip (16 pixels), its text 5 pixels in.
+  const double panel = kClientW - 16 - 5;
+  const std::string note = "短いファイル（1000 バイト）　";
+  std::map<std::string, std::string> bar{{"StatusBar1", note + save}};
+  EXPECT_EQ(WaitShown(w, bar), bar);
+  EXPECT_LE(fl_width((note + save).c_str()), panel) << "the status bar cuts " << note + save;
+  // The marks go before the name and leave it most of the panel.
+  Type(w, kAtt, "42");
+  const std::string marks = "＊未書き込み　" + note;
+  bar["StatusBar1"] = marks + save;
+  EXPECT_EQ(WaitShown(w, bar), bar);
+  EXPECT_LE(fl_width(marks.c_str()), panel / 2) << marks;
+
+  x.RequestClose(w);
+  Box question = Message(p, "書き込みの確認");
+  EXPECT_NE(question.text.find("まだ書き込んでいない変更があります。"), std::string::npos) << question.text;
+  Answer(question, "Escape");
+  EXPECT_TRUE(p.Running());
+  EXPECT_EQ(WaitShown(w, {{"Edit4", "42"}}), (std::map<std::string, std::string>{{"Edit4", "42"}}));
+
+  x.RequestClose(w);
+  Answer(Message(p, "書き込みの確認"), "n");
+  EXPECT_EQ(p.Wait(10s), 0);
+  EXPECT_TRUE(ReadFile(save) == shortFile);
+}
+
+// A file handed over by a later start (a double click in a file manager)
+// asks first when the running copy holds unsaved edits: Escape keeps them
+// and does not load; はい writes them, then loads the file.
+TEST_F(Editor, AHandOverWithUnsavedEditsAsksFirst) {
+  fs::create_directory(dir.path() / "other");
+  const std::string other = dir.file("other/savedata.dat");
+  Bytes otherBytes = original;
+  otherBytes.at(static_cast<std::size_t>(*RecordOffset(1, 0) + 4)) = 77;
+  testsupport::WriteFile(other, otherBytes);
+  Process first = Start();
+  const Window w = MainWindow(first);
+  Click(w, Slot(1));
+  Load(first, w, "savedata.dat");
+  Type(w, kAtt, "42");
+
+  Process second = StartWith({"savedata.dat"}, "other");
+  EXPECT_EQ(second.Wait(15s), 0);
+  Box question = Message(first, "書き込みの確認");
+  EXPECT_NE(question.text.find("\"" + other + "\""), std::string::npos) << question.text;
+  Answer(question, "Escape");
+  const std::map<std::string, std::string> typed{{"Edit4", "42"}, {"StatusBar1", "＊未書き込み　" + save}};
+  EXPECT_EQ(WaitShown(w, typed), typed);
+
+  Process third = StartWith({"savedata.dat"}, "other");
+  EXPECT_EQ(third.Wait(15s), 0);
+  Answer(Message(first, "書き込みの確認"), "Return");  // はい: write first
+  const Box done = Message(first, "saveedit");
+  EXPECT_EQ(done.text, "データを書き換えました。");
+  Answer(done, "Return");
+  const std::map<std::string, std::string> loaded{{"Edit4", "77"}, {"StatusBar1", other}};
+  EXPECT_EQ(WaitShown(w, loaded), loaded);
+  Bytes expected = original;
+  expected.at(static_cast<std::size_t>(*RecordOffset(1, 0) + 4)) = 42;
+  EXPECT_TRUE(ReadFile(save) == expected);
+  EXPECT_TRUE(ReadFile(other) == otherBytes);
 }
 
 TEST_F(Editor, ExitAsksFirstAndNoKeepsTheEditorRunning) {
@@ -465,7 +601,7 @@ TEST_F(Editor, ASecondStartSaysSoAndALaterStartAfterACrashRuns) {
   Process first = Start();
   MainWindow(first);
   Process second = Start();
-  const Box box = Message(second, "Saveedit");
+  const Box box = Message(second, "saveedit");
   EXPECT_EQ(box.text, "すでに起動しています");
   EXPECT_TRUE(x.FindWindows(second.Pid(), "^ヴェルノア$").empty());
   Answer(box, "Return");
@@ -522,7 +658,7 @@ TEST_F(Editor, AFileOnTheCommandLineOpensOnceTheWindowIsShown) {
   // message, naming it.
   Process q = StartWith({FileURI(dir.file("data/no such file.dat"))});
   MainWindow(q);
-  const Box failed = Message(q, "Saveedit");
+  const Box failed = Message(q, "saveedit");
   EXPECT_NE(failed.text.find("\"" + dir.file("data/no such file.dat") + "\" を開けません"), std::string::npos)
       << failed.text;
   q.Kill(SIGKILL);
@@ -669,7 +805,7 @@ TEST_F(Editor, ASecondStartThatCannotReachTheRunningCopySaysSo) {
   MainWindow(first);
   first.Kill(SIGSTOP);  // running, but it answers nobody
   Process second = StartWith({"savedata.dat"});
-  const Box box = Message(second, "Saveedit");
+  const Box box = Message(second, "saveedit");
   EXPECT_NE(box.text.find("すでに起動しています"), std::string::npos) << box.text;
   EXPECT_NE(box.text.find("\"" + save + "\" を渡せませんでした"), std::string::npos) << box.text;
   Answer(box, "Return");
@@ -690,7 +826,7 @@ TEST_F(Editor, AFileDroppedOntoTheWindowOpens) {
   Click(w, Slot(4));
 
   EXPECT_EQ(Drop(w, kAtt, FileURI(dropped) + "\r\n" + FileURI(save) + "\r\n"), 0);
-  const Box refused = Message(p, "Saveedit");
+  const Box refused = Message(p, "saveedit");
   EXPECT_EQ(refused.text, "開くファイルは一つだけにして下さい。");
   Answer(refused, "Return");
 
@@ -717,7 +853,7 @@ TEST_F(Editor, OfTwentyStartedAtOnceOneOpensTheEditor) {
         ++editors;
         break;
       }
-      if (const auto m = x.FindWindows(p.Pid(), "^Saveedit$"); !m.empty()) {
+      if (const auto m = x.FindWindows(p.Pid(), "^saveedit$"); !m.empty()) {
         refused.push_back(Box{m.front(), x.TextProperty(m.front(), "_SAVEEDIT_MESSAGE").value_or("")});
         break;
       }
@@ -843,6 +979,18 @@ TEST_F(Editor, HelpOpensCentredScrollsByTheWheelAndClosesByItsButtonOrEscape) {
   const Box missing = Message(q, "ヘルプ");
   EXPECT_NE(missing.text.find(dir.file("elsewhere/saveedit.HLP")), std::string::npos) << missing.text;
   Answer(missing, "Return");
+  q.Kill(SIGKILL);
+  q.Wait(5s);
+
+  // Beside it, a help file of the classic help system: a message, not its
+  // bytes laid out as a page.
+  testsupport::WriteFile(dir.file("elsewhere/saveedit.HLP"), {0x3F, 0x5F, 0x03, 0x00, 0xFF, 0x00, 0x10, 0x00});
+  Process r = Start({}, lonely);
+  Click(MainWindow(r), kHelp);
+  const Box winHelp = Message(r, "ヘルプ");
+  EXPECT_NE(winHelp.text.find("Windows ヘルプ形式"), std::string::npos) << winHelp.text;
+  EXPECT_TRUE(x.FindWindows(r.Pid(), "ヘルプ$").size() == 1) << "a viewer opened beside the message";
+  Answer(winHelp, "Return");
 }
 
 }  // namespace

@@ -3,23 +3,28 @@
 # driven like a user would with xdotool:
 #   - the editor window appears; a second start says it is already running
 #     and ends with 0;
-#   - a save file goes through the real open-file dialog, slot ３, edits with
-#     the range check, a tab switch and back; a refused value stops the
-#     click into another box, the write, a tab click, a slot click and
-#     Ctrl+Tab (the tab strip and the slots still look as before, the keys
-#     stay in the box); then the write: only the edited bytes change and the
-#     backup holds the original;
+#   - a name typed into the open-file dialog that does not exist gets the
+#     editor's own message; a save file goes through the real dialog, slot
+#     ３; クリアー after text that is no number gives the record back; edits
+#     with the range check, a tab switch and back; a refused value gives the
+#     box its old value and stops the click into another box, the write, a
+#     tab click, a slot click and Ctrl+Tab (the tab strip and the slots
+#     still look as before, the keys stay in the box); then the write: only
+#     the edited bytes change and the backup holds the original;
 #   - a click on a tab takes the keys, and Ctrl+Tab switches tabs from the
-#     slots;
+#     slots; the strip shows each tab chosen (TCM_GETCURSEL);
 #   - the about box's credits scroll;
 #   - the help viewer opens centred over the editor and closes by its
 #     閉じる button, by Escape and by Alt+F4;
 #   - after the close the placement is in Wine's registry, and the next
 #     start puts the window back there;
 #   - saveedit.exe FILE opens FILE; a later start given another file hands
-#     it to the running copy and ends with 0; a file dropped onto the window
-#     (XDND, which Wine turns into WM_DROPFILES) opens too, when XDND_DROP
-#     (tests/support/xdnd_drop of the native build) is given;
+#     it to the running copy and ends with 0, and while the copy holds
+#     unsaved edits it asks first (Escape keeps them, いいえ throws them
+#     away); a file dropped onto the window (XDND, which Wine turns into
+#     WM_DROPFILES) opens too, when XDND_DROP (tests/support/xdnd_drop of
+#     the native build) is given; Alt+F4 with unsaved edits asks too;
+#   - a help file of the classic help system gets a message, not a page;
 #   - a placement no window can have gives a window on the screen;
 #   - --version prints the version, an unknown option ends with 2, and
 #     --help started without an output (by start.exe) shows its text in a
@@ -129,6 +134,40 @@ $got
 and not
 $want"
 }
+# shows_tab TAB: the tab control shows tab TAB selected.
+shows_tab() {
+  local got
+  for _ in $(seq 20); do
+    got=$(wine "$readwidgets" 'ヴェルノア' </dev/null 2>/dev/null | tr -d '\r' | grep '^tab ') || true
+    [ "$got" = "tab $1" ] && return 0
+    sleep 0.2
+  done
+  fail "the tab strip shows '$got', not tab $1"
+}
+# shows_edit N TEXT: the N-th edit box in reading order (1 Level, 2 and 3
+# Vitality, 4 Att, 5 Def, 6 Dex, 7 Mov) shows TEXT.
+shows_edit() {
+  local got
+  for _ in $(seq 20); do
+    got=$(wine "$readwidgets" 'ヴェルノア' </dev/null 2>/dev/null | tr -d '\r' | grep '^edit ' | sed -n "${1}p") || true
+    [ "$got" = "edit $2" ] && return 0
+    sleep 0.2
+  done
+  fail "edit box $1 shows '$got', not '$2'"
+}
+# message_text TITLE: the text of the message box with that title.
+message_text() { wine "$readwidgets" "$1" text </dev/null 2>/dev/null | tr -d '\r' | sed 's/^text //'; }
+# question KEY...: the question about unsaved edits appears and gets the
+# keys (its buttons: Yes writes first, No throws the edits away, Cancel).
+question() {
+  local box
+  box=$(wait_window '^書き込みの確認$')
+  shot "question"
+  message_text '書き込みの確認' | grep -q 'まだ書き込んでいない変更があります' ||
+    fail "the question says '$(message_text '書き込みの確認')'"
+  keys "$box" "$@"
+  wait_gone "$box"
+}
 readwidgets="$win32/tests/win32/readwidgets.exe"
 [ -f "$readwidgets" ] || fail "no $readwidgets"
 
@@ -183,14 +222,24 @@ shot "01-start"
 
 step "second start"
 start; second=$started
-answer '^Saveedit$' Return "02-already-running"
+answer '^saveedit$' Return "02-already-running"
 rc=0
 wait_exit "$second" || rc=$?
 [ "$rc" = 0 ] || fail "the second start ended with $rc"
 kill -0 "$first" 2>/dev/null || fail "the first copy ended"
 
-step "slot ３, then the open-file dialog"
+step "slot ３, then the open-file dialog: a missing name, then the save file"
 click "$editor" "$(slot_x 3)" "$slot_y"
+click "$editor" "$button_x" "$(button_y 1)"
+dialog=$(wait_window '^Open$')
+sleep 0.5
+xdotool windowfocus --sync "$dialog"
+xdotool type --delay 30 "$(zpath "$work/data/missing.dat")"
+keys "$dialog" Return
+wait_gone "$dialog"
+wait_window '^saveedit$' >/dev/null
+message_text saveedit | grep -q 'を開けません' || fail "the missing name got '$(message_text saveedit)'"
+answer '^saveedit$' Return "03-missing"
 click "$editor" "$button_x" "$(button_y 1)"
 dialog=$(wait_window '^Open$')
 sleep 0.5
@@ -204,11 +253,19 @@ sleep 0.5
 shot "04-loaded"
 shows_record 2 0
 
+step "クリアー after text that is no number gives the record back"
+click "$editor" "$edit_x" "$(edit_y 3)"
+replace "$editor" abc
+click "$editor" "$button_x" "$(button_y 2)"
+answer '^saveedit$' Return "04-not-a-number"
+shows_record 2 0
+
 step "edits: Level out of range keeps the keys, Att, a tab and back"
 click "$editor" "$edit_x" "$(edit_y 1)"
 replace "$editor" 5
 click "$editor" "$edit_x" "$(edit_y 3)"    # into Att: Level's check refuses the click
 answer '^入力確認$' Return "05-level-range"
+shows_edit 1 1                             # Level's value is back, not 0
 replace "$editor" 2                        # still Level
 click "$editor" "$edit_x" "$(edit_y 3)"
 replace "$editor" 42
@@ -229,12 +286,13 @@ slots=$(region 16 8 353 41)
 click "$editor" "$button_x" "$(button_y 3)"
 answer '^入力確認$' Return "08-def-range"
 sleep 1
-if [ -n "$(xdotool search --onlyvisible --name '^Saveedit$' 2>/dev/null)" ]; then
+if [ -n "$(xdotool search --onlyvisible --name '^saveedit$' 2>/dev/null)" ]; then
   shot "08-written"
   fail "the write went on after the refused value"
 fi
 cmp -s "$work/data/savedata.dat" "$work/data/original.dat" || fail "the refused write changed the save file"
 [ ! -e "$work/data/savedata.BAK" ] || fail "the refused write made a backup"
+shows_edit 5 5                             # Def's value is back
 replace "$editor" 120
 click "$editor" "$talim_x" "$talim_y"
 answer '^入力確認$' Return "09-tab-refused"
@@ -247,10 +305,10 @@ replace "$editor" 140
 keys "$editor" ctrl+Tab
 answer '^入力確認$' Return "13-ctrl-tab-refused"
 looks_as_before 07-before "14-after-ctrl-tab" "$strip"
-xdotool windowfocus --sync "$editor" type --delay 40 77   # the "0" is selected: typing replaces it
-sleep 0.2
+shows_tab 0
+replace "$editor" 77
 click "$editor" "$button_x" "$(button_y 3)"
-answer '^Saveedit$' Return "15-written"
+answer '^saveedit$' Return "15-written"
 
 cmp -s "$work/data/savedata.BAK" "$work/data/original.dat" || fail "the backup differs from the original file"
 # Level 2 (5 was refused), Att 42, Def 77 (every refused value left out),
@@ -261,17 +319,26 @@ cp "$work/data/savedata.dat" "$work/data/written.dat"
 
 step "a tab click takes the keys; Ctrl+Tab from the slots"
 click "$editor" "$talim_x" "$talim_y"        # タリム
+shows_tab 3
 keys "$editor" 9                              # reaches no edit box
+keys "$editor" Right                          # フェネラ
+shows_tab 4
+keys "$editor" Left Left                      # エルシア
+shows_tab 2
+keys "$editor" ctrl+Tab                       # タリム
+shows_tab 3
 keys "$editor" ctrl+Tab                       # フェネラ
+shows_tab 4
 click "$editor" "$edit_x" "$(edit_y 3)"
 replace "$editor" 33
 click "$editor" "$(slot_x 3)" "$slot_y"       # the slot already chosen: the keys go to the slots
 keys "$editor" ctrl+shift+Tab                 # back to タリム
+shows_tab 3
 click "$editor" "$edit_x" "$(edit_y 4)"
 replace "$editor" 44
 shot "16-talim"
 click "$editor" "$button_x" "$(button_y 3)"
-answer '^Saveedit$' Return "17-written"
+answer '^saveedit$' Return "17-written"
 
 # Att of フェネラ, Def of タリム.
 expect_saved written.dat $((2928 + 4))=33 $((3000 + 6))=44 ||
@@ -363,7 +430,7 @@ write_att() {
   click "$editor" "$edit_x" "$(edit_y 3)"
   replace "$editor" "$1"
   click "$editor" "$button_x" "$(button_y 3)"
-  answer '^Saveedit$' Return "$2"
+  answer '^saveedit$' Return "$2"
 }
 mkdir -p "$work/data/given" "$work/data/handed" "$work/data/dropped"
 for d in given handed dropped; do cp "$work/data/original.dat" "$work/data/$d/savedata.dat"; done
@@ -377,13 +444,23 @@ shot "13-given"
 write_att 42 "14-given-written"
 check_att given/savedata.dat 42
 
-step "a later start hands its file to the running copy"
+step "a later start hands its file to the running copy, which asks about unsaved edits first"
+click "$editor" "$edit_x" "$(edit_y 3)"
+replace "$editor" 50                          # not written
 start "$(zpath "$work/data/handed/savedata.dat")"; fifth=$started
 rc=0
 wait_exit "$fifth" || rc=$?
 [ "$rc" = 0 ] || fail "the later start with a file ended with $rc"
+question Escape                               # keeps the edits, loads nothing
+shows_edit 4 50
+start "$(zpath "$work/data/handed/savedata.dat")"; fifth=$started
+rc=0
+wait_exit "$fifth" || rc=$?
+[ "$rc" = 0 ] || fail "the later start with a file ended with $rc"
+question Tab Return                           # いいえ: throws them away
 sleep 0.5
 shot "15-handed"
+shows_edit 4 "$(python3 -c "import sys; print(open(sys.argv[1], 'rb').read()[2880 + 4])" "$work/data/original.dat")"
 write_att 43 "16-handed-written"
 check_att handed/savedata.dat 43
 check_att given/savedata.dat 42
@@ -396,10 +473,40 @@ if [ -n "$xdnd_drop" ]; then
   write_att 44 "18-dropped-written"
   check_att dropped/savedata.dat 44
   check_att handed/savedata.dat 43
+  loaded=dropped/savedata.dat att=44
+else
+  loaded=handed/savedata.dat att=43
 fi
+check_att given/savedata.dat 42
+
+step "Alt+F4 with unsaved edits asks; without them it closes at once"
+click "$editor" "$edit_x" "$(edit_y 3)"
+replace "$editor" 60
 keys "$editor" alt+F4
+question Escape
+kill -0 "$fourth" 2>/dev/null || fail "the editor ended after Escape"
+keys "$editor" alt+F4
+question Tab Return                           # いいえ
 rc=0
 wait_exit "$fourth" || rc=$?
+[ "$rc" = 0 ] || fail "the editor ended with $rc"
+check_att "$loaded" "$att"
+
+step "a help file of the classic help system gets a message"
+mkdir -p "$work/data/winhelp"
+cp "$exe" "$work/data/winhelp/saveedit.exe"
+printf '?_\003\000\377\000\020\000' >"$work/data/winhelp/saveedit.HLP"
+(cd "$work/data" && exec wine "$work/data/winhelp/saveedit.exe" </dev/null >>"$work/program.log" 2>&1) &
+helpless=$!
+editor=$(wait_window '^ヴェルノア$' 60)
+sleep 0.5
+click "$editor" "$button_x" "$(button_y 4)"
+wait_window '^ヘルプ$' >/dev/null
+message_text 'ヘルプ' | grep -q 'Windows ヘルプ形式' || fail "the help button says '$(message_text 'ヘルプ')'"
+answer '^ヘルプ$' Return "23-winhelp"
+keys "$editor" alt+F4
+rc=0
+wait_exit "$helpless" || rc=$?
 [ "$rc" = 0 ] || fail "the editor ended with $rc"
 
 step "a placement no window can have: the editor starts on the screen"

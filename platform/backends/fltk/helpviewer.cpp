@@ -195,6 +195,10 @@ bool THelpViewer::Show(Fl_Window* owner, const std::string& file, unsigned conte
     RunMessageBox(owner, e.Message().str(), "ヘルプ", MB_OK | MB_ICONERROR);
     return false;
   }
+  if (const std::string why = helppage::NotAPage(html, file); !why.empty()) {
+    RunMessageBox(owner, why, "ヘルプ", MB_OK | MB_ICONERROR);
+    return false;
+  }
   helppage::TDocument doc = helppage::Parse(html);
   const std::string title = doc.title.empty() ? "ヘルプ" : doc.title;
   if (!FWindow) {

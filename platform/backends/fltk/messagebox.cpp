@@ -1,7 +1,7 @@
 // Message boxes: a small modal window of our own, so that the caption, the
 // icon, the Japanese button labels and the keys are exactly those asked for.
-// Enter presses the focused button, Escape (or closing the box) gives No or
-// Cancel, Y and N answer a Yes/No question. The text is also put on the
+// Enter presses the focused button, Escape (or closing the box) gives Cancel,
+// or No where there is no Cancel; Y and N answer Yes and No. The text is also put on the
 // window as the property _<PROGRAM>_MESSAGE (_SAVEEDIT_MESSAGE), for tools
 // that read dialogs.
 
@@ -217,6 +217,9 @@ int RunMessageBox(Fl_Window* owner, const std::string& text, const std::string& 
   if (buttons == MB_YESNO) {
     kinds = {{"はい", IDYES, 'y'}, {"いいえ", IDNO, 'n'}};
     cancelResult = IDNO;
+  } else if (buttons == MB_YESNOCANCEL) {
+    kinds = {{"はい", IDYES, 'y'}, {"いいえ", IDNO, 'n'}, {"キャンセル", IDCANCEL, 0}};
+    cancelResult = IDCANCEL;
   } else if (buttons == MB_OKCANCEL) {
     kinds = {{"OK", IDOK, 0}, {"キャンセル", IDCANCEL, 0}};
     cancelResult = IDCANCEL;

@@ -9,7 +9,8 @@ class Fl_Window;
 namespace fltkbackend {
 
 // Shows a modal message box over Owner (centred on the screen without one)
-// and returns the button pressed (IDOK, IDYES, IDNO, IDCANCEL).
+// and returns the button pressed (IDOK, IDYES, IDNO, IDCANCEL); Escape and
+// closing the box answer IDCANCEL where the box has that button.
 int RunMessageBox(Fl_Window* owner, const std::string& text, const std::string& caption, unsigned flags);
 
 // Text broken into lines no wider than MaxWidth in the current font, at its

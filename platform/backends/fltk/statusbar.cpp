@@ -115,7 +115,16 @@ private:
 
 class TStatusBarPeer : public TPeer {
 public:
-  explicit TStatusBarPeer(TStatusBar& bar) : TPeer(bar) { Adopt(new TStatusWidget(bar)); }
+  explicit TStatusBarPeer(TStatusBar& bar) : TPeer(bar), FBar(bar) { Adopt(new TStatusWidget(bar)); }
+  // The panels' texts, a tab between two.
+  std::optional<std::string> ShownValue() const override {
+    std::string text;
+    for (int i = 0; i < FBar.Panels()->Count(); ++i) text += (i ? "\t" : "") + FBar.Panels()->Items(i)->Text().str();
+    return text;
+  }
+
+private:
+  TStatusBar& FBar;
 };
 
 }  // namespace

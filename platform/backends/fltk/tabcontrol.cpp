@@ -1,7 +1,8 @@
 // The tab control: a strip of tabs, in several rows when they do not fit,
 // over one client area that every tab shares. The children are ordinary
 // widgets inside the group; choosing a tab changes only TabIndex (through
-// userinput::SelectTab), and the program decides what the area shows.
+// userinput::SelectTab, or StepTab for the arrow keys), and the program
+// decides what the area shows.
 
 #include "backends/fltk/fonts.h"
 #include "backends/fltk/layoutmath.h"
@@ -57,8 +58,8 @@ public:
         const int count = FTabs.Tabs()->Count();
         if (IsTabKey()) return TabKey();
         if ((key == FL_Left || key == FL_Right) && count > 0) {
-          const int next = FIndex + (key == FL_Right ? 1 : -1);
-          if (next >= 0 && next < count) Choose(next);
+          // The layer chooses the tab beside and tells the strip.
+          userinput::StepTab(FTabs, key == FL_Right);
           return 1;
         }
         return 0;

@@ -238,7 +238,7 @@ int THeadlessWidgetSet::MessageBox(TForm*, const AnsiString& text, const AnsiStr
     m.Answer = FMessageAnswers.front();
     FMessageAnswers.pop_front();
   } else {
-    m.Answer = (m.Buttons == MB_YESNO) ? IDNO : IDOK;
+    m.Answer = m.Buttons == MB_YESNO ? IDNO : m.Buttons == MB_YESNOCANCEL || m.Buttons == MB_OKCANCEL ? IDCANCEL : IDOK;
   }
   FMessages.push_back(m);
   AddEvent("message", m.Text);
@@ -324,6 +324,10 @@ void THeadlessDriver::Type(const char* editName, const std::string& text) {
 void THeadlessDriver::Tab(bool forward) { userinput::TabKey(FForm, forward); }
 
 void THeadlessDriver::CtrlTab(bool forward) { userinput::NextTab(FForm, forward); }
+
+void THeadlessDriver::Arrow(bool forward) {
+  if (auto* tabs = dynamic_cast<TTabControl*>(FForm.ActiveControl())) userinput::StepTab(*tabs, forward);
+}
 
 void THeadlessDriver::SelectTab(const char* name, int index) {
   auto& tabs = *FForm.Find<TTabControl>(name);

@@ -94,7 +94,8 @@ public:
   // --- the test's side ---
   void SetScreenSize(int w, int h) { FScreenWidth = w; FScreenHeight = h; }
   // The next message box is answered with Button (IDOK, IDYES, IDNO...).
-  // Unscripted boxes get OK, or No for a Yes/No question.
+  // Unscripted boxes get what Escape gives: Cancel where the box has it, No
+  // for a Yes/No question, else OK.
   void AnswerMessage(int button) { FMessageAnswers.push_back(button); }
   // The next open-file dialog returns Path; nullopt stands for Cancel.
   // Unscripted dialogs are cancelled.
@@ -173,6 +174,8 @@ public:
   void Tab(bool forward = true);
   // Ctrl+Tab (or Ctrl+Shift+Tab).
   void CtrlTab(bool forward = true);
+  // → (or ←) to the control holding the focus; a tab control takes it.
+  void Arrow(bool forward = true);
   void SelectTab(const char* tabControlName, int index);
   void SelectRadio(const char* radioGroupName, int index);
   void CloseBox();

@@ -255,6 +255,10 @@ bool ShowHelpWindow(void* owner, const AnsiString& file, unsigned context) {
     ::MessageBoxW(static_cast<HWND>(owner), Utf8ToWide(e.Message()).c_str(), L"ヘルプ", MB_OK | MB_ICONERROR);
     return false;
   }
+  if (const std::string why = helppage::NotAPage(html, file.str()); !why.empty()) {
+    ::MessageBoxW(static_cast<HWND>(owner), Utf8ToWide(AnsiString(why)).c_str(), L"ヘルプ", MB_OK | MB_ICONERROR);
+    return false;
+  }
   helppage::TDocument doc = helppage::Parse(html);
   const std::wstring title = Utf8ToWide(AnsiString(doc.title.empty() ? std::string("ヘルプ") : doc.title));
   if (theHelp) {

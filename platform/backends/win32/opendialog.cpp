@@ -36,7 +36,9 @@ bool RunOpenDialog(TOpenDialog& dialog, HWND owner) {
   ofn.nMaxFile = static_cast<DWORD>(file.size());
   ofn.lpstrInitialDir = initialDir.empty() ? nullptr : initialDir.c_str();
   ofn.lpstrTitle = title.empty() ? nullptr : title.c_str();
-  ofn.Flags = OFN_EXPLORER | OFN_HIDEREADONLY | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR;
+  // A typed name that does not exist is not refused here: the editor's load
+  // says why, as on every backend.
+  ofn.Flags = OFN_EXPLORER | OFN_HIDEREADONLY | OFN_NOCHANGEDIR;
   if (!::GetOpenFileNameW(&ofn)) return false;
   file.resize(std::wcslen(file.c_str()));
   dialog.SetFileName(WideToUtf8(file));

@@ -21,6 +21,14 @@ LRESULT TTabControlPeer::Notify(NMHDR* n) {
   return 0;
 }
 
+// ← and → choose the tab beside through the layer, as on every backend, so
+// that a change it does not carry out never shows in the strip.
+bool TTabControlPeer::KeyDown(HWND, WPARAM key) {
+  if (key != VK_LEFT && key != VK_RIGHT) return false;
+  userinput::StepTab(static_cast<TTabControl&>(FControl), key == VK_RIGHT);
+  return true;
+}
+
 void TTabControlPeer::Apply(TChange what) {
   auto& tabs = static_cast<TTabControl&>(FControl);
   if (what == TChange::Tabs) {

@@ -12,6 +12,7 @@ public:
   void Create(HWND form) override;
   TPressFocus PressFocus() const override { return TPressFocus::OnPress; }
   LRESULT Notify(NMHDR* n) override;
+  bool KeyDown(HWND, WPARAM key) override;
   void Apply(TChange what) override;
 };
 
