@@ -41,6 +41,10 @@ class TControlPeer {
 public:
   virtual ~TControlPeer() = default;
   virtual void Changed(TChange what) = 0;
+  // A stored value told to the new peer (CreatePeers): the peers of the
+  // control's children exist and have been told theirs. A peer that made
+  // its widget with some of the values already skips those.
+  virtual void Replay(TChange what) { Changed(what); }
   // The neutral layer moved the keyboard focus to this control.
   virtual void SetFocus() {}
   // A form's window is to come to the front.
@@ -123,6 +127,8 @@ public:
   // Tells the peer, if there is one, unless the change came from its own
   // widget (see ChangeFromWidget).
   void Changed(TChange what);
+  // Tells a new peer a stored value (TControlPeer::Replay), as Changed does.
+  void Replay(TChange what);
 
   // The one rule against echoes between a control and its widget:
   // - Runs Change, a change the user made in the control's own widget (typed
@@ -150,6 +156,8 @@ protected:
   void ParentFontChanged();
 
 private:
+  void Push(TChange what, void (TControlPeer::*tell)(TChange));
+
   friend class TWinControl;
   TWinControl* FParent = nullptr;
   int FLeft = 0, FTop = 0, FWidth = 0, FHeight = 0;

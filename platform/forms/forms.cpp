@@ -1,5 +1,7 @@
 #include "forms/forms.h"
 
+#include <algorithm>
+
 #include "forms/widgetset.h"
 #include "rtl/programname.h"
 #include "rtl/saturate.h"
@@ -51,6 +53,28 @@ void TForm::SetClientWidth(int v) {
 void TForm::SetClientHeight(int v) {
   const auto f = FrameExtents(FBorderStyle);
   SetHeight(AddSat(v, f.Top + f.Bottom));
+}
+
+void TForm::SetBounds(int left, int top, int width, int height) {
+  const auto f = FrameExtents(FBorderStyle);
+  if (FMinClientWidth > 0) width = std::max(width, AddSat(FMinClientWidth, f.Left + f.Right));
+  if (FMinClientHeight > 0) height = std::max(height, AddSat(FMinClientHeight, f.Top + f.Bottom));
+  TWinControl::SetBounds(left, top, width, height);
+}
+
+void TForm::SetMinClientWidth(int v) {
+  FMinClientWidth = std::max(0, v);
+  SetBounds(Left(), Top(), Width(), Height());
+}
+
+void TForm::SetMinClientHeight(int v) {
+  FMinClientHeight = std::max(0, v);
+  SetBounds(Left(), Top(), Width(), Height());
+}
+
+int TForm::CurrentPPI() const {
+  if (FCurrentPPI > 0) return FCurrentPPI;
+  return HasWidgetSet() ? WidgetSet().PixelsPerInch() : ScreenPixelsPerInch;
 }
 
 void TForm::SetBorderStyle(TFormBorderStyle v) {

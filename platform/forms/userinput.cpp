@@ -70,6 +70,9 @@ void EditLines(TMemo& memo, const AnsiString& text) {
 void MoveForm(TForm& form, int left, int top, int width, int height) {
   if (form.Pushing()) return;
   form.ChangeFromWidget([&] { form.SetBounds(left, top, width, height); });
+  // A size below the form's least is not taken: the window gets the size
+  // the form kept.
+  if (form.Width() != width || form.Height() != height) form.Changed(TChange::Bounds);
 }
 
 void SelectRadio(TRadioGroup& group, int index) {

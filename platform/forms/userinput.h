@@ -25,7 +25,8 @@ void EditText(TEdit& edit, const AnsiString& text);
 // The user changed a memo's text.
 void EditLines(TMemo& memo, const AnsiString& text);
 // The user (or a window manager) moved or resized the form's window; the
-// outer bounds.
+// outer bounds, in the layouts' units. A size below the form's least is
+// told back.
 void MoveForm(TForm& form, int left, int top, int width, int height);
 // The user chose an item of a radio group.
 void SelectRadio(TRadioGroup& group, int index);

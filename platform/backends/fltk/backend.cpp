@@ -2,12 +2,14 @@
 
 #include <clocale>
 #include <cstdlib>
+#include <string>
 
 #include "backends/fltk/fonts.h"
 #include "backends/fltk/helpviewer.h"
 #include "backends/fltk/messagebox.h"
 #include "backends/fltk/opendialog.h"
 #include "backends/fltk/peers.h"
+#include "backends/fltk/scale.h"
 #include "forms/userinput.h"
 #include "rtl/programname.h"
 
@@ -15,6 +17,7 @@
 #include <FL/Fl.H>
 #include <FL/Fl_Window.H>
 #include <FL/x.H>
+#include <X11/Xresource.h>
 
 namespace fltkbackend {
 
@@ -28,6 +31,21 @@ void TimerFired(void* data) {
   // and each of those removes this timeout again.
   Fl::repeat_timeout(timer->Interval() / 1000.0, &TimerFired, data);
   userinput::TimerTick(*timer);
+}
+
+// The desktop's text resolution, the resource Xft.dpi; "" when it has none.
+std::string XftDpi(Display* display) {
+  const char* resources = XResourceManagerString(display);
+  if (!resources) return "";
+  XrmInitialize();
+  XrmDatabase db = XrmGetStringDatabase(resources);
+  std::string dpi;
+  char* type = nullptr;
+  XrmValue value{};
+  if (db && XrmGetResource(db, "Xft.dpi", "Xft.Dpi", &type, &value) && value.addr)
+    dpi.assign(value.addr, value.size > 0 && value.addr[value.size - 1] == '\0' ? value.size - 1 : value.size);
+  if (db) XrmDestroyDatabase(db);
+  return dpi;
 }
 
 }  // namespace
@@ -46,6 +64,7 @@ TFltkWidgetSet::TFltkWidgetSet() {
     throw EOSError(AnsiString("ディスプレイに接続できません（DISPLAY=") + (name && *name ? name : "未設定") + "）");
   }
   fl_open_display(display);
+  SetScreenPPI(ScreenPPIFrom(std::getenv("SAVEEDIT_SCALE"), std::getenv("GDK_SCALE"), XftDpi(display).c_str()));
   // The X class of every window, its own dialogs' too.
   Fl_Window::default_xclass(ProgramName().c_str());
   SetUpDefaults();
@@ -106,7 +125,9 @@ int TFltkWidgetSet::MessageBox(TForm* owner, const AnsiString& text, const AnsiS
   return RunMessageBox(window, text.str(), caption.str(), flags);
 }
 
-bool TFltkWidgetSet::ExecuteOpenDialog(TOpenDialog& dialog, TForm*) { return RunOpenDialog(dialog, FLastDirectory); }
+bool TFltkWidgetSet::ExecuteOpenDialog(TOpenDialog& dialog, TForm* owner) {
+  return RunOpenDialog(dialog, FLastDirectory, OwnerWindow(owner));
+}
 
 void TFltkWidgetSet::UpdateTimer(TTimer& timer) {
   Fl::remove_timeout(&TimerFired, &timer);
@@ -126,8 +147,9 @@ void TFltkWidgetSet::UnwatchDescriptor(int descriptor) {
   if (FWatched.erase(descriptor)) Fl::remove_fd(descriptor, FL_READ);
 }
 
-int TFltkWidgetSet::ScreenWidth() const { return Fl::w(); }
-int TFltkWidgetSet::ScreenHeight() const { return Fl::h(); }
+int TFltkWidgetSet::ScreenWidth() const { return Design(Fl::w()); }
+int TFltkWidgetSet::ScreenHeight() const { return Design(Fl::h()); }
+int TFltkWidgetSet::PixelsPerInch() const { return ScreenPPI(); }
 
 bool TFltkWidgetSet::ShowHelp(TForm* owner, const AnsiString& helpFile, int context) {
   if (!FHelp) FHelp = std::make_unique<THelpViewer>();

@@ -3,10 +3,12 @@
 #include "backends/fltk/filedrop.h"
 #include "backends/fltk/fonts.h"
 #include "backends/fltk/peers.h"
+#include "backends/fltk/scale.h"
 #include "backends/fltk/x11props.h"
 #include "forms/userinput.h"
 #include "rtl/saturate.h"
 
+#include <algorithm>
 #include <functional>
 #include <string>
 
@@ -79,8 +81,8 @@ public:
     // Moved or resized by the user or the window manager (or the peer's own
     // push coming back, which the layer drops).
     const TFrameExtents f = FrameExtents(form->BorderStyle());
-    userinput::MoveForm(*form, SubSat(x, f.Left), SubSat(y, f.Top), AddSat(w, f.Left + f.Right),
-                        AddSat(h, f.Top + f.Bottom));
+    userinput::MoveForm(*form, SubSat(Design(x), f.Left), SubSat(Design(y), f.Top), AddSat(Design(w), f.Left + f.Right),
+                        AddSat(Design(h), f.Top + f.Bottom));
   }
 
 private:
@@ -124,8 +126,7 @@ class TFormPeer : public TPeer {
 public:
   explicit TFormPeer(TForm& form) : TPeer(form), FForm(form) {
     Fl_Group::current(nullptr);
-    FWindow = new TFormWindow(*this, 0, 0, form.ClientWidth() > 0 ? form.ClientWidth() : 1,
-                              form.ClientHeight() > 0 ? form.ClientHeight() : 1);
+    FWindow = new TFormWindow(*this, 0, 0, std::max(1, Px(form.ClientWidth())), std::max(1, Px(form.ClientHeight())));
     Adopt(FWindow);
   }
 
@@ -140,9 +141,9 @@ public:
 protected:
   void ApplyBounds() override {
     const TFrameExtents f = FrameExtents(FForm.BorderStyle());
-    const int w = FForm.ClientWidth() > 0 ? FForm.ClientWidth() : 1;
-    const int h = FForm.ClientHeight() > 0 ? FForm.ClientHeight() : 1;
-    FWindow->resize(AddSat(FForm.Left(), f.Left), AddSat(FForm.Top(), f.Top), w, h);
+    const int w = std::max(1, Px(FForm.ClientWidth()));
+    const int h = std::max(1, Px(FForm.ClientHeight()));
+    FWindow->resize(Px(AddSat(FForm.Left(), f.Left)), Px(AddSat(FForm.Top(), f.Top)), w, h);
     ApplySizeRange();
   }
 
@@ -158,6 +159,7 @@ protected:
     const bool first = !FWindow->shown();
     FWindow->show();
     FixTitleEncoding(*FWindow);
+    if (first) SetWindowIcon(*FWindow);
     if (first) {
       // The window goes to the screen before any font is opened (fontconfig
       // takes a while to start); the labels that size themselves to their
@@ -190,10 +192,14 @@ private:
       for (int i = 0; i < w->ControlCount(); ++i) MeasureLabels(*w->Controls(i));
   }
 
+  // A sizeable window keeps at least the form's least client area (its
+  // layout's), and never less than 120 x 60.
   void ApplySizeRange() {
     switch (FForm.BorderStyle()) {
       case TFormBorderStyle::bsSizeable:
-      case TFormBorderStyle::bsSizeToolWin: FWindow->size_range(120, 60); break;
+      case TFormBorderStyle::bsSizeToolWin:
+        FWindow->size_range(Px(std::max(120, FForm.MinClientWidth())), Px(std::max(60, FForm.MinClientHeight())));
+        break;
       default: FWindow->size_range(FWindow->w(), FWindow->h(), FWindow->w(), FWindow->h()); break;
     }
   }

@@ -88,9 +88,11 @@ public:
   void RemoveTimer(TTimer& timer) override;
   int ScreenWidth() const override { return FScreenWidth; }
   int ScreenHeight() const override { return FScreenHeight; }
+  int PixelsPerInch() const override { return FPixelsPerInch; }
 
   // --- the test's side ---
   void SetScreenSize(int w, int h) { FScreenWidth = w; FScreenHeight = h; }
+  void SetPixelsPerInch(int ppi) { FPixelsPerInch = ppi; }
   // The next message box is answered with Button (IDOK, IDYES, IDNO...).
   // Unscripted boxes get OK, or No for a Yes/No question.
   void AnswerMessage(int button) { FMessageAnswers.push_back(button); }
@@ -133,6 +135,7 @@ public:
 
 private:
   int FScreenWidth = 1024, FScreenHeight = 768;
+  int FPixelsPerInch = ScreenPixelsPerInch;
   std::deque<int> FMessageAnswers;
   std::deque<std::optional<std::string>> FDialogAnswers;
   std::deque<std::function<void(TForm&)>> FModalScripts;
