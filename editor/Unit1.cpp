@@ -1,9 +1,11 @@
 #include "editor/Unit1.h"
 
+#include <ctime>
 #include <memory>
 
 #include "about/Aboutman.h"
 #include "components/backuphistory.h"
+#include "components/dialogfolder.h"
 #include "components/placement.h"
 #include "embedded/unit1_layout.h"
 #include "forms/layout.h"
@@ -50,6 +52,16 @@ AnsiString LoadedFileStatus(const AnsiString& fileName, int32_t size) {
   if (size > savelayout::LastFieldByte) return fileName;
   return fileName + "（" + IntToStr(size) +
          " バイト。セーブデータより短いファイルで、末尾より後ろの値を書き込むと伸びます）";
+}
+
+// What the status bar says after a write: when, the backup's name, and the
+// file.
+AnsiString WrittenStatus(const AnsiString& fileName, const AnsiString& backUpName) {
+  const std::time_t now = std::time(nullptr);
+  char clock[16] = "";
+  if (const std::tm* local = std::localtime(&now)) std::strftime(clock, sizeof clock, "%H:%M:%S", local);
+  const TPathParts backUp = SplitPath(Trim(backUpName), TPathLimits::None);
+  return AnsiString(clock) + " に書き込みました（バックアップ: " + backUp.Name + backUp.Ext + "） " + fileName;
 }
 
 // The help file lies beside the program, named after it. The path is never
@@ -123,6 +135,7 @@ void TForm1::StartEditing() {
 
 void TForm1::FormCreate(TObject*) {
   RestoreFormPlacement(*this, "UNIT1");
+  OpenDialog1->SetInitialDir(RestoreDialogFolder("UNIT1"));
   TabControl1->Hide();
   Button2->SetEnabled(false);
   Button3->SetEnabled(false);
@@ -155,6 +168,9 @@ void TForm1::OpenSaveFile(const AnsiString& FileName) {
     return;
   }
   StatusBar1->Panels()->Items(0)->SetText(LoadedFileStatus(FileName, QorFileDump1->ImageSize()));
+  // The next dialog, in this run and the next, opens where this file lies.
+  OpenDialog1->SetInitialDir(FolderOf(FileName));
+  StoreDialogFolder("UNIT1", FileName);
 
   if (RadioGroup1->ItemIndex() < 0) {
     RadioGroup1->SetFocus();
@@ -219,6 +235,9 @@ void TForm1::Button3Click(TObject*) {
   StoreRecord(FShownSlot, FShownTab);
   if (QorFileDump1->SaveFile()) {
     FBackUpKeptFor = "";
+    // A failed history copy keeps its warning in the bar.
+    if (FHistoryWarning.IsEmpty())
+      StatusBar1->Panels()->Items(0)->SetText(WrittenStatus(target, QorBackUpFile1->BackUpFileName()));
     ShowMessage("データを書き換えました。");
   } else {
     FBackUpKeptFor = target;

@@ -207,6 +207,7 @@ object Form1: TForm1
     Font.Name = 'ＭＳ Ｐゴシック'
     Font.Style = [fsBold]
     ParentFont = False
+    ShortCut = 'Ctrl+O'
     TabOrder = 2
     OnClick = Button1Click
   end
@@ -237,6 +238,7 @@ object Form1: TForm1
     Font.Name = 'ＭＳ Ｐゴシック'
     Font.Style = [fsBold]
     ParentFont = False
+    ShortCut = 'Ctrl+S'
     TabOrder = 4
     OnClick = Button3Click
   end
@@ -252,6 +254,7 @@ object Form1: TForm1
     Font.Name = 'ＭＳ Ｐゴシック'
     Font.Style = [fsBold]
     ParentFont = False
+    ShortCut = 'F1'
     TabOrder = 5
     OnClick = Button4Click
   end

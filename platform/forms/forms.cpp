@@ -138,19 +138,23 @@ void CollectTabStops(const TWinControl& parent, std::vector<TWinControl*>& out) 
 }  // namespace
 
 namespace {
-TButton* FindButton(const TWinControl& parent, bool (TButton::*flag)() const) {
+template <class Wanted>
+TButton* FindButton(const TWinControl& parent, const Wanted& wanted) {
   for (int i = 0; i < parent.ControlCount(); ++i) {
     TControl* c = parent.Controls(i);
-    if (auto* b = dynamic_cast<TButton*>(c); b && (b->*flag)() && b->Showing() && b->EffectivelyEnabled()) return b;
+    if (auto* b = dynamic_cast<TButton*>(c); b && wanted(*b) && b->Showing() && b->EffectivelyEnabled()) return b;
     if (auto* w = dynamic_cast<TWinControl*>(c))
-      if (TButton* found = FindButton(*w, flag)) return found;
+      if (TButton* found = FindButton(*w, wanted)) return found;
   }
   return nullptr;
 }
 }  // namespace
 
-TButton* TForm::DefaultButton() const { return FindButton(*this, &TButton::Default); }
-TButton* TForm::CancelButton() const { return FindButton(*this, &TButton::Cancel); }
+TButton* TForm::DefaultButton() const { return FindButton(*this, [](const TButton& b) { return b.Default(); }); }
+TButton* TForm::CancelButton() const { return FindButton(*this, [](const TButton& b) { return b.Cancel(); }); }
+TButton* TForm::ShortCutButton(TShortCut key) const {
+  return key ? FindButton(*this, [key](const TButton& b) { return b.ShortCut() == key; }) : nullptr;
+}
 
 TWinControl* TForm::FindNextControl(TWinControl* current, bool forward) const {
   std::vector<TWinControl*> stops;

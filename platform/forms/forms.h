@@ -81,6 +81,9 @@ public:
   // such button that is showing and enabled, or nullptr.
   TButton* DefaultButton() const;
   TButton* CancelButton() const;
+  // The first button with that short cut that is showing and enabled, or
+  // nullptr.
+  TButton* ShortCutButton(TShortCut key) const;
   // The control after (or before) Current in keyboard order, wrapping round.
   TWinControl* FindNextControl(TWinControl* current, bool forward) const;
   void SelectNext(bool forward);

@@ -117,6 +117,13 @@ void NextTab(TForm& form, bool forward) {
   SelectTab(*tabs, at < 0 ? 0 : (at + (forward ? 1 : count - 1)) % count);
 }
 
+bool ShortCut(TForm& form, TShortCut key) {
+  TButton* button = form.ShortCutButton(key);
+  if (!button) return false;
+  Click(*button);
+  return true;
+}
+
 void CloseBox(TForm& form) {
   Guarded([&] { form.Close(); });
 }

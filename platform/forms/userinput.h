@@ -38,6 +38,10 @@ void TabKey(TForm& form, bool forward);
 // previous tab of the tab control holding the focus, else of the form's
 // first usable one, chosen as a click on that tab would.
 void NextTab(TForm& form, bool forward);
+// A key with its modifiers pressed anywhere in the form: the button it is
+// the short cut of is clicked, focus first, exactly as a click on it
+// (Click). False when no button has it, and the key goes on to the widget.
+bool ShortCut(TForm& form, TShortCut key);
 // The window's close box or system menu.
 void CloseBox(TForm& form);
 // A timer's interval passed.

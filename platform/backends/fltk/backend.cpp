@@ -33,6 +33,31 @@ void TimerFired(void* data) {
   userinput::TimerTick(*timer);
 }
 
+// The key of a keyboard event as a short cut (Ctrl+O, F1), 0 for a key
+// that is none.
+TShortCut ShortCutOfEvent() {
+  const int key = Fl::event_key();
+  TShortCut code = 0;
+  if (key >= 'a' && key <= 'z') code = static_cast<TShortCut>(key - 'a' + 'A');
+  else if (key >= '0' && key <= '9') code = static_cast<TShortCut>(key);
+  else if (key > FL_F && key <= FL_F + 12) code = static_cast<TShortCut>(KeyF1 + key - FL_F - 1);
+  if (!code) return 0;
+  const int state = Fl::event_state();
+  if (state & FL_CTRL) code |= scCtrl;
+  if (state & FL_SHIFT) code |= scShift;
+  if (state & FL_ALT) code |= scAlt;
+  return code;
+}
+
+// A form's short cuts come before its widgets: a key pressed in an edit
+// box presses the button as a click would, rather than reach the box.
+int Dispatch(int event, Fl_Window* window) {
+  if (event == FL_KEYBOARD && window)
+    if (TForm* form = FormOfWindow(window))
+      if (const TShortCut key = ShortCutOfEvent(); key && userinput::ShortCut(*form, key)) return 1;
+  return Fl::handle_(event, window);
+}
+
 // The desktop's text resolution, the resource Xft.dpi; "" when it has none.
 std::string XftDpi(Display* display) {
   const char* resources = XResourceManagerString(display);
@@ -68,6 +93,7 @@ TFltkWidgetSet::TFltkWidgetSet() {
   // The X class of every window, its own dialogs' too.
   Fl_Window::default_xclass(ProgramName().c_str());
   SetUpDefaults();
+  Fl::event_dispatch(&Dispatch);
   installed = this;
   RegisterPeer(&NewFormPeer);
   RegisterPeer(&NewButtonPeer);

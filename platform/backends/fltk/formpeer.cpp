@@ -212,4 +212,9 @@ private:
 
 std::unique_ptr<TPeer> NewFormPeer(TForm& form) { return std::make_unique<TFormPeer>(form); }
 
+TForm* FormOfWindow(Fl_Window* window) {
+  auto* formWindow = dynamic_cast<TFormWindow*>(window);
+  return formWindow ? formWindow->Form() : nullptr;
+}
+
 }  // namespace fltkbackend
