@@ -135,7 +135,6 @@ void TForm1::StartEditing() {
 
 void TForm1::FormCreate(TObject*) {
   RestoreFormPlacement(*this, "UNIT1");
-  OpenDialog1->SetInitialDir(RestoreDialogFolder("UNIT1"));
   TabControl1->Hide();
   Button2->SetEnabled(false);
   Button3->SetEnabled(false);
@@ -148,6 +147,9 @@ void TForm1::FormCreate(TObject*) {
 void TForm1::Button1Click(TObject*) {
   const AnsiString chosen = OpenDialog1->FileName();
   OpenDialog1->SetFileName("");
+  // Where the last file loaded lies, also in an earlier run (read only now:
+  // a start does not wait for the store).
+  if (OpenDialog1->InitialDir().IsEmpty()) OpenDialog1->SetInitialDir(RestoreDialogFolder("UNIT1"));
   if (!OpenDialog1->Execute()) {
     OpenDialog1->SetFileName(chosen);
     return;

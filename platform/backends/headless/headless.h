@@ -123,6 +123,8 @@ public:
   TControl* Focused() const noexcept { return FFocused; }
 
   const std::vector<TShownMessage>& Messages() const noexcept { return FMessages; }
+  // The folder each open-file dialog opened in (its InitialDir), in order.
+  const std::vector<std::string>& DialogFolders() const noexcept { return FDialogFolders; }
   void ClearMessages() { FMessages.clear(); }
   const std::vector<TEvent>& Events() const noexcept { return FEvents; }
   // The calls recorded on a canvas since it was last cleared.
@@ -140,6 +142,7 @@ private:
   std::deque<std::optional<std::string>> FDialogAnswers;
   std::deque<std::function<void(TForm&)>> FModalScripts;
   std::vector<TShownMessage> FMessages;
+  std::vector<std::string> FDialogFolders;
   std::vector<TEvent> FEvents;
   struct TimerState { uint64_t due; };
   std::map<const TTimer*, TimerState> FTimers;
@@ -168,6 +171,8 @@ public:
   void Tab(bool forward = true);
   // Ctrl+Tab (or Ctrl+Shift+Tab).
   void CtrlTab(bool forward = true);
+  // A key pressed in the form (Ctrl+O: scCtrl | 'O').
+  void Key(TShortCut key);
   void SelectTab(const char* tabControlName, int index);
   void SelectRadio(const char* radioGroupName, int index);
   void CloseBox();
