@@ -86,16 +86,21 @@ public:
   }
 
 private:
-  // What the widgets show, one "Name=value" line each, as the window's
-  // property _<PROGRAM>_WIDGETS, for tools that read a window (the window
-  // tests read the boxes there).
+  // What the widgets show, one "Name=value" line each, and where each shown
+  // widget lies in the window ("Name.Bounds=x y width height", in pixels),
+  // as the window's property _<PROGRAM>_WIDGETS, for tools that read a
+  // window (the window tests read the boxes and the sizes there).
   void PublishWidgets() {
     TForm* form = Form();
     if (!form) return;
     std::string text;
     std::function<void(const TControl&)> collect = [&](const TControl& c) {
-      if (const TPeer* peer = PeerOf(c))
+      if (const TPeer* peer = PeerOf(c)) {
         if (const auto value = peer->ShownValue()) text += c.Name().str() + "=" + *value + "\n";
+        if (const Fl_Widget* w = peer->Widget(); w && w != this && w->visible_r())
+          text += c.Name().str() + ".Bounds=" + std::to_string(w->x()) + " " + std::to_string(w->y()) + " " +
+                  std::to_string(w->w()) + " " + std::to_string(w->h()) + "\n";
+      }
       if (const auto* w = dynamic_cast<const TWinControl*>(&c))
         for (int n = 0; n < w->ControlCount(); ++n) collect(*w->Controls(n));
     };

@@ -278,8 +278,14 @@ bool RunOpenDialog(TOpenDialog& dialog, std::string& lastDirectory, Fl_Window* o
                                                : TRect{};
     const TRect at = helppage::CentredOver(over, chooserWindow->w(), chooserWindow->h(), TRect{sx, sy, sx + sw, sy + sh});
     chooserWindow->position(at.Left, at.Top);
+    // What Fl_File_Chooser::show() does, but for moving the window under
+    // the mouse.
+    chooserWindow->show();
+    Fl::flush();
+    chooser.rescan_keep_filename();
+  } else {
+    chooser.show();
   }
-  chooser.show();
   if (auto* shown = chooser.previewButton->window()) {
     FixTitleEncoding(*shown);
     SetWindowIcon(*shown);
