@@ -192,9 +192,6 @@ LRESULT CALLBACK TFormPeer::Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_KEYDOWN:
       if (ShortCutKey(peer->Form(), wp)) return 0;
       break;
-    case WM_CHAR:
-      if (TakeShortCutChar()) return 0;
-      break;
     case WM_SETFOCUS:
       if (TWinControl* active = peer->Form().ActiveControl())
         if (active->Peer()) active->Peer()->SetFocus();

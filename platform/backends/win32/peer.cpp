@@ -81,11 +81,6 @@ TButton* FormButton(const TControl& control, bool enter) {
   return !form ? nullptr : enter ? form->DefaultButton() : form->CancelButton();
 }
 
-// A short cut the form took that TranslateMessage makes a character of (a
-// letter or a digit, with Ctrl a control character): that character goes
-// nowhere.
-bool tookShortCut = false;
-
 }  // namespace
 
 bool ShortCutKey(TForm& form, WPARAM key) {
@@ -96,15 +91,13 @@ bool ShortCutKey(TForm& form, WPARAM key) {
   if (::GetKeyState(VK_CONTROL) & 0x8000) code |= scCtrl;
   if (::GetKeyState(VK_SHIFT) & 0x8000) code |= scShift;
   if (::GetKeyState(VK_MENU) & 0x8000) code |= scAlt;
-  if (!userinput::ShortCut(form, code)) return false;
-  tookShortCut = (code & 0xFF) < KeyF1;
+  if (!form.ShortCutButton(code)) return false;
+  // The character TranslateMessage has already made of the key (a letter,
+  // with Ctrl a control character) goes nowhere.
+  MSG character;
+  ::PeekMessageW(&character, nullptr, WM_CHAR, WM_CHAR, PM_REMOVE);
+  userinput::ShortCut(form, code);
   return true;
-}
-
-bool TakeShortCutChar() {
-  const bool took = tookShortCut;
-  tookShortCut = false;
-  return took;
 }
 
 LRESULT CALLBACK ChildProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR ref) {
@@ -159,7 +152,6 @@ LRESULT CALLBACK ChildProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, 
       if (peer->KeyDown(hwnd, wp)) return 0;
       break;
     case WM_CHAR:
-      if (TakeShortCutChar()) return 0;
       if (wp == L'\t') return 0;
       if ((wp == L'\r' || wp == 0x1B) &&
           (dynamic_cast<TButton*>(&peer->Control()) || FormButton(peer->Control(), wp == L'\r')))

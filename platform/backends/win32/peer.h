@@ -77,11 +77,9 @@ protected:
 // window's peer.
 LRESULT CALLBACK ChildProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR ref);
 
-// A key pressed in the form, as its short cut (userinput::ShortCut); true
-// when a button took it. TakeShortCutChar then tells, once, that the
-// character made of that key is to be dropped.
+// A key pressed in the form (WM_KEYDOWN), as its short cut
+// (userinput::ShortCut); true when a button took it.
 bool ShortCutKey(TForm& form, WPARAM key);
-bool TakeShortCutChar();
 
 // The text of a window.
 std::wstring WindowText(HWND hwnd);
