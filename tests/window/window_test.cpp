@@ -244,6 +244,35 @@ TEST_F(Editor, StartsCentredInItsDesignedSizeWithJapaneseGlyphs) {
   };
   EXPECT_TRUE(glyphsDrawn(p, "editor.xwd"));
 
+  // The icon for the window manager, in the installed sizes, each opaque in
+  // its middle (the shield) and clear in its corners.
+  {
+    Display* display = XOpenDisplay(x.Display().c_str());
+    ASSERT_TRUE(display);
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    XGetWindowProperty(display, MainWindow(p), XInternAtom(display, "_NET_WM_ICON", False), 0, 1L << 20, False,
+                       XA_CARDINAL, &type, &format, &count, &after, &data);
+    std::vector<int> sizes;
+    const auto* v = reinterpret_cast<const unsigned long*>(data);
+    for (unsigned long at = 0; data && at + 2 <= count;) {
+      const auto side = static_cast<int>(v[at]);
+      if (static_cast<int>(v[at + 1]) != side || at + 2 + static_cast<unsigned long>(side) * side > count) break;
+      sizes.push_back(side);
+      const unsigned long* pixels = v + at + 2;
+      // Xlib hands a CARDINAL over in a long, its sign spread above 32 bits.
+      const auto alpha = [](unsigned long argb) { return (argb & 0xFFFFFFFFul) >> 24; };
+      EXPECT_EQ(alpha(pixels[0]), 0u) << side;
+      EXPECT_EQ(alpha(pixels[(side / 2) * side + side / 2]), 255u) << side;
+      at += 2 + static_cast<unsigned long>(side) * side;
+    }
+    if (data) XFree(data);
+    XCloseDisplay(display);
+    EXPECT_EQ(sizes, (std::vector<int>{16, 32, 48, 128, 256}));
+  }
+
   // The same window where fontconfig knows no Japanese face: the check fails.
   const fs::path latin = "/usr/share/fonts/truetype/dejavu";
   if (fs::exists(latin)) {

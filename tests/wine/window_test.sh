@@ -643,6 +643,8 @@ wine "$win32/tests/win32/dpichange_test.exe" </dev/null >"$work/dpichange.log" 2
   { cat "$work/dpichange.log"; fail "the DPI change test failed"; }
 
 step "at 96 dots per inch: the layout's places, no caption cut"
+wine reg delete 'HKLM\SOFTWARE\QOR' /f >/dev/null 2>&1 || true
+wine reg delete 'HKCU\SOFTWARE\QOR' /f >/dev/null 2>&1 || true
 start "$(zpath "$work/data/given/savedata.dat")"; seventh=$started
 editor=$(wait_window '^ヴェルノア$' 60)
 sleep 0.5

@@ -78,16 +78,23 @@ void TLabelPeer::Create(HWND form) {
   Make(L"STATIC", Utf8ToWide(FControl.Text()), SS_NOPREFIX | SS_LEFT, 0, form, &place);
 }
 
-// An auto-sized label's window is as large as its text in its font.
+// An auto-sized label's window is as large as its text in its font, with
+// what a bold or slanted face's last glyph reaches beyond its advance.
 RECT TLabelPeer::Measured(const RECT& place, HWND window) const {
   HDC dc = ::GetDC(window);
   HGDIOBJ old = ::SelectObject(dc, Font());
   const std::wstring text = Utf8ToWide(FControl.Text());
   SIZE size{};
   ::GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
+  TEXTMETRICW tm{};
+  ::GetTextMetricsW(dc, &tm);
+  LONG beyond = tm.tmOverhang;
+  ABC last{};
+  if (!text.empty() && ::GetCharABCWidthsW(dc, text.back(), text.back(), &last) && last.abcC < 0)
+    beyond = std::max<LONG>(beyond, -last.abcC);
   ::SelectObject(dc, old);
   ::ReleaseDC(window, dc);
-  return RECT{place.left, place.top, place.left + size.cx, place.top + size.cy};
+  return RECT{place.left, place.top, place.left + size.cx + beyond + 1, place.top + size.cy};
 }
 
 HBRUSH TLabelPeer::ControlColor(HDC dc) {
