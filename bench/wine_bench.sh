@@ -31,9 +31,13 @@ export LC_ALL=C.UTF-8
   { echo "wine_bench: no Wine prefix at $WINEPREFIX; run the window test once (ctest -R wine_window)" >&2; exit 2; }
 
 xvfb_start wine_bench
-# One server for the whole run, as a desktop session has; it ends by itself
-# 30 seconds after the last program.
+# A server of this run's own (one left by another, with its programs on
+# another display, would stand in the way), kept for the whole run as a
+# desktop session keeps it; it ends by itself 30 seconds after the last
+# program.
+wineserver -k 2>/dev/null || true
 wineserver -p30
+wine wineboot </dev/null >/dev/null 2>&1 || true
 trap 'wineserver -k 2>/dev/null || true; _xvfb_cleanup' EXIT
 wine reg delete 'HKLM\SOFTWARE\QOR' /f >/dev/null 2>&1 || true
 wine reg delete 'HKCU\SOFTWARE\QOR' /f >/dev/null 2>&1 || true
