@@ -37,7 +37,15 @@ bool RunOpenDialog(TOpenDialog& dialog, HWND owner) {
   ofn.lpstrInitialDir = initialDir.empty() ? nullptr : initialDir.c_str();
   ofn.lpstrTitle = title.empty() ? nullptr : title.c_str();
   ofn.Flags = OFN_EXPLORER | OFN_HIDEREADONLY | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR;
-  if (!::GetOpenFileNameW(&ofn)) return false;
+  // The dialog's library is loaded when the dialog is first asked for, not
+  // at every start of the program, before its window.
+  static const auto open = [] {
+    HMODULE dialogs = ::LoadLibraryW(L"comdlg32.dll");
+    return dialogs ? reinterpret_cast<BOOL(WINAPI*)(OPENFILENAMEW*)>(
+                         reinterpret_cast<void*>(::GetProcAddress(dialogs, "GetOpenFileNameW")))
+                   : nullptr;
+  }();
+  if (!open || !open(&ofn)) return false;
   file.resize(std::wcslen(file.c_str()));
   dialog.SetFileName(WideToUtf8(file));
   return true;
