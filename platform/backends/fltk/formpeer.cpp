@@ -164,13 +164,13 @@ protected:
     const bool first = !FWindow->shown();
     FWindow->show();
     FixTitleEncoding(*FWindow);
-    if (first) SetWindowIcon(*FWindow);
     if (first) {
       // The window goes to the screen before any font is opened (fontconfig
-      // takes a while to start); the labels that size themselves to their
-      // text are measured once it is there.
+      // takes a while to start) or the icon is unpacked; the labels that
+      // size themselves to their text are measured once it is there.
       XFlush(fl_display);
       MeasureLabels(FForm);
+      SetWindowIcon(*FWindow);
     }
   }
 
