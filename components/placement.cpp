@@ -37,17 +37,20 @@ TPlacementBounds BoundsOnScreen() {
 
 AnsiString PlacementKey(const AnsiString& unitName) { return "SOFTWARE\\QOR\\TARVOSEL\\" + unitName; }
 
+// The store holds the screen's pixels; the form, the layouts' units.
 void RestoreFormPlacement(TForm& form, const AnsiString& unitName) {
   const TPlacementBounds bounds = BoundsOnScreen();
+  const int ppi = form.CurrentPPI();
   TRegistry reg;
   reg.SetRootKey(HKEY_LOCAL_MACHINE);
   reg.SetAccess(KEY_ALL_ACCESS);
   reg.OpenKey(PlacementKey(unitName), false);  // a missing key fails the first read
+  const auto read = [&](const char* name) { return ScaleFromPPI(reg.ReadInteger(name), ppi); };
   try {
-    form.SetTop(bounds.Top(reg.ReadInteger("Top")));
-    form.SetLeft(bounds.Left(reg.ReadInteger("Left")));
-    form.SetWidth(bounds.Width(reg.ReadInteger("Width"), form.Left()));
-    form.SetHeight(bounds.Height(reg.ReadInteger("Height")));
+    form.SetTop(bounds.Top(read("Top")));
+    form.SetLeft(bounds.Left(read("Left")));
+    form.SetWidth(bounds.Width(read("Width"), form.Left()));
+    form.SetHeight(bounds.Height(read("Height")));
     form.SetPosition(TPosition::poDesigned);
   } catch (const ERegistryException&) {
     // The values read so far stay; the form is still centred.
@@ -61,10 +64,11 @@ void StoreFormPlacement(const TForm& form, const AnsiString& unitName) {
     reg.SetRootKey(HKEY_LOCAL_MACHINE);
     reg.SetAccess(KEY_ALL_ACCESS);
     reg.OpenKey(PlacementKey(unitName), true);
-    reg.WriteInteger("Top", form.Top());
-    reg.WriteInteger("Left", form.Left());
-    reg.WriteInteger("Width", form.Width());
-    reg.WriteInteger("Height", form.Height());
+    const int ppi = form.CurrentPPI();
+    reg.WriteInteger("Top", ScaleToPPI(form.Top(), ppi));
+    reg.WriteInteger("Left", ScaleToPPI(form.Left(), ppi));
+    reg.WriteInteger("Width", ScaleToPPI(form.Width(), ppi));
+    reg.WriteInteger("Height", ScaleToPPI(form.Height(), ppi));
     reg.CloseKey();
   } catch (const Exception&) {
     // Not remembering a placement must not keep the window from closing.

@@ -1,7 +1,9 @@
 #pragma once
 // The window placement store: each window keeps its top, left, width and
 // height under HKEY_LOCAL_MACHINE\SOFTWARE\QOR\TARVOSEL\<unit name>, read
-// back when it is created and written when it closes.
+// back when it is created and written when it closes. The values are the
+// screen's pixels; the form holds the layouts' units (see ScaleToPPI), and
+// the store converts at the form's CurrentPPI.
 
 #include "rtl/ansistring.h"
 

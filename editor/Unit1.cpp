@@ -1,10 +1,12 @@
 #include "editor/Unit1.h"
 
+#include <ctime>
 #include <memory>
 
 #include "about/Aboutman.h"
 #include "classes/fileutil.h"
 #include "components/backuphistory.h"
+#include "components/dialogfolder.h"
 #include "components/placement.h"
 #include "embedded/unit1_layout.h"
 #include "forms/layout.h"
@@ -55,6 +57,15 @@ constexpr const char* UnsavedMark = "＊未書き込み　";
 AnsiString ShortFileMark(int64_t size) {
   if (size > savelayout::LastFieldByte) return "";
   return "短いファイル（" + IntToStr(size) + " バイト）　";
+}
+
+// What the status bar says after a write: when, and the backup's name.
+AnsiString WrittenNote(const AnsiString& backUpName) {
+  const std::time_t now = std::time(nullptr);
+  char clock[16] = "";
+  if (const std::tm* local = std::localtime(&now)) std::strftime(clock, sizeof clock, "%H:%M:%S", local);
+  const TPathParts backUp = SplitPath(Trim(backUpName), TPathLimits::None);
+  return AnsiString(clock) + " に書き込みました（バックアップ: " + backUp.Name + backUp.Ext + "） ";
 }
 
 // The help file lies beside the program, named after it. An installed
@@ -164,7 +175,7 @@ void TForm1::UpdateStatus() {
   const AnsiString& file = QorFileDump1->FileName();
   AnsiString text = HasUnsavedEdits() ? AnsiString(UnsavedMark) : AnsiString();
   if (!FHistoryWarning.IsEmpty()) text += FHistoryWarning;
-  else if (!file.IsEmpty()) text += ShortFileMark(QorFileDump1->LoadedSize()) + file;
+  else if (!file.IsEmpty()) text += FWrittenNote + ShortFileMark(QorFileDump1->LoadedSize()) + file;
   StatusBar1->Panels()->Items(0)->SetText(text);
 }
 
@@ -198,6 +209,9 @@ void TForm1::FormCreate(TObject*) {
 void TForm1::Button1Click(TObject*) {
   const AnsiString chosen = OpenDialog1->FileName();
   OpenDialog1->SetFileName("");
+  // Where the last file loaded lies, also in an earlier run (read only now:
+  // a start does not wait for the store).
+  if (OpenDialog1->InitialDir().IsEmpty()) OpenDialog1->SetInitialDir(RestoreDialogFolder("UNIT1"));
   const bool picked = OpenDialog1->Execute();
   const AnsiString name = OpenDialog1->FileName();
   OpenDialog1->SetFileName(chosen);
@@ -226,7 +240,11 @@ void TForm1::LoadSaveFile(const AnsiString& FileName) {
     return;
   }
   FHistoryWarning = "";
+  FWrittenNote = "";
   UpdateStatus();
+  // The next dialog, in this run and the next, opens where this file lies.
+  OpenDialog1->SetInitialDir(FolderOf(FileName));
+  StoreDialogFolder("UNIT1", FileName);
 
   if (RadioGroup1->ItemIndex() < 0) {
     RadioGroup1->SetFocus();
@@ -300,6 +318,7 @@ bool TForm1::WriteSave() {
     return false;
   }
   FBackUpKeptFor = "";
+  FWrittenNote = WrittenNote(QorBackUpFile1->BackUpFileName());
   UpdateStatus();
   ShowMessage("データを書き換えました。");
   return true;

@@ -215,6 +215,7 @@ object Form1: TForm1
     Font.Name = 'ＭＳ Ｐゴシック'
     Font.Style = [fsBold]
     ParentFont = False
+    ShortCut = 'Ctrl+O'
     TabOrder = 2
     HeldByRefusal = False
     OnClick = Button1Click
@@ -247,6 +248,7 @@ object Form1: TForm1
     Font.Name = 'ＭＳ Ｐゴシック'
     Font.Style = [fsBold]
     ParentFont = False
+    ShortCut = 'Ctrl+S'
     TabOrder = 4
     OnClick = Button3Click
   end
@@ -262,6 +264,7 @@ object Form1: TForm1
     Font.Name = 'ＭＳ Ｐゴシック'
     Font.Style = [fsBold]
     ParentFont = False
+    ShortCut = 'F1'
     TabOrder = 5
     HeldByRefusal = False
     OnClick = Button4Click

@@ -111,6 +111,9 @@ private:
   AnsiString FBackUpKeptFor;
   // What the status bar shows while the last history copy failed.
   AnsiString FHistoryWarning;
+  // What the status bar says of the last write since the load: when, and
+  // the backup's name.
+  AnsiString FWrittenNote;
   // The exit button asked already; the close that follows asks nothing.
   bool FExitConfirmed = false;
 };

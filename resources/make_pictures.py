@@ -4,9 +4,13 @@
     aboutback.bmp  300 x 200, 8 bits, 256-colour palette: an old parchment map
                    (the credits scroll over it)
     emblem.bmp     32 x 32, 4 bits, 16 colours: a shield with a sword
+    aboutback@2x.bmp, emblem@2x.bmp
+                   the same two drawn at twice the size, for screens of 192
+                   dots per inch (every shape drawn anew, not enlarged)
     saveedit-N.png N x N RGBA, N = 16, 32, 48, 128, 256: the program icon
     saveedit.svg   the same icon drawn as vector shapes
-    saveedit.ico   16, 32 and 48 pixels, 32-bit BMP entries: the icon for Windows
+    saveedit.ico   16, 32 and 48 pixels as 32-bit BMP entries and 256 as a PNG
+                   entry: the icon of both Windows programs
 
 Only the standard library is used and every file is written byte by byte, so
 the output is the same on every machine. Run it from anywhere:
@@ -117,11 +121,18 @@ def png_rgba(width, height, pixels):
             chunk(b"IDAT", zlib.compress(bytes(raw), 9)) + chunk(b"IEND", b""))
 
 
-def ico(images):
-    """An icon file of 32-bit BMP entries; images is a list of (size, pixels)."""
+def ico(images, png_sizes=()):
+    """An icon file of 32-bit BMP entries, those of png_sizes as PNG entries
+    (which Windows reads from Vista on); images is a list of (size, pixels)."""
     entries, bodies = [], []
     offset = 6 + 16 * len(images)
     for size, pixels in images:
+        if size in png_sizes:
+            body = png_rgba(size, size, pixels)
+            entries.append(struct.pack("<BBBBHHII", size % 256, size % 256, 0, 0, 1, 32, len(body), offset))
+            bodies.append(body)
+            offset += len(body)
+            continue
         xor = bytearray()
         for y in range(size - 1, -1, -1):
             for (r, g, b, a) in pixels[y]:
@@ -174,7 +185,9 @@ def ridge(x, base, height, seed, scale):
 
 
 def castle_mask(x, y):
-    """A small castle on the right-hand hill: keep, two towers, crenels."""
+    """A small castle on the right-hand hill: keep, two towers, crenels.
+
+    x and y are in the picture's 300 x 200 units and may lie between pixels."""
     ground = 168
     parts = [
         (226, 238, 140, ground),   # left tower
@@ -188,7 +201,7 @@ def castle_mask(x, y):
             if y < top + 3 and (x - x0) % 4 >= 2:
                 return False
             # Window slits in the keep and the towers.
-            if x in (249, 250) and top + 6 <= y < top + 11:
+            if 249 <= x < 251 and top + 6 <= y < top + 11:
                 return False
             return True
     # Pointed roofs on the towers.
@@ -223,13 +236,21 @@ def compass(x, y):
     return shade
 
 
-def background():
-    far = [ridge(x, 160, 26, 3, 55) for x in range(BACK_W)]
-    near = [ridge(x, 176, 14, 11, 30) for x in range(BACK_W)]
+def design_unit(p, scale):
+    """Where pixel p of a picture drawn at Scale lies in the design's units:
+    the design's own pixel at scale 1, between two of them at 2."""
+    return (p + 0.5) / scale - 0.5
+
+
+def background(scale=1):
+    far = [ridge(design_unit(x, scale), 160, 26, 3, 55) for x in range(BACK_W * scale)]
+    near = [ridge(design_unit(x, scale), 176, 14, 11, 30) for x in range(BACK_W * scale)]
     rows = []
-    for y in range(BACK_H):
+    for py in range(BACK_H * scale):
+        y = design_unit(py, scale)
         row = []
-        for x in range(BACK_W):
+        for px in range(BACK_W * scale):
+            x = design_unit(px, scale)
             # Parchment: a warm light tone with fibres and blotches.
             fibre = fractal(x / 3.0, y / 14.0, 7, 3)
             blotch = fractal(x / 40.0, y / 40.0, 19, 3)
@@ -240,9 +261,9 @@ def background():
             ey = clamp(min(y, BACK_H - 1 - y) / 36.0, 0, 1)
             v -= max((1 - ex) ** 2 * 34, (1 - ey) ** 2 * 18)
             # Distant hills, a nearer ridge and the castle, all pale.
-            if y > far[x]:
+            if y > far[px]:
                 v -= 9
-            if y > near[x]:
+            if y > near[px]:
                 v -= 8
             if abs(x - 250) < 40 and y > 164 + ((x - 250) / 40.0) ** 2 * 16:
                 v -= 7  # the castle's mound
@@ -252,8 +273,9 @@ def background():
             # A double rule down each side, clear of the text; none across
             # the top and bottom, which the rising lines pass through.
             inset = min(x, BACK_W - 1 - x)
-            if inset in (3, 6):
-                v = min(v, 150 if inset == 3 else 172)
+            for rule, shade in ((3, 150), (6, 172)):
+                if abs(inset - rule) < 0.5:
+                    v = min(v, shade)
             # Small diamonds between the rules at their ends and middles.
             for cy in (8, BACK_H // 2, BACK_H - 9):
                 for cx in (4, BACK_W - 5):
@@ -264,9 +286,9 @@ def background():
     return rows
 
 
-def check_background(rows):
+def check_background(rows, scale=1):
     """Black text and its gray shadow must stay readable everywhere they run."""
-    x0, y0, x1, y1 = TEXT_AREA
+    x0, y0, x1, y1 = (v * scale for v in TEXT_AREA)
     darkest = min(luminance(BACK_PALETTE[rows[y][x]])
                   for y in range(y0, y1) for x in range(x0, x1))
     if darkest < 170:
@@ -347,13 +369,13 @@ def emblem_index(x, y):
     return 0
 
 
-def emblem():
-    size = 32
+def emblem(scale=1):
+    size = 32 * scale
     rows = []
     for py in range(size):
         row = []
         for px in range(size):
-            if px in (0, size - 1) or py in (0, size - 1):
+            if min(px, py, size - 1 - px, size - 1 - py) < scale:
                 row.append(2)  # a sepia frame around the tile
                 continue
             row.append(emblem_index((px + 0.5) / size, (py + 0.5) / size))
@@ -455,15 +477,17 @@ def icon_svg():
 # --- output ------------------------------------------------------------------
 
 def build():
-    back = background()
-    check_background(back)
     icons = {s: icon(s) for s in ICON_SIZES}
-    files = {
-        "aboutback.bmp": bmp_indexed(BACK_W, BACK_H, 8, BACK_PALETTE, back),
-        "emblem.bmp": bmp_indexed(32, 32, 4, EMBLEM_PALETTE, emblem()),
-        "saveedit.ico": ico([(s, icons[s]) for s in (16, 32, 48)]),
+    files = {}
+    for scale, suffix in ((1, ""), (2, "@2x")):
+        back = background(scale)
+        check_background(back, scale)
+        files["aboutback%s.bmp" % suffix] = bmp_indexed(BACK_W * scale, BACK_H * scale, 8, BACK_PALETTE, back)
+        files["emblem%s.bmp" % suffix] = bmp_indexed(32 * scale, 32 * scale, 4, EMBLEM_PALETTE, emblem(scale))
+    files.update({
+        "saveedit.ico": ico([(s, icons[s]) for s in (16, 32, 48, 256)], png_sizes=(256,)),
         "saveedit.svg": icon_svg(),
-    }
+    })
     for s in ICON_SIZES:
         files["saveedit-%d.png" % s] = png_rgba(s, s, icons[s])
     return files

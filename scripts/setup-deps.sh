@@ -20,7 +20,7 @@ need_i386=0
 # Extra package groups may be asked for: scripts/setup-deps.sh gui wine
 for group in "$@"; do
   case "$group" in
-    gui) packages+=(libfltk1.3-dev libfontconfig-dev fonts-ipafont-gothic xvfb xdotool x11-utils x11-apps imagemagick) ;;
+    gui) packages+=(libfltk1.3-dev libfontconfig-dev zlib1g-dev fonts-ipafont-gothic xvfb xdotool x11-utils x11-apps imagemagick) ;;
     # The 32-bit Windows cross build and Wine to run it. The posix-thread
     # compiler is the one with std::thread and std::mutex.
     wine) packages+=(g++-mingw-w64-i686-posix binutils-mingw-w64-i686 wine wine32:i386 fonts-ipafont-gothic)

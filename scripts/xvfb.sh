@@ -2,8 +2,9 @@
 # Shared by the scripts that run the editor on their own X server; source it.
 #
 #   xvfb_require NAME TOOL...   exit 2 unless Xvfb and every TOOL are on PATH
-#   xvfb_start NAME             make $work (a temporary folder), start Xvfb on a
-#                               free display, export DISPLAY, set $xvfb_pid
+#   xvfb_start NAME [WxH]       make $work (a temporary folder), start Xvfb on a
+#                               free display (1024x768 unless given), export
+#                               DISPLAY, set $xvfb_pid
 #
 # NAME starts the error messages. On exit the process in $app_pid (set it when
 # starting the program under test) and the X server are ended and $work is
@@ -18,14 +19,14 @@ xvfb_require() {
 }
 
 xvfb_start() {
-  local name=$1
+  local name=$1 size=${2:-1024x768}
   work=$(mktemp -d)
   xvfb_pid=""
   app_pid=""
   trap _xvfb_cleanup EXIT
 
   # Xvfb picks a free display and writes its number once it is ready.
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+  Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
   xvfb_pid=$!
   for _ in $(seq 100); do
     [ -s "$work/display" ] && break

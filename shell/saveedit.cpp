@@ -10,6 +10,9 @@
 #include <string>
 #include <vector>
 
+#ifdef SAVEEDIT_WINDOW_ICONS
+#include "embedded/saveedit_icons.h"
+#endif
 #include "classes/fileutil.h"
 #include "editor/Unit1.h"
 #include "forms/appentry.h"
@@ -162,6 +165,10 @@ int program::WinMain(const std::vector<std::string>& arguments) {
   // marker and its window classes are named after it: set before the
   // widget set names the first window class.
   application.SetAppName("saveedit");
+#ifdef SAVEEDIT_WINDOW_ICONS
+  for (const char* size : {"16", "32", "48", "128", "256"})
+    application.AddIconPicture(saveedit_icons(std::string("saveedit-") + size + ".png"));
+#endif
   application.SetExeName(ExecutablePath());
 
   const TCommandLine line = ReadCommandLine(arguments);

@@ -329,9 +329,10 @@ std::wstring StateFolder() {
     }
   }
   if (base.empty()) {
-    PWSTR known = nullptr;
-    if (SUCCEEDED(::SHGetKnownFolderPath(FOLDERID_LocalAppData, 0, nullptr, &known)) && known) base = known;
-    ::CoTaskMemFree(known);
+    // The shell's own call, which needs no COM (a program that links COM
+    // loads it at every start, before its first window).
+    wchar_t known[MAX_PATH] = L"";
+    if (SUCCEEDED(::SHGetFolderPathW(nullptr, CSIDL_LOCAL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, known))) base = known;
   }
   if (base.empty()) return base;
   if (!IsSeparator(base.back())) base += L'\\';

@@ -23,12 +23,16 @@ TControl::~TControl() {
   SetParent(nullptr);
 }
 
-void TControl::Changed(TChange what) {
+void TControl::Changed(TChange what) { Push(what, &TControlPeer::Changed); }
+
+void TControl::Replay(TChange what) { Push(what, &TControlPeer::Replay); }
+
+void TControl::Push(TChange what, void (TControlPeer::*tell)(TChange)) {
   if (!FPeer || FFromWidget == what) return;
   const bool was = FPushing;
   FPushing = true;
   try {
-    FPeer->Changed(what);
+    (FPeer.get()->*tell)(what);
   } catch (...) {
     FPushing = was;
     throw;

@@ -42,6 +42,10 @@ class TControlPeer {
 public:
   virtual ~TControlPeer() = default;
   virtual void Changed(TChange what) = 0;
+  // A stored value told to the new peer (CreatePeers): the peers of the
+  // control's children exist and have been told theirs. A peer that made
+  // its widget with some of the values already skips those.
+  virtual void Replay(TChange what) { Changed(what); }
   // The neutral layer moved the keyboard focus to this control.
   virtual void SetFocus() {}
   // A form's window is to come to the front.
@@ -124,6 +128,8 @@ public:
   // Tells the peer, if there is one, unless the change is the one its own
   // widget reported (see ChangeFromWidget).
   void Changed(TChange what);
+  // Tells a new peer a stored value (TControlPeer::Replay), as Changed does.
+  void Replay(TChange what);
 
   // The one rule against echoes between a control and its widget:
   // - Runs Change, the change of What the user made in the control's own
@@ -153,6 +159,8 @@ protected:
   void ParentFontChanged();
 
 private:
+  void Push(TChange what, void (TControlPeer::*tell)(TChange));
+
   friend class TWinControl;
   TWinControl* FParent = nullptr;
   int FLeft = 0, FTop = 0, FWidth = 0, FHeight = 0;

@@ -28,6 +28,16 @@ void TImage::LoadPicture(std::string_view bmpBytes) {
   Changed(TChange::Picture);
 }
 
+void TImage::LoadPictureResolution(int ppi, std::string_view bmpBytes) {
+  TBitmap copy;
+  copy.LoadFromMemory(bmpBytes);
+  if (copy.Width() != ScaleToPPI(FPicture.Width(), ppi) || copy.Height() != ScaleToPPI(FPicture.Height(), ppi))
+    throw EInvalidGraphic("画像の大きさが " + IntToStr(ScaleToPPI(FPicture.Width(), ppi)) + " x " +
+                          IntToStr(ScaleToPPI(FPicture.Height(), ppi)) + " ではありません");
+  FPicture.AddResolution(ppi, copy);
+  Changed(TChange::Picture);
+}
+
 void TImage::SetAutoSize(bool v) {
   FAutoSize = v;
   if (v && !FPicture.Empty()) SetBounds(Left(), Top(), FPicture.Width(), FPicture.Height());
@@ -97,6 +107,18 @@ bool TImage::ReadProperty(const TLayoutProperty& p) {
       LoadPicture(bytes);
     } catch (const EInvalidGraphic& e) {
       p.Fail("画像 \"" + name.str() + "\": " + e.Message().str());
+    }
+    // The copy drawn for twice the resolution, where the form has one:
+    // "back.bmp" has "back@2x.bmp".
+    const std::string& file = name.str();
+    const auto dot = file.find_last_of('.');
+    const std::string sharp = dot == std::string::npos ? file + "@2x" : file.substr(0, dot) + "@2x" + file.substr(dot);
+    if (const std::string_view twice = p.Resource(sharp); !twice.empty()) {
+      try {
+        LoadPictureResolution(2 * ScreenPixelsPerInch, twice);
+      } catch (const EInvalidGraphic& e) {
+        p.Fail("画像 \"" + sharp + "\": " + e.Message().str());
+      }
     }
   } else return TControl::ReadProperty(p);
   return true;

@@ -67,6 +67,9 @@ public:
   // Sets the picture from a BMP file's bytes (resizing the control when
   // AutoSize is set).
   void LoadPicture(std::string_view bmpBytes);
+  // Adds the picture's copy for a screen of PPI dots per inch (see
+  // TBitmap::AddResolution), from a BMP file's bytes.
+  void LoadPictureResolution(int ppi, std::string_view bmpBytes);
   bool AutoSize() const noexcept { return FAutoSize; }
   void SetAutoSize(bool v);
   bool Transparent() const noexcept { return FTransparent; }

@@ -1,5 +1,7 @@
 #include "forms/forms.h"
 
+#include <algorithm>
+
 #include "forms/widgetset.h"
 #include "rtl/programname.h"
 #include "rtl/saturate.h"
@@ -51,6 +53,28 @@ void TForm::SetClientWidth(int v) {
 void TForm::SetClientHeight(int v) {
   const auto f = FrameExtents(FBorderStyle);
   SetHeight(AddSat(v, f.Top + f.Bottom));
+}
+
+void TForm::SetBounds(int left, int top, int width, int height) {
+  const auto f = FrameExtents(FBorderStyle);
+  if (FMinClientWidth > 0) width = std::max(width, AddSat(FMinClientWidth, f.Left + f.Right));
+  if (FMinClientHeight > 0) height = std::max(height, AddSat(FMinClientHeight, f.Top + f.Bottom));
+  TWinControl::SetBounds(left, top, width, height);
+}
+
+void TForm::SetMinClientWidth(int v) {
+  FMinClientWidth = std::max(0, v);
+  SetBounds(Left(), Top(), Width(), Height());
+}
+
+void TForm::SetMinClientHeight(int v) {
+  FMinClientHeight = std::max(0, v);
+  SetBounds(Left(), Top(), Width(), Height());
+}
+
+int TForm::CurrentPPI() const {
+  if (FCurrentPPI > 0) return FCurrentPPI;
+  return HasWidgetSet() ? WidgetSet().PixelsPerInch() : ScreenPixelsPerInch;
 }
 
 void TForm::SetBorderStyle(TFormBorderStyle v) {
@@ -114,19 +138,23 @@ void CollectTabStops(const TWinControl& parent, std::vector<TWinControl*>& out) 
 }  // namespace
 
 namespace {
-TButton* FindButton(const TWinControl& parent, bool (TButton::*flag)() const) {
+template <class Wanted>
+TButton* FindButton(const TWinControl& parent, const Wanted& wanted) {
   for (int i = 0; i < parent.ControlCount(); ++i) {
     TControl* c = parent.Controls(i);
-    if (auto* b = dynamic_cast<TButton*>(c); b && (b->*flag)() && b->Showing() && b->EffectivelyEnabled()) return b;
+    if (auto* b = dynamic_cast<TButton*>(c); b && wanted(*b) && b->Showing() && b->EffectivelyEnabled()) return b;
     if (auto* w = dynamic_cast<TWinControl*>(c))
-      if (TButton* found = FindButton(*w, flag)) return found;
+      if (TButton* found = FindButton(*w, wanted)) return found;
   }
   return nullptr;
 }
 }  // namespace
 
-TButton* TForm::DefaultButton() const { return FindButton(*this, &TButton::Default); }
-TButton* TForm::CancelButton() const { return FindButton(*this, &TButton::Cancel); }
+TButton* TForm::DefaultButton() const { return FindButton(*this, [](const TButton& b) { return b.Default(); }); }
+TButton* TForm::CancelButton() const { return FindButton(*this, [](const TButton& b) { return b.Cancel(); }); }
+TButton* TForm::ShortCutButton(TShortCut key) const {
+  return key ? FindButton(*this, [key](const TButton& b) { return b.ShortCut() == key; }) : nullptr;
+}
 
 TWinControl* TForm::FindNextControl(TWinControl* current, bool forward) const {
   std::vector<TWinControl*> stops;

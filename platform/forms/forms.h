@@ -46,6 +46,22 @@ public:
   void SetClientWidth(int v);
   void SetClientHeight(int v);
   TRect ClientRect() const override { return TRect{0, 0, ClientWidth(), ClientHeight()}; }
+  // Keeps the client area at least MinClientWidth x MinClientHeight.
+  void SetBounds(int left, int top, int width, int height) override;
+  // The smallest client area the window may have, whoever sizes it (the
+  // user, a stored placement, the program): ReadLayout makes it the
+  // layout's own, so that no control ever lies outside the window. 0 for
+  // none.
+  int MinClientWidth() const noexcept { return FMinClientWidth; }
+  int MinClientHeight() const noexcept { return FMinClientHeight; }
+  void SetMinClientWidth(int v);
+  void SetMinClientHeight(int v);
+
+  // The dots per inch the window is drawn at (see ScaleToPPI): its screen's
+  // until the backend says otherwise (a window on another monitor). The
+  // form keeps the layouts' units whatever it is.
+  int CurrentPPI() const;
+  void SetCurrentPPI(int v) { FCurrentPPI = v; }
 
   TPosition Position() const noexcept { return FPosition; }
   void SetPosition(TPosition v) { FPosition = v; }
@@ -66,6 +82,9 @@ public:
   // such button that is showing and enabled, or nullptr.
   TButton* DefaultButton() const;
   TButton* CancelButton() const;
+  // The first button with that short cut that is showing and enabled, or
+  // nullptr.
+  TButton* ShortCutButton(TShortCut key) const;
   // The control after (or before) Current in keyboard order, wrapping round.
   TWinControl* FindNextControl(TWinControl* current, bool forward) const;
   void SelectNext(bool forward);
@@ -127,6 +146,8 @@ private:
 
   TPosition FPosition = TPosition::poDesigned;
   TFormBorderStyle FBorderStyle = TFormBorderStyle::bsSizeable;
+  int FMinClientWidth = 0, FMinClientHeight = 0;
+  int FCurrentPPI = 0;
   TWinControl* FActiveControl = nullptr;
   bool FAllowDropFiles = false;
   bool FCreated = false;
@@ -156,6 +177,11 @@ public:
   void SetExeName(const AnsiString& path);
   const AnsiString& Title() const noexcept { return FTitle; }
   void SetTitle(const AnsiString& v) { FTitle = v; }
+  // The program's icon in its sizes, as the bytes of PNG files, for a
+  // system that takes a window's icon from the program (X11); on Windows it
+  // is the executable's icon resource.
+  void AddIconPicture(std::string_view png) { FIconPictures.push_back(png); }
+  const std::vector<std::string_view>& IconPictures() const noexcept { return FIconPictures; }
   const AnsiString& HelpFile() const noexcept { return FHelpFile; }
   void SetHelpFile(const AnsiString& v) { FHelpFile = v; }
   // Shows topic Context of HelpFile through the widget set's help viewer.
@@ -229,6 +255,7 @@ private:
   // The newest file handed over that OnOtherInstance has not had yet; a
   // call to give it is queued while there is one.
   std::optional<AnsiString> FHandedFile;
+  std::vector<std::string_view> FIconPictures;
   std::deque<std::function<void()>> FAsyncCalls;
   std::unique_ptr<sys::HandOverChannel> FChannel;
   TForm* FMainForm = nullptr;

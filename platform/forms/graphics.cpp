@@ -2,10 +2,36 @@
 
 #include "forms/layoutprop.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstring>
 
 #include "classes/fileutil.h"
+
+int ScaleToPPI(int value, int ppi) noexcept {
+  const int64_t scaled = int64_t{value} * ppi;
+  const int64_t half = ScreenPixelsPerInch / 2;
+  return ClampToInt(scaled >= 0 ? (scaled + half) / ScreenPixelsPerInch : (scaled - half) / ScreenPixelsPerInch);
+}
+
+int ScaleFromPPI(int pixels, int ppi) noexcept {
+  if (ppi <= 0) return pixels;
+  const int64_t scaled = int64_t{pixels} * ScreenPixelsPerInch;
+  const int64_t half = ppi / 2;
+  return ClampToInt(scaled >= 0 ? (scaled + half) / ppi : (scaled - half) / ppi);
+}
+
+int PPIForScale(double scale) noexcept {
+  if (!(scale >= 1.0)) return ScreenPixelsPerInch;
+  if (scale >= 4.0) return MaxPixelsPerInch;
+  const int quarters = static_cast<int>(scale * 4.0 + 0.5);
+  return quarters * ScreenPixelsPerInch / 4;
+}
+
+TRect ScaleRectToPPI(const TRect& r, int ppi) noexcept {
+  return TRect{ScaleToPPI(r.Left, ppi), ScaleToPPI(r.Top, ppi), ScaleToPPI(r.Right, ppi), ScaleToPPI(r.Bottom, ppi)};
+}
 
 int TFont::Size() const noexcept {
   // Points = pixels * 72 / 96, rounded; a negative Height is the usual form.
@@ -33,6 +59,28 @@ uint64_t TBitmap::NewChangeStamp() noexcept {
   return ++last;
 }
 
+void TBitmap::Changed() noexcept {
+  FChangeStamp = NewChangeStamp();
+  FResolutions.clear();
+}
+
+void TBitmap::AddResolution(int ppi, const TBitmap& picture) {
+  if (ppi <= ScreenPixelsPerInch || picture.Empty()) return;
+  auto copy = std::make_shared<TBitmap>(picture);
+  copy->FResolutions.clear();
+  auto at = FResolutions.begin();
+  while (at != FResolutions.end() && at->first < ppi) ++at;
+  if (at != FResolutions.end() && at->first == ppi) at->second = std::move(copy);
+  else FResolutions.emplace(at, ppi, std::move(copy));
+}
+
+const TBitmap& TBitmap::ForPPI(int ppi) const noexcept {
+  if (ppi <= ScreenPixelsPerInch || FResolutions.empty()) return *this;
+  for (const auto& [at, picture] : FResolutions)
+    if (at >= ppi) return *picture;
+  return *FResolutions.back().second;
+}
+
 TColor TBitmap::Pixel(int x, int y) const {
   if (x < 0 || y < 0 || x >= FWidth || y >= FHeight) return clBlack;
   return FPixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(FWidth) + static_cast<std::size_t>(x)];
@@ -43,13 +91,13 @@ void TBitmap::SetSize(int width, int height, TColor fill) {
   FWidth = width;
   FHeight = height;
   FPixels.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), fill);
-  FChangeStamp = NewChangeStamp();
+  Changed();
 }
 
 void TBitmap::SetPixel(int x, int y, TColor c) {
   if (x < 0 || y < 0 || x >= FWidth || y >= FHeight) return;
   FPixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(FWidth) + static_cast<std::size_t>(x)] = c;
-  FChangeStamp = NewChangeStamp();
+  Changed();
 }
 
 namespace {
@@ -118,7 +166,64 @@ void TBitmap::LoadFromMemory(std::string_view bytes) {
   FBitsPerPixel = static_cast<int>(bits);
   FPaletteSize = static_cast<int>(palette.size());
   FPixels = std::move(pixels);
-  FChangeStamp = NewChangeStamp();
+  Changed();
+}
+
+namespace {
+
+// One channel of a colour as a value from 0 to 255.
+int Channel(TColor c, int channel) { return static_cast<int>((c >> (8 * channel)) & 0xFF); }
+
+}  // namespace
+
+TBitmap Resampled(const TBitmap& source, const TRect& sourceRect, int width, int height) {
+  TBitmap out;
+  const TRect src{std::max(0, sourceRect.Left), std::max(0, sourceRect.Top), std::min(source.Width(), sourceRect.Right),
+                  std::min(source.Height(), sourceRect.Bottom)};
+  if (width <= 0 || height <= 0 || src.Width() <= 0 || src.Height() <= 0) return out;
+  const double sx = static_cast<double>(src.Width()) / width, sy = static_cast<double>(src.Height()) / height;
+  std::vector<TColor> pixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      double sum[3] = {0, 0, 0}, weight = 0;
+      if (sx > 1.0 || sy > 1.0) {
+        // Shrinking: the mean over the source area the pixel covers, its
+        // partly covered edge pixels counted by their share.
+        const double x0 = src.Left + x * sx, x1 = x0 + std::max(sx, 1.0);
+        const double y0 = src.Top + y * sy, y1 = y0 + std::max(sy, 1.0);
+        for (int py = static_cast<int>(y0); py < y1 && py < src.Bottom; ++py) {
+          const double wy = std::min<double>(py + 1, y1) - std::max<double>(py, y0);
+          for (int px = static_cast<int>(x0); px < x1 && px < src.Right; ++px) {
+            const double w = wy * (std::min<double>(px + 1, x1) - std::max<double>(px, x0));
+            const TColor c = source.Pixel(px, py);
+            for (int ch = 0; ch < 3; ++ch) sum[ch] += w * Channel(c, ch);
+            weight += w;
+          }
+        }
+      } else {
+        // Growing: between the four source pixels nearest the centre.
+        const double cx = src.Left + (x + 0.5) * sx - 0.5, cy = src.Top + (y + 0.5) * sy - 0.5;
+        const int x0 = static_cast<int>(std::floor(cx)), y0 = static_cast<int>(std::floor(cy));
+        const double fx = cx - x0, fy = cy - y0;
+        for (int dy = 0; dy < 2; ++dy)
+          for (int dx = 0; dx < 2; ++dx) {
+            const int px = std::clamp(x0 + dx, src.Left, src.Right - 1), py = std::clamp(y0 + dy, src.Top, src.Bottom - 1);
+            const double w = (dx ? fx : 1 - fx) * (dy ? fy : 1 - fy);
+            const TColor c = source.Pixel(px, py);
+            for (int ch = 0; ch < 3; ++ch) sum[ch] += w * Channel(c, ch);
+            weight += w;
+          }
+      }
+      const auto mean = [&](int ch) { return static_cast<uint8_t>(std::clamp(sum[ch] / weight + 0.5, 0.0, 255.0)); };
+      pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)] =
+          weight > 0 ? RGB(mean(0), mean(1), mean(2)) : clBlack;
+    }
+  }
+  out.FWidth = width;
+  out.FHeight = height;
+  out.FPixels = std::move(pixels);
+  out.Changed();
+  return out;
 }
 
 void TBitmap::LoadFromFile(const AnsiString& fileName) {

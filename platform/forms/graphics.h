@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "classes/classes.h"
@@ -36,6 +37,20 @@ constexpr int SHIFTJIS_CHARSET = 128;
 
 // The screen resolution the layouts were designed at.
 constexpr int ScreenPixelsPerInch = 96;
+// A screen of more dots per inch (a high-resolution one) shows every window
+// larger by PPI / 96, in steps of a quarter (24 dots per inch), up to four
+// times. The form layer keeps the layouts' units; a backend turns them into
+// the pixels of the window's PPI as it places and draws, and back again for
+// what the user does.
+constexpr int MaxPixelsPerInch = 4 * ScreenPixelsPerInch;
+// Value in the layouts' units as pixels at PPI, rounded half away from zero
+// (MulDiv(Value, PPI, 96)).
+int ScaleToPPI(int value, int ppi) noexcept;
+// Pixels at PPI in the layouts' units, rounded the same way.
+int ScaleFromPPI(int pixels, int ppi) noexcept;
+// The PPI of a scale factor (1.5 gives 144): rounded to the nearest quarter
+// and held to 1 to 4 times the design's. Anything else (a NaN) gives 96.
+int PPIForScale(double scale) noexcept;
 
 class TFont {
 public:
@@ -96,6 +111,9 @@ struct TRect {
   bool operator==(const TRect&) const = default;
 };
 inline TRect Rect(int l, int t, int r, int b) { return TRect{l, t, r, b}; }
+// A rectangle in the layouts' units as pixels at PPI, edge by edge, so that
+// controls that touch in the layout still touch on the screen.
+TRect ScaleRectToPPI(const TRect& r, int ppi) noexcept;
 
 // A picture in memory: 24-bit pixels plus what the file said about its
 // colours (bits per pixel, palette size), decoded from a BMP file.
@@ -122,13 +140,31 @@ public:
   // converted copy of the picture knows by it when the copy is stale.
   uint64_t ChangeStamp() const noexcept { return FChangeStamp; }
 
+  // The same picture drawn for a screen of PPI dots per inch, PPI / 96
+  // times as wide and high (a 300 x 200 picture's copy for 192 is 600 x
+  // 400), so that a high-resolution screen shows it sharp rather than
+  // enlarged. A change of the pixels drops the copies.
+  void AddResolution(int ppi, const TBitmap& picture);
+  // What to draw at PPI: the copy for the least PPI at or above it, else the
+  // copy for the largest; the picture itself when it has no copies or PPI
+  // is the design's.
+  const TBitmap& ForPPI(int ppi) const noexcept;
+
 private:
+  friend TBitmap Resampled(const TBitmap& source, const TRect& sourceRect, int width, int height);
   static uint64_t NewChangeStamp() noexcept;
+  void Changed() noexcept;
 
   int FWidth = 0, FHeight = 0, FBitsPerPixel = 24, FPaletteSize = 0;
   std::vector<TColor> FPixels;
   uint64_t FChangeStamp = NewChangeStamp();
+  std::vector<std::pair<int, std::shared_ptr<const TBitmap>>> FResolutions;  // by PPI, ascending
 };
+
+// The part SourceRect of Source (clipped to it) brought to Width x Height:
+// each pixel the mean of the source pixels it covers when it shrinks, drawn
+// between its four nearest when it grows. A backend draws the result 1:1.
+TBitmap Resampled(const TBitmap& source, const TRect& sourceRect, int width, int height);
 
 class EInvalidGraphic : public Exception { using Exception::Exception; };
 

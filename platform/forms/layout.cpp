@@ -178,6 +178,7 @@ public:
     return FReader.Bound(FP, Ident(), &THandlerTable::FindDropFiles);
   }
   std::string_view Resource() const override { return FReader.Resource(Str().view()); }
+  std::string_view Resource(std::string_view name) const override { return FReader.Resource(name); }
   void ReadCollection(const std::function<void()>& newItem, const std::function<bool(const TLayoutProperty&)>& read,
                       const char* what) const override {
     if (FP.value.kind != dfm::Value::Kind::Collection)
@@ -210,4 +211,6 @@ void RegisterLayoutClass(const std::string& className, TComponentFactory factory
 void TForm::ReadLayout(std::string_view text, const std::string& fileName, const THandlerTable& handlers) {
   const dfm::Object root = dfm::Parse(text, fileName);
   TLayoutReader(*this, fileName, handlers).ReadRoot(root);
+  SetMinClientWidth(ClientWidth());
+  SetMinClientHeight(ClientHeight());
 }

@@ -44,6 +44,9 @@ public:
   virtual TDropFilesEvent DropFilesHandler() const = 0;
   // The bytes of the picture the property names.
   virtual std::string_view Resource() const = 0;
+  // The bytes of another picture of the form's, by its file name; empty when
+  // it has none of that name.
+  virtual std::string_view Resource(std::string_view name) const = 0;
   // Each item of a collection (< item ... end >): NewItem once per item,
   // then Read for each of its properties; a property Read does not take
   // stops the reading, naming the item as What.

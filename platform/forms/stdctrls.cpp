@@ -60,6 +60,28 @@ void TStrings::SetText(const AnsiString& text) {
   Changed();
 }
 
+TShortCut TextToShortCut(const std::string& text) {
+  TShortCut modifiers = 0;
+  std::string rest = text;
+  for (;;) {
+    const auto plus = rest.find('+');
+    if (plus == std::string::npos || plus + 1 == rest.size()) break;
+    const std::string name = rest.substr(0, plus);
+    if (name == "Ctrl") modifiers |= scCtrl;
+    else if (name == "Shift") modifiers |= scShift;
+    else if (name == "Alt") modifiers |= scAlt;
+    else return 0;
+    rest = rest.substr(plus + 1);
+  }
+  if (rest.size() == 1 && ((rest[0] >= 'A' && rest[0] <= 'Z') || (rest[0] >= '0' && rest[0] <= '9')))
+    return static_cast<TShortCut>(modifiers | static_cast<unsigned char>(rest[0]));
+  if (rest.size() >= 2 && rest.size() <= 3 && rest[0] == 'F') {
+    const int n = StrToIntDef(AnsiString(rest.substr(1)), 0);
+    if (n >= 1 && n <= 12) return static_cast<TShortCut>(modifiers | (KeyF1 + n - 1));
+  }
+  return 0;
+}
+
 TButton::TButton(TComponent* AOwner) : TWinControl(AOwner) {
   SetTabStop(true);
   SetBounds(0, 0, 75, 25);
@@ -92,7 +114,11 @@ bool TButton::ReadProperty(const TLayoutProperty& p) {
   else if (n == "Default") SetDefault(p.Bool());
   else if (n == "Cancel") SetCancel(p.Bool());
   else if (n == "HeldByRefusal") SetHeldByRefusal(p.Bool());
-  else return TWinControl::ReadProperty(p);
+  else if (n == "ShortCut") {
+    const TShortCut key = p.IsInt() ? static_cast<TShortCut>(p.Int()) : TextToShortCut(p.Str().str());
+    if (!key) p.Fail("\"ShortCut\" の値 \"" + p.Str().str() + "\" はキーではありません");
+    SetShortCut(key);
+  } else return TWinControl::ReadProperty(p);
   return true;
 }
 

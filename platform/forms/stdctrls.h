@@ -1,7 +1,9 @@
 #pragma once
 // Buttons, edit boxes, labels, multi-line text and the string list.
 
+#include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "forms/controls.h"
@@ -33,6 +35,15 @@ private:
   std::vector<AnsiString> FItems;
 };
 
+// A key with its modifiers, as the classic library writes it: the key's
+// virtual-key code ('A' to 'Z', '0' to '9', KeyF1 ...) with scShift, scCtrl
+// and scAlt added. 0 is none.
+using TShortCut = uint16_t;
+constexpr TShortCut scShift = 0x2000, scCtrl = 0x4000, scAlt = 0x8000;
+constexpr TShortCut KeyF1 = 0x70;  // F2 ... F12 follow, as their virtual-key codes
+// "Ctrl+O", "Shift+F1", "F1" as a short cut; 0 for a text that names none.
+TShortCut TextToShortCut(const std::string& text);
+
 enum TModalResultValue : int { mrNone = 0, mrOk = 1, mrCancel = 2, mrAbort = 3, mrRetry = 4, mrIgnore = 5,
                                mrYes = 6, mrNo = 7 };
 using TModalResult = int;
@@ -59,10 +70,15 @@ public:
   // after the message.
   bool HeldByRefusal() const noexcept { return FHeldByRefusal; }
   void SetHeldByRefusal(bool v) { FHeldByRefusal = v; }
+  // A key that presses the button from anywhere in its form, as a click on
+  // it does (userinput::ShortCut); its caption stays as it is.
+  TShortCut ShortCut() const noexcept { return FShortCut; }
+  void SetShortCut(TShortCut v) { FShortCut = v; }
   void Click() override;
 
 private:
   TModalResult FModalResult = mrNone;
+  TShortCut FShortCut = 0;
   bool FDefault = false;
   bool FCancel = false;
   bool FHeldByRefusal = true;

@@ -81,6 +81,9 @@ void EditLines(TMemo& memo, const AnsiString& text) {
 void MoveForm(TForm& form, int left, int top, int width, int height) {
   if (form.Pushing()) return;
   form.ChangeFromWidget(TChange::Bounds, [&] { form.SetBounds(left, top, width, height); });
+  // A size below the form's least is not taken: the window gets the size
+  // the form kept.
+  if (form.Width() != width || form.Height() != height) form.Changed(TChange::Bounds);
 }
 
 void SelectRadio(TRadioGroup& group, int index) {
@@ -142,6 +145,13 @@ void NextTab(TForm& form, bool forward) {
   if (count == 0) return;
   const int at = tabs->TabIndex();
   ChooseTab(*tabs, at < 0 ? 0 : (at + (forward ? 1 : count - 1)) % count, false);
+}
+
+bool ShortCut(TForm& form, TShortCut key) {
+  TButton* button = form.ShortCutButton(key);
+  if (!button) return false;
+  Click(*button);
+  return true;
 }
 
 void CloseBox(TForm& form) {

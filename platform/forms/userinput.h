@@ -28,7 +28,8 @@ void EditText(TEdit& edit, const AnsiString& text);
 // The user changed a memo's text.
 void EditLines(TMemo& memo, const AnsiString& text);
 // The user (or a window manager) moved or resized the form's window; the
-// outer bounds.
+// outer bounds, in the layouts' units. A size below the form's least is
+// told back.
 void MoveForm(TForm& form, int left, int top, int width, int height);
 // The user chose an item of a radio group.
 void SelectRadio(TRadioGroup& group, int index);
@@ -44,6 +45,10 @@ void TabKey(TForm& form, bool forward);
 // previous tab of the tab control holding the focus, else of the form's
 // first usable one, chosen as a click on that tab would.
 void NextTab(TForm& form, bool forward);
+// A key with its modifiers pressed anywhere in the form: the button it is
+// the short cut of is clicked, focus first, exactly as a click on it
+// (Click). False when no button has it, and the key goes on to the widget.
+bool ShortCut(TForm& form, TShortCut key);
 // The window's close box or system menu.
 void CloseBox(TForm& form);
 // A timer's interval passed.

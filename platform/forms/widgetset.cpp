@@ -27,7 +27,7 @@ void CreatePeers(TControl& control) {
   if (auto* w = dynamic_cast<TWinControl*>(&control))
     for (int i = 0; i < w->ControlCount(); ++i) CreatePeers(*w->Controls(i));
   if (created && control.Peer())
-    for (TChange what : ReplayOrder) control.Changed(what);
+    for (TChange what : ReplayOrder) control.Replay(what);
 }
 
 void DestroyPeers(TControl& control) {

@@ -63,8 +63,13 @@ public:
   virtual void UpdateTimer(TTimer& timer) = 0;
   virtual void RemoveTimer(TTimer& timer) = 0;
 
+  // The screen's size in the layouts' units (its pixels at 96 dots per
+  // inch, see PixelsPerInch).
   virtual int ScreenWidth() const = 0;
   virtual int ScreenHeight() const = 0;
+  // The screen's dots per inch, 96 to 384 in steps of 24: what a form's
+  // window is drawn at unless the backend gives it its own (TForm::CurrentPPI).
+  virtual int PixelsPerInch() const { return ScreenPixelsPerInch; }
 
   // Application has queued a call: the main loop is to take a turn soon.
   virtual void WakeMainLoop() {}
@@ -80,7 +85,8 @@ private:
 // The walk that gives controls their widgets, written once for every
 // backend: Control and everything inside it get a peer if they have none,
 // a parent's before its children's; a new peer is told every stored value
-// in ReplayOrder once the peers of its children exist.
+// in ReplayOrder (TControlPeer::Replay) once the peers of its children
+// exist.
 void CreatePeers(TControl& control);
 // Drops the peers of Control and everything inside it, children first, so
 // that no widget outlives the peer that owns it.

@@ -152,6 +152,23 @@ TEST_F(AboutBox, PicturesHaveTheirSizesAndPalettesAndLeaveTheTextReadable) {
   for (int y = 14; y < 186; ++y)
     for (int x = 16; x < 284; ++x) darkest = std::min(darkest, Luminance(back.Pixel(x, y)));
   EXPECT_GE(darkest, Luminance(kShadow) + 40);
+
+  // Both drawn again at twice the size for 192 dots per inch, in the same
+  // colours: the same picture, sharper, not another one.
+  const TBitmap& back2 = back.ForPPI(192);
+  const TBitmap& emblem2 = emblem.ForPPI(192);
+  EXPECT_EQ(std::make_pair(back2.Width(), back2.Height()), std::make_pair(600, 400));
+  EXPECT_EQ(back2.PaletteSize(), 256);
+  EXPECT_EQ(std::make_pair(emblem2.Width(), emblem2.Height()), std::make_pair(64, 64));
+  EXPECT_EQ(emblem2.PaletteSize(), 16);
+  double darkest2 = 255, apart = 0;
+  for (int y = 28; y < 372; ++y)
+    for (int x = 32; x < 568; ++x) darkest2 = std::min(darkest2, Luminance(back2.Pixel(x, y)));
+  EXPECT_GE(darkest2, Luminance(kShadow) + 40);
+  for (int y = 0; y < 200; ++y)
+    for (int x = 0; x < 300; ++x)
+      apart = std::max(apart, std::abs(Luminance(back.Pixel(x, y)) - Luminance(Resampled(back2, TRect{2 * x, 2 * y, 2 * x + 2, 2 * y + 2}, 1, 1).Pixel(0, 0))));
+  EXPECT_LT(apart, 48);
 }
 
 TEST_F(AboutBox, FirstFrameComes100msAfterCreationWithTheTitleStillBelow) {

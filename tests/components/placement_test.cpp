@@ -171,6 +171,23 @@ TEST(StorePlacement, FirstCloseCreatesTheKeyAndKeepsOtherWindows) {
                               "\"Width\"=dword:00000280\n\"Height\"=dword:00000190\n");
 }
 
+// On a screen of 192 dots per inch the store holds its pixels, twice the
+// layouts' units the form keeps, both ways.
+TEST(StorePlacement, TheStoreHoldsTheScreensPixelsWhateverItsScale) {
+  headless::Install().SetPixelsPerInch(192);
+  RegistryFolder store;
+  store.SetText(kHeader + kUnit1 + PlacementValues(100, -40, 1094, 754));
+  {
+    TCentredForm window;
+    RestoreFormPlacement(window, "UNIT1");
+    EXPECT_EQ(PlacedOf(window), (TPlaced{50, -20, 547, 377, true}));
+    window.SetBounds(-20, 51, 547, 377);
+    StoreFormPlacement(window, "UNIT1");
+  }
+  EXPECT_EQ(store.Text(), kHeader + kUnit1 + PlacementValues(102, -40, 1094, 754));
+  InstallWidgetSet(nullptr);
+}
+
 TEST(StorePlacement, AStoreThatCannotBeWrittenIsIgnored) {
   RegistryFolder store;
   // The state folder lies below a regular file: nothing can be created.

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -513,6 +514,7 @@ TEST_F(EditorWindow, ARefusedValueHoldsOnlyTheActionsThatWouldStoreItsBox) {
     Texts goesOn;  // what follows the message; empty: held
   } actions[] = {
       {"write", [](headless::THeadlessDriver& u) { u.Click("Button3"); }, {}},
+      {"Ctrl+S", [](headless::THeadlessDriver& u) { u.Key(scCtrl | 'S'); }, {}},
       {"slot", [](headless::THeadlessDriver& u) { u.SelectRadio("RadioGroup1", 5); }, {}},
       {"tab", [](headless::THeadlessDriver& u) { u.SelectTab("TabControl1", 3); }, {}},
       {"Tab key", [](headless::THeadlessDriver& u) { u.Tab(); }, {}},
@@ -522,7 +524,10 @@ TEST_F(EditorWindow, ARefusedValueHoldsOnlyTheActionsThatWouldStoreItsBox) {
       {"clear", [](headless::THeadlessDriver& u) { u.Click("Button2"); }, {"call Button2.OnClick"}},
       {"load", [](headless::THeadlessDriver& u) { u.Click("Button1"); },
        {"call Button1.OnClick", "opendialog (cancel)"}},
+      {"Ctrl+O", [](headless::THeadlessDriver& u) { u.Key(scCtrl | 'O'); },
+       {"call Button1.OnClick", "opendialog (cancel)"}},
       {"help", [](headless::THeadlessDriver& u) { u.Click("Button4"); }, {"call Button4.OnClick", help}},
+      {"F1", [](headless::THeadlessDriver& u) { u.Key(KeyF1); }, {"call Button4.OnClick", help}},
       {"about", [](headless::THeadlessDriver& u) { u.Click("Button5"); },
        {"call Button5.OnClick", "modal frmAboutMan"}},
       {"exit", [](headless::THeadlessDriver& u) { u.Click("Button6"); },
@@ -647,7 +652,7 @@ TEST_F(EditorWindow, EveryWriteKeepsTheContentBeforeItInTheHistoryAndARepeatOnce
   EXPECT_EQ(testsupport::ReadFile(save), second);
   EXPECT_EQ(testsupport::ReadFile(dir.file("savedata.BAK")), second);
   EXPECT_EQ(History(), (std::vector<Bytes>{second, first, original}));
-  EXPECT_EQ(StatusText(), save);
+  EXPECT_TRUE(StatusText().ends_with("） " + save)) << StatusText();
 }
 
 TEST_F(EditorWindow, AFailedHistoryCopyDoesNotStopTheWriteAndTheStatusBarSaysSo) {
@@ -667,10 +672,11 @@ TEST_F(EditorWindow, AFailedHistoryCopyDoesNotStopTheWriteAndTheStatusBarSaysSo)
   EXPECT_EQ(testsupport::ReadFile(dir.file("savedata.BAK")), original);
   EXPECT_EQ(StatusText(), "バックアップ履歴にコピーできませんでした。同じ名前のファイルが既にあります。");
 
-  // Once the history can take copies again, the status bar names the file.
+  // Once the history can take copies again, the status bar tells of the
+  // write and names the file.
   std::filesystem::remove(testsupport::Utf8Path(root));
   Write();
-  EXPECT_EQ(StatusText(), save);
+  EXPECT_TRUE(StatusText().ends_with("） " + save)) << StatusText();
   EXPECT_EQ(History(), (std::vector<Bytes>{expected}));
 }
 
@@ -868,6 +874,40 @@ TEST_F(EditorWindow, HelpAsksForContextOneOfTheFileBesideTheProgram) {
   EXPECT_EQ(app.HelpFile(), dir.file("saveedit") + ".HLP");
   Driver().Click("Button4");
   EXPECT_EQ(Log(), (Texts{"call Button4.OnClick", "help " + dir.file("saveedit") + ".HLP#1"}));
+}
+
+// Each key acts as a click on its button, whatever has the focus; the
+// captions stay as they are.
+TEST_F(EditorWindow, CtrlOLoadsCtrlSWritesAndF1OpensTheHelp) {
+  auto d = Driver();
+  d.SelectRadio("RadioGroup1", 2);
+  ws.AnswerOpenDialog(save);
+  d.Key(scCtrl | 'O');
+  EXPECT_TRUE(Editing());
+  d.Type("Edit4", "42");
+  Mark();
+  d.Key(scCtrl | 'S');
+  EXPECT_EQ(Log(), (Texts{"call Edit4.OnExit", "call Button3.OnClick", "message データを書き換えました。"}));
+  d.Key(KeyF1);
+  d.Key('S');  // no button has it: nothing happens
+  EXPECT_EQ(Log().back(), "help " + dir.file("saveedit") + ".HLP#1");
+  EXPECT_EQ(Screen(form->Button1).Text, "ファイル読み込み");
+  EXPECT_EQ(Screen(form->Button3).Text, "ファイル書き込み");
+  EXPECT_EQ(Screen(form->Button4).Text, "Ｈｅｌｐ");
+}
+
+// After a write the status bar says when, and names the backup, before the
+// file's name.
+TEST_F(EditorWindow, AfterAWriteTheStatusBarSaysWhenAndNamesTheBackup) {
+  Driver().SelectRadio("RadioGroup1", 2);
+  Load(save);
+  Write();
+  const std::string status = StatusText();
+  const std::string after = "に書き込みました（バックアップ: savedata.BAK） " + save;
+  ASSERT_EQ(status.size(), 9 + after.size()) << status;
+  EXPECT_EQ(status.substr(9), after);
+  for (std::size_t i : {0u, 1u, 3u, 4u, 6u, 7u}) EXPECT_TRUE(std::isdigit(static_cast<unsigned char>(status[i]))) << status;
+  EXPECT_EQ(status.substr(2, 1) + status.substr(5, 1), "::") << status;
 }
 
 TEST(EditorHelpFile, IsTheProgramsPathWithItsExtensionReplaced) {
@@ -1097,6 +1137,44 @@ TEST_F(EditorWindow, FirstStartIsCentredAndClosingStoresThePlacement) {
   form->SetBounds(30, 40, 600, 400);
   Driver().CloseBox();
   EXPECT_NE(registry.Text().find(PlacementText(40, 30, 600, 400)), std::string::npos) << registry.Text();
+}
+
+// The dialog opens where the last file loaded lies, in this run and the
+// next; a load from elsewhere (a drop) counts too.
+TEST_F(EditorWindow, TheFileDialogOpensInTheFolderOfTheLastFileLoaded) {
+  testsupport::TempDir other;
+  const std::string elsewhere = other.file("savedata.dat");
+  testsupport::WriteFile(elsewhere, original);
+  Load(save);
+  Load(std::nullopt);
+  form->OpenSaveFiles({AnsiString(elsewhere)});
+  Load(std::nullopt);
+  EXPECT_EQ(ws.DialogFolders(), (Texts{"", dir.str(), other.str()}));
+
+  Driver().CloseBox();
+  app.CreateForm(Form1);
+  Form1->Show();
+  headless::THeadlessDriver(*Form1).Click("Button1");
+  EXPECT_EQ(ws.DialogFolders().back(), other.str());
+}
+
+// The window never gets smaller than its layout: not from a stored
+// placement, not from its window (a size the window reports below it is
+// told back).
+TEST(EditorPlacement, TheWindowKeepsAtLeastItsLayoutsSize) {
+  RegistryFolder registry;
+  registry.SetText("Windows Registry Editor Version 5.00\n\n" + PlacementText(50, 60, 0, 0));
+  auto& ws = headless::Install();
+  TApplication app;
+  app.SetExeName("/usr/bin/saveedit");
+  app.CreateForm(Form1);
+  Form1->Show();
+  EXPECT_EQ(Form1->BoundsRect(), (TRect{60, 50, 60 + 547, 50 + 377}));
+  userinput::MoveForm(*Form1, 70, 80, 300, 33);
+  EXPECT_EQ(ws.Shown(*Form1).Bounds, (TRect{70, 80, 70 + 547, 80 + 377}));
+  userinput::MoveForm(*Form1, 70, 80, 600, 400);
+  EXPECT_EQ(Form1->BoundsRect(), (TRect{70, 80, 670, 480}));
+  Form1 = nullptr;
 }
 
 TEST(EditorPlacement, AStoredPlacementIsWhereTheWindowShowsUp) {

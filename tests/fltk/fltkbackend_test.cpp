@@ -9,6 +9,7 @@
 #include "backends/fltk/fonts.h"
 #include "backends/fltk/layoutmath.h"
 #include "backends/fltk/opendialog.h"
+#include "backends/fltk/scale.h"
 
 // After the project's headers: X11 declares a global "Font".
 #include <FL/filename.H>
@@ -98,4 +99,20 @@ TEST(RadioGroup, ItemsFillColumnsTopToBottom) {
   EXPECT_GT(cells[3].Left, cells[0].Left);
 }
 
+// The screen's scale from the desktop's settings: SAVEEDIT_SCALE first,
+// else the larger of Xft.dpi and GDK_SCALE, in quarter steps.
+TEST(ScreenScale, ComesFromTheDesktopsSettings) {
+  const struct { const char *override, *gdk, *xft; int ppi; } cases[] = {
+      {nullptr, nullptr, nullptr, 96},     {nullptr, nullptr, "96", 96},      {nullptr, nullptr, "192", 192},
+      {nullptr, nullptr, "144.0", 144},    {nullptr, nullptr, "130", 120},    {nullptr, "2", "96", 192},
+      {nullptr, "2", "192", 192},          {nullptr, "1", "168", 168},        {"1.5", "2", "192", 144},
+      {"1", nullptr, "192", 96},           {"x", nullptr, "192", 192},        {"-2", "2", nullptr, 192},
+      {nullptr, "abc", "72", 96},          {nullptr, nullptr, "1000", 384},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(ScreenPPIFrom(c.override, c.gdk, c.xft), c.ppi)
+        << (c.override ? c.override : "-") << " " << (c.gdk ? c.gdk : "-") << " " << (c.xft ? c.xft : "-");
+}
+
 }  // namespace
+

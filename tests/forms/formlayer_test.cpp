@@ -2,6 +2,8 @@
 // order, keyboard order, the error report.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <algorithm>
 #include <functional>
 #include <string>
@@ -402,4 +404,61 @@ TEST(Bitmap, ChangeStampMarksEveryChange) {
   EXPECT_EQ(a.Pixel(0, 0), clBlack);
 }
 
+// The layouts' units as pixels of a screen: rounded half away from zero,
+// rectangles by their edges so that controls that touch still touch, and
+// a scale factor held to quarter steps from 1 to 4.
+TEST(Scaling, LayoutUnitsBecomePixelsOfTheScreen) {
+  const struct { int value, ppi, pixels; } lengths[] = {
+      {15, 96, 15}, {15, 192, 30}, {15, 120, 19}, {15, 144, 23}, {-15, 144, -23}, {1, 120, 1}, {2, 120, 3},
+      {INT32_MAX, 192, INT32_MAX}, {INT32_MIN, 192, INT32_MIN},
+  };
+  for (const auto& c : lengths) EXPECT_EQ(ScaleToPPI(c.value, c.ppi), c.pixels) << c.value << " at " << c.ppi;
+  for (const int ppi : {96, 120, 144, 168, 192, 384})
+    for (const int v : {-547, -1, 0, 1, 7, 539})
+      EXPECT_NEAR(ScaleFromPPI(ScaleToPPI(v, ppi), ppi), v, 0) << v << " at " << ppi;
+  // Two boxes side by side at 1.25: the second starts where the first ends.
+  const TRect a = ScaleRectToPPI(TRect{136, 88, 193, 111}, 120), b = ScaleRectToPPI(TRect{193, 88, 240, 111}, 120);
+  EXPECT_EQ(a.Right, b.Left);
+  const struct { double scale; int ppi; } scales[] = {
+      {1.0, 96}, {1.2, 120}, {1.25, 120}, {1.4, 144}, {2.0, 192}, {0.5, 96}, {9.0, 384}, {std::nan(""), 96}};
+  for (const auto& c : scales) EXPECT_EQ(PPIForScale(c.scale), c.ppi) << c.scale;
+}
+
+// A picture's copy for a higher resolution is what a backend draws there;
+// a change of the pixels drops it. Resampling averages what a pixel covers.
+TEST(Bitmap, ResolutionsAndResampling) {
+  TBitmap design, sharp;
+  design.SetSize(2, 1, clBlack);
+  sharp.SetSize(4, 2, clWhite);
+  design.AddResolution(192, sharp);
+  EXPECT_EQ(&design.ForPPI(96), &design);
+  EXPECT_EQ(design.ForPPI(144).Width(), 4);  // the least at or above
+  EXPECT_EQ(design.ForPPI(384).Width(), 4);  // else the largest
+  design.SetPixel(0, 0, clWhite);
+  EXPECT_EQ(&design.ForPPI(192), &design);
+
+  TBitmap checks;
+  checks.SetSize(4, 2, clBlack);
+  for (int x = 0; x < 4; x += 2) checks.SetPixel(x, 0, clWhite), checks.SetPixel(x + 1, 1, clWhite);
+  const TBitmap half = Resampled(checks, TRect{0, 0, 4, 2}, 2, 1);
+  ASSERT_EQ(half.Width(), 2);
+  EXPECT_EQ(half.Pixel(0, 0), RGB(128, 128, 128));
+  const TBitmap same = Resampled(checks, TRect{1, 0, 3, 2}, 2, 2);
+  EXPECT_EQ(same.Pixel(0, 0), clBlack);
+  EXPECT_EQ(same.Pixel(1, 0), clWhite);
+  const TBitmap twice = Resampled(checks, TRect{0, 0, 1, 1}, 2, 2);  // one white pixel, enlarged
+  EXPECT_EQ(twice.Pixels(), std::vector<TColor>(4, clWhite));
+  EXPECT_TRUE(Resampled(checks, TRect{5, 5, 9, 9}, 2, 2).Empty());
+}
+
+// A button's short cut from the layout, in the classic words; a text that
+// names no key stops the reading.
+TEST(ShortCuts, ReadFromTheirText) {
+  const struct { const char* text; TShortCut key; } cases[] = {
+      {"Ctrl+O", scCtrl | 'O'}, {"Ctrl+Shift+S", scCtrl | scShift | 'S'}, {"F1", KeyF1}, {"Alt+F12", scAlt | (KeyF1 + 11)},
+      {"7", '7'}, {"Ctrl+", 0}, {"Ctrl+o", 0}, {"F13", 0}, {"Meta+O", 0}, {"", 0}};
+  for (const auto& c : cases) EXPECT_EQ(TextToShortCut(c.text), c.key) << c.text;
+}
+
 }  // namespace
+

@@ -2,13 +2,16 @@
 // controls themselves (another process asks them, as a screen reader
 // would): the window test under Wine compares it with the file loaded.
 //
-//   readwidgets.exe TITLE [text]
+//   readwidgets.exe TITLE [text | --bounds]
 //
 // One line per control kind, the controls in reading order (top to bottom,
 // then left to right): "edit TEXT" for each edit box, "radio N" with the
 // checked radio button's place (-1: none), "tab N" with the selected tab.
 // With "text", the texts of the static controls instead (a message box's
 // message), one "text TEXT" line each, line breaks as spaces.
+// With --bounds instead, where each shown control lies in the window's
+// client area: "KIND LEFT TOP WIDTH HEIGHT", KIND one of button, radio,
+// label, edit, tab, status, group and other, and first "client WIDTH HEIGHT".
 // The exit code is 1 when no window has that title.
 
 #include <windows.h>
@@ -53,7 +56,7 @@ int main() {
   int argc = 0;
   wchar_t** argv = ::CommandLineToArgvW(::GetCommandLineW(), &argc);
   if (argc < 2) {
-    std::fputs("usage: readwidgets TITLE [text]\n", stderr);
+    std::fputs("usage: readwidgets TITLE [text | --bounds]\n", stderr);
     return 2;
   }
   const bool texts = argc > 2 && std::wcscmp(argv[2], L"text") == 0;
@@ -61,6 +64,28 @@ int main() {
   if (!top) return 1;
   std::vector<TChild> children;
   ::EnumChildWindows(top, &Collect, reinterpret_cast<LPARAM>(&children));
+  if (argc > 2 && std::wstring(argv[2]) == L"--bounds") {
+    RECT client{};
+    ::GetClientRect(top, &client);
+    std::printf("client %ld %ld\n", client.right, client.bottom);
+    POINT origin{0, 0};
+    ::ClientToScreen(top, &origin);
+    for (const auto& c : children) {
+      if (!::IsWindowVisible(c.Window)) continue;
+      const LONG style = ::GetWindowLongW(c.Window, GWL_STYLE);
+      const wchar_t* cls = c.Class.c_str();
+      const char* kind = "other";
+      if (_wcsicmp(cls, L"Button") == 0)
+        kind = (style & BS_TYPEMASK) == BS_RADIOBUTTON ? "radio" : (style & BS_TYPEMASK) == BS_GROUPBOX ? "group" : "button";
+      else if (_wcsicmp(cls, L"Static") == 0) kind = "label";
+      else if (_wcsicmp(cls, L"Edit") == 0) kind = "edit";
+      else if (_wcsicmp(cls, WC_TABCONTROLW) == 0) kind = "tab";
+      else if (_wcsicmp(cls, STATUSCLASSNAMEW) == 0) kind = "status";
+      std::printf("%s %ld %ld %ld %ld\n", kind, c.Place.left - origin.x, c.Place.top - origin.y,
+                  c.Place.right - c.Place.left, c.Place.bottom - c.Place.top);
+    }
+    return 0;
+  }
   std::stable_sort(children.begin(), children.end(), [](const TChild& a, const TChild& b) {
     return a.Place.top != b.Place.top ? a.Place.top < b.Place.top : a.Place.left < b.Place.left;
   });

@@ -25,6 +25,7 @@
 
 #include "backends/fltk/fonts.h"
 #include "backends/fltk/layoutmath.h"
+#include "backends/fltk/scale.h"
 #include "editor/savelayout.h"
 #include "forms/helppage.h"
 #include "support/tempdir.h"
@@ -35,6 +36,7 @@
 #include <FL/fl_draw.H>
 #include <FL/fl_utf8.h>
 #include <FL/x.H>
+#include <X11/Xatom.h>
 
 namespace {
 
@@ -90,6 +92,10 @@ std::map<std::string, std::string> Widgets(const std::string& text) {
 
 class Editor : public ::testing::Test {
 protected:
+  Editor() : Editor(1024, 768) {}
+  // On a screen of that size.
+  Editor(int width, int height) : x(width, height) {}
+
   void SetUp() override {
     for (const char* sub : {"state", "run", "home", "data"}) fs::create_directory(dir.path() / sub);
     fs::permissions(dir.path() / "run", fs::perms::owner_all);
@@ -288,6 +294,35 @@ TEST_F(Editor, StartsCentredInItsDesignedSizeWithJapaneseGlyphs) {
     return all;
   };
   EXPECT_TRUE(glyphsDrawn(p, "editor.xwd"));
+
+  // The icon for the window manager, in the installed sizes, each opaque in
+  // its middle (the shield) and clear in its corners.
+  {
+    Display* display = XOpenDisplay(x.Display().c_str());
+    ASSERT_TRUE(display);
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    XGetWindowProperty(display, MainWindow(p), XInternAtom(display, "_NET_WM_ICON", False), 0, 1L << 20, False,
+                       XA_CARDINAL, &type, &format, &count, &after, &data);
+    std::vector<int> sizes;
+    const auto* v = reinterpret_cast<const unsigned long*>(data);
+    for (unsigned long at = 0; data && at + 2 <= count;) {
+      const auto side = static_cast<int>(v[at]);
+      if (static_cast<int>(v[at + 1]) != side || at + 2 + static_cast<unsigned long>(side) * side > count) break;
+      sizes.push_back(side);
+      const unsigned long* pixels = v + at + 2;
+      // Xlib hands a CARDINAL over in a long, its sign spread above 32 bits.
+      const auto alpha = [](unsigned long argb) { return (argb & 0xFFFFFFFFul) >> 24; };
+      EXPECT_EQ(alpha(pixels[0]), 0u) << side;
+      EXPECT_EQ(alpha(pixels[(side / 2) * side + side / 2]), 255u) << side;
+      at += 2 + static_cast<unsigned long>(side) * side;
+    }
+    if (data) XFree(data);
+    XCloseDisplay(display);
+    EXPECT_EQ(sizes, (std::vector<int>{16, 32, 48, 128, 256}));
+  }
 
   // The same window where fontconfig knows no Japanese face: the check fails.
   const fs::path latin = "/usr/share/fonts/truetype/dejavu";
@@ -991,6 +1026,233 @@ TEST_F(Editor, HelpOpensCentredScrollsByTheWheelAndClosesByItsButtonOrEscape) {
   EXPECT_NE(winHelp.text.find("Windows ヘルプ形式"), std::string::npos) << winHelp.text;
   EXPECT_TRUE(x.FindWindows(r.Pid(), "ヘルプ$").size() == 1) << "a viewer opened beside the message";
   Answer(winHelp, "Return");
+}
+
+}  // namespace
+
+namespace {
+
+// ---- keys, the remembered folder, the least size ------------------------------
+
+// Ctrl+O and Ctrl+S act as clicks on their buttons from an edit box, F1
+// opens the help. The next start's dialog opens in the folder of the file
+// loaded, centred over the editor: a name typed alone is taken there.
+TEST_F(Editor, KeysActAsTheButtonsAndTheDialogOpensWhereTheLastFileLay) {
+  Process p = Start();
+  Window w = MainWindow(p);
+  Click(w, Slot(1));
+  Load(p, w, "savedata.dat");
+  Type(w, kAtt, "42");
+  x.Key(w, "ctrl+s");
+  Answer(Message(p, "Saveedit"), "Return");
+  Bytes expected = original;
+  expected.at(static_cast<std::size_t>(*RecordOffset(1, 0) + 4)) = 42;
+  EXPECT_TRUE(ReadFile(save) == expected) << "Ctrl+S did not write Att 42";
+  Click(w, kAtt);
+  x.Key(w, "F1");
+  EXPECT_TRUE(x.WaitWindow(p.Pid(), "ヘルプ$")) << "F1 opened no help; " << Windows(p);
+  x.RequestClose(w);
+  EXPECT_EQ(p.Wait(10s), 0);
+
+  Process q = StartWith({}, "home");  // another folder than the save's
+  w = MainWindow(q);
+  x.Xdotool({"windowmove", std::to_string(w), "300", "260"});  // away from the screen's centre
+  const auto editor = x.GeometryOf(w);
+  Click(w, Slot(1));
+  Click(w, kAtt);
+  x.Key(w, "ctrl+o");
+  const auto dialog = x.WaitWindow(q.Pid(), "^ファイルを開く$");
+  ASSERT_TRUE(dialog) << "Ctrl+O opened no dialog; " << Windows(q);
+  const auto g = x.GeometryOf(*dialog);
+  EXPECT_LE(std::abs(g.x + g.width / 2 - (editor.x + editor.width / 2)), 1) << g.x << " over " << editor.x;
+  EXPECT_LE(std::abs(g.y + g.height / 2 - (editor.y + editor.height / 2)), 1) << g.y << " over " << editor.y;
+  x.Type(*dialog, "savedata.dat");
+  x.Key(*dialog, "Return");
+  ASSERT_TRUE(x.WaitGone(*dialog));
+  Type(w, kDef, "43");
+  Click(w, kWrite);
+  Answer(Message(q, "Saveedit"), "Return");
+  expected.at(static_cast<std::size_t>(*RecordOffset(1, 0) + 6)) = 43;
+  EXPECT_TRUE(ReadFile(save) == expected) << "the dialog did not open in the save's folder";
+}
+
+// Resized below its layout's size, the window takes that size back.
+TEST_F(Editor, TheWindowCannotBeMadeSmallerThanItsLayout) {
+  Process p = Start();
+  const Window w = MainWindow(p);
+  x.Xdotool({"windowsize", std::to_string(w), "200", "33"});
+  xtest::XServer::Geometry g;
+  for (const auto deadline = xtest::Clock::now() + 5s; xtest::Clock::now() < deadline;) {
+    g = x.GeometryOf(w);
+    if (g.width == kClientW && g.height == kClientH) break;
+    std::this_thread::sleep_for(50ms);
+  }
+  EXPECT_EQ(g.width, kClientW);
+  EXPECT_EQ(g.height, kClientH);
+  x.RequestClose(w);
+  EXPECT_EQ(p.Wait(10s), 0);
+  const std::string stored = [&] {
+    std::ifstream reg(dir.file("state/saveedit/registry.reg"));
+    std::stringstream text;
+    text << reg.rdbuf();
+    return text.str();
+  }();
+  EXPECT_NE(stored.find("\"Height\"=dword:00000179"), std::string::npos) << stored;  // 377
+}
+
+// ---- the screen's scale -----------------------------------------------------
+
+// A control as the layout places it in the window's client area.
+struct Designed {
+  const char* name;
+  TRect rect;        // left, top, right, bottom
+  const char* text;  // drawn inside it, or null
+  bool centred;      // the text in its middle, else from its left
+};
+// Inside TabControl1 (16, 64).
+constexpr TRect InTabs(int l, int t, int w, int h) { return TRect{16 + l, 64 + t, 16 + l + w, 64 + t + h}; }
+const Designed kDesigned[] = {
+    {"Button1", {384, 16, 521, 41}, "ファイル読み込み", true},
+    {"Button2", {384, 56, 521, 81}, "クリアー", true},
+    {"Button3", {384, 96, 521, 121}, "ファイル書き込み", true},
+    {"Button4", {384, 136, 521, 161}, "Ｈｅｌｐ", true},
+    {"Button5", {384, 176, 521, 201}, "Ａｂｏｕｔ．．．", true},
+    {"Button6", {384, 216, 521, 241}, "終了", true},
+    {"RadioGroup1", {16, 8, 369, 49}, nullptr, false},
+    {"TabControl1", {16, 64, 369, 321}, nullptr, false},
+    {"Edit1", InTabs(136, 56, 57, 23), nullptr, false},
+    {"Edit3", InTabs(240, 88, 57, 23), nullptr, false},
+    {"Edit7", InTabs(136, 216, 57, 23), nullptr, false},
+    {"StatusBar1", {0, 331, 539, 350}, nullptr, false},
+};
+// Labels size themselves to their text: only their places are the layout's.
+const Designed kLabels[] = {
+    {"Label1", InTabs(56, 56, 0, 0), "Ｌｅｖｅｌ", false},     {"Label2", InTabs(56, 88, 0, 0), "Ｖｉｔａｌｉｔｙ", false},
+    {"Label3", InTabs(56, 120, 0, 0), "Ａｔｔ", false},       {"Label4", InTabs(56, 152, 0, 0), "Ｄｅｆ", false},
+    {"Label5", InTabs(56, 184, 0, 0), "Ｄｅｘ", false},       {"Label6", InTabs(56, 216, 0, 0), "Ｍｏｖ", false},
+};
+
+// The widgets' places the window publishes ("Name.Bounds=x y w h").
+std::map<std::string, TRect> PublishedBounds(const std::string& text) {
+  std::map<std::string, TRect> bounds;
+  for (const auto& [name, value] : Widgets(text)) {
+    if (!name.ends_with(".Bounds")) continue;
+    int x = 0, y = 0, w = 0, h = 0;
+    std::istringstream(value) >> x >> y >> w >> h;
+    bounds[name.substr(0, name.size() - 7)] = TRect{x, y, x + w, y + h};
+  }
+  return bounds;
+}
+
+// The ink of dark text inside a rectangle of a screenshot, as one box; an
+// empty box when there is none.
+TRect Ink(const xtest::Screenshot& shot, const TRect& r) {
+  TRect ink{r.Right, r.Bottom, r.Left, r.Top};
+  for (const auto& s : shot.Strokes(r.Left, r.Top, r.Right, r.Bottom)) {
+    ink.Left = std::min(ink.Left, s.left);
+    ink.Top = std::min(ink.Top, s.top);
+    ink.Right = std::max(ink.Right, s.right);
+    ink.Bottom = std::max(ink.Bottom, s.bottom);
+  }
+  return ink.Right > ink.Left ? ink : TRect{};
+}
+
+class Scaled : public Editor {
+protected:
+  Scaled() : Editor(2048, 1536) {}
+
+  // The desktop's text resolution, as a desktop session sets it.
+  void SetXftDpi(int dpi) {
+    Display* display = XOpenDisplay(x.Display().c_str());
+    ASSERT_TRUE(display);
+    const std::string resources = "Xft.dpi:\t" + std::to_string(dpi) + "\n";
+    XChangeProperty(display, DefaultRootWindow(display), XA_RESOURCE_MANAGER, XA_STRING, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(resources.data()), static_cast<int>(resources.size()));
+    XCloseDisplay(display);
+  }
+
+  // At PPI: the window and every control at the layout's places scaled, and
+  // every caption drawn whole inside its control, as wide as the face gives
+  // it at that size, in the picture Shot.
+  void ExpectScaled(int ppi, const char* shotName) {
+    fltkbackend::SetScreenPPI(ppi);
+    const auto px = [ppi](const TRect& r) { return ScaleRectToPPI(r, ppi); };
+    Process p = StartWith({"savedata.dat"});
+    const Window w = MainWindow(p);
+    const auto g = x.GeometryOf(w);
+    EXPECT_EQ(g.width, ScaleToPPI(kClientW, ppi));
+    EXPECT_EQ(g.height, ScaleToPPI(kClientH, ppi));
+    x.Click(w, ScaleToPPI(Slot(0).x, ppi), ScaleToPPI(Slot(0).y, ppi));
+
+    std::map<std::string, TRect> bounds;
+    const auto deadline = xtest::Clock::now() + 10s;
+    while (xtest::Clock::now() < deadline) {
+      bounds = PublishedBounds(x.TextProperty(w, "_SAVEEDIT_WIDGETS").value_or(""));
+      if (bounds.count("Edit1") && Widgets(x.TextProperty(w, "_SAVEEDIT_WIDGETS").value_or(""))["RadioGroup1"] == "0")
+        break;
+      std::this_thread::sleep_for(50ms);
+    }
+    for (const Designed& c : kDesigned) EXPECT_EQ(bounds[c.name], px(c.rect)) << c.name << " at " << ppi << " dpi";
+    std::this_thread::sleep_for(300ms);
+    const xtest::Screenshot shot(x, w, dir.file(shotName));
+
+    TFont caption;
+    caption.SetName("ＭＳ Ｐゴシック");
+    caption.SetHeight(-15);
+    caption.SetStyle(fsBold);
+    if (!fl_display) fl_open_display(XOpenDisplay(x.Display().c_str()));
+    // The size the caption is to have, worked out here rather than asked
+    // of the backend.
+    const int size = ScaleToPPI(15, ppi);
+    fl_font(fltkbackend::FontOf(caption), size);
+    const int margin = ScaleToPPI(3, ppi);
+    const auto expectWhole = [&](const std::string& name, const TRect& area, const char* text, bool centred) {
+      const int width = static_cast<int>(fl_width(text));
+      const TRect inner{area.Left + margin, area.Top + margin, area.Right - margin, area.Bottom - margin};
+      const TRect ink = Ink(shot, inner);
+      SCOPED_TRACE(name + " \"" + text + "\" at " + std::to_string(ppi) + " dpi, ink " + std::to_string(ink.Left) + ".." +
+                   std::to_string(ink.Right) + " in " + std::to_string(inner.Left) + ".." + std::to_string(inner.Right));
+      EXPECT_LE(width, inner.Width());
+      // Glyphs end a little inside their advance; a cut caption loses more.
+      EXPECT_GE(ink.Width(), width * 85 / 100);
+      EXPECT_GT(ink.Left, inner.Left);
+      EXPECT_LT(ink.Right, inner.Right);
+      EXPECT_GE(ink.Height(), size * 6 / 10);
+      if (centred) {
+        EXPECT_LE(std::abs((ink.Left + ink.Right) - (inner.Left + inner.Right)), 2 * margin);
+      }
+    };
+    for (const Designed& c : kDesigned)
+      if (c.text) expectWhole(c.name, px(c.rect), c.text, c.centred);
+    for (const Designed& c : kLabels) {
+      const TRect at = bounds[c.name];
+      EXPECT_EQ(std::make_pair(at.Left, at.Top), std::make_pair(ScaleToPPI(c.rect.Left, ppi), ScaleToPPI(c.rect.Top, ppi)))
+          << c.name;
+      // The label's own box ends where its text does: the check looks a
+      // little wider, up to the edit box beside it.
+      expectWhole(c.name, TRect{at.Left - margin - 1, at.Top - margin, px(InTabs(130, 0, 0, 0)).Left + margin,
+                                at.Bottom + margin},
+                  c.text, false);
+    }
+    // Each tab's caption within its tab, where the backend lays the strip.
+    std::vector<int> widths;
+    for (const char* tab : savelayout::TabCaptions) widths.push_back(static_cast<int>(fl_width(tab)));
+    const TRect tabs = px(TRect{16, 64, 369, 321});
+    const auto strip = fltkbackend::LayoutTabs(widths, tabs.Width(), fl_height(), true, 0, ppi);
+    for (std::size_t i = 0; i < strip.Tabs.size(); ++i) {
+      const TRect& t = strip.Tabs[i];
+      expectWhole("tab " + std::to_string(i), TRect{tabs.Left + t.Left, tabs.Top + t.Top, tabs.Left + t.Right, tabs.Top + t.Bottom},
+                  savelayout::TabCaptions[i], true);
+    }
+    if (HasFailure()) fs::copy_file(dir.file(shotName), shotName, fs::copy_options::overwrite_existing);
+  }
+};
+
+TEST_F(Scaled, AtNinetySixDpiTheLayoutIsDrawnAsDesignedAndNoCaptionIsCut) { ExpectScaled(96, "scale-1.xwd"); }
+
+TEST_F(Scaled, AtXftDpi192EverythingIsTwiceAsLargeAndNoCaptionIsCut) {
+  SetXftDpi(192);
+  ExpectScaled(192, "scale-2.xwd");
 }
 
 }  // namespace

@@ -67,7 +67,9 @@ start_wine_session() {
   # Xvfb picks a free display and writes its number once it is ready. The
   # number of an earlier run must not be read before the new one is written.
   rm -f "$work/display"
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+  # Large enough for the editor at 192 dots per inch.
+  screen_w=2048 screen_h=1536
+  Xvfb -displayfd 3 -screen 0 ${screen_w}x${screen_h}x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
   xvfb_pid=$!
   for _ in $(seq 100); do
     [ -s "$work/display" ] && break

@@ -24,11 +24,16 @@
 #     away); a file dropped onto the window (XDND, which Wine turns into
 #     WM_DROPFILES) opens too, when XDND_DROP (tests/support/xdnd_drop of
 #     the native build) is given; Alt+F4 with unsaved edits asks too;
+#   - Ctrl+S writes from an edit box, F1 opens the help, Ctrl+O the dialog;
 #   - a help file of the classic help system gets a message, not a page;
 #   - a placement no window can have gives a window on the screen;
 #   - --version prints the version, an unknown option ends with 2, and
 #     --help started without an output (by start.exe) shows its text in a
-#     message box.
+#     message box;
+#   - a form moved to a monitor of another DPI places and sizes everything
+#     anew (tests/win32/dpichange_test.exe);
+#   - at 96 and at 192 dots per inch the window and its controls have the
+#     layout's places times the scale, and no caption is cut.
 # Screenshots of every step are left in WORK_DIR/screens.
 #
 #   window_test.sh SOURCE_DIR WIN32_BUILD_DIR WORK_DIR [CONFIG [XDND_DROP]]
@@ -199,6 +204,8 @@ talim_x=328 talim_y=95
 
 wine reg delete 'HKLM\SOFTWARE\QOR' /f >/dev/null 2>&1 || true
 wine reg delete 'HKCU\SOFTWARE\QOR' /f >/dev/null 2>&1 || true
+# 96 dots per inch, whatever an earlier run that stopped midway left.
+wine reg delete 'HKCU\Control Panel\Desktop' /v LogPixels /f >/dev/null 2>&1 || true
 
 # A save file whose edited record holds values in range, other bytes a
 # pattern (with bytes above 127, which the fields keep as they are).
@@ -465,6 +472,22 @@ write_att 43 "16-handed-written"
 check_att handed/savedata.dat 43
 check_att given/savedata.dat 42
 
+step "keys: Ctrl+S writes from an edit box, F1 opens the help, Ctrl+O the dialog"
+click "$editor" "$edit_x" "$(edit_y 3)"
+replace "$editor" 45
+keys "$editor" ctrl+s
+answer '^Saveedit$' Return "16k-ctrl-s"
+check_att handed/savedata.dat 45
+keys "$editor" F1
+help=$(wait_window 'ヘルプ$')
+keys "$help" Escape
+wait_gone "$help"
+keys "$editor" ctrl+o
+dialog=$(wait_window '^Open$')
+shot "16k-ctrl-o"
+keys "$dialog" Escape
+wait_gone "$dialog"
+
 if [ -n "$xdnd_drop" ]; then
   step "a file dropped onto the window"
   "$xdnd_drop" "$editor" 300 200 "file://$work/data/dropped/savedata.dat"$'\r\n' || fail "the drop was not taken"
@@ -472,10 +495,10 @@ if [ -n "$xdnd_drop" ]; then
   shot "17-dropped"
   write_att 44 "18-dropped-written"
   check_att dropped/savedata.dat 44
-  check_att handed/savedata.dat 43
+  check_att handed/savedata.dat 45
   loaded=dropped/savedata.dat att=44
 else
-  loaded=handed/savedata.dat att=43
+  loaded=handed/savedata.dat att=45
 fi
 check_att given/savedata.dat 42
 
@@ -519,14 +542,14 @@ editor=$(wait_window '^ヴェルノア$' 60)
 read -r x y w h < <(geometry "$editor")
 sleep 0.5
 shot "22-damaged-placement"
-[ "$w" -le 1024 ] && [ "$h" -le 768 ] && [ "$x" -lt 1024 ] && [ $((x + w)) -gt 0 ] && [ "$y" -ge 0 ] &&
-  [ "$y" -lt 768 ] || fail "the editor is at $x,$y ${w}x${h}, not on the 1024x768 screen"
+[ "$w" -le $screen_w ] && [ "$h" -le $screen_h ] && [ "$x" -lt $screen_w ] && [ $((x + w)) -gt 0 ] &&
+  [ "$y" -ge 0 ] && [ "$y" -lt $screen_h ] || fail "the editor is at $x,$y ${w}x${h}, not on the screen"
 keys "$editor" alt+F4
 rc=0
 wait_exit "$sixth" || rc=$?
 [ "$rc" = 0 ] || fail "the editor ended with $rc after the close box"
 read -r _ _ width height < <(placement UNIT1)
-[ "${width:-0}" -le 1024 ] && [ "${height:-0}" -le 768 ] || fail "stored placement '$(placement UNIT1)'"
+[ "${width:-0}" -le $screen_w ] && [ "${height:-0}" -le $screen_h ] || fail "stored placement '$(placement UNIT1)'"
 step "options: the version on the output, the usage in a box where there is none"
 version=$(wine "$exe" --version </dev/null 2>/dev/null | tr -d '\r')
 [[ "$version" == "saveedit "[0-9]* ]] || fail "--version printed '$version'"
@@ -541,4 +564,108 @@ rc=0
 wait_exit "$helper" || rc=$?
 [ "$rc" = 0 ] || fail "--help in a box ended with $rc"
 [ -z "$(xdotool search --onlyvisible --name '^ヴェルノア$' 2>/dev/null)" ] || fail "--help opened the editor"
+
+# expect_scaled SCALE SHOT: the editor's client area and its controls at
+# their layout's places times SCALE (readwidgets.exe --bounds), and every
+# caption of a button, a label and a radio button whole inside its control
+# in the screenshot SHOT: none touches the control's edge, as one cut off
+# by it does.
+expect_scaled() {
+  local bounds
+  bounds=$(wine "$readwidgets" 'ヴェルノア' --bounds </dev/null 2>/dev/null | tr -d '\r')
+  shot_window "$editor" "$2"
+  python3 - "$1" "$work/screens/$2.png" "$bounds" <<'EOF' || fail "at scale $1 the controls are not where the layout puts them, or a caption is cut:
+$bounds"
+import subprocess, sys
+scale, png = int(sys.argv[1]), sys.argv[2]
+lines = [l.split() for l in sys.argv[3].splitlines() if l.strip()]
+ok = True
+def check(what, good):
+    global ok
+    if not good:
+        print(what)
+        ok = False
+client = next(l for l in lines if l[0] == "client")
+check("client %s x %s" % (client[1], client[2]), (int(client[1]), int(client[2])) == (539 * scale, 350 * scale))
+controls = [(l[0], *map(int, l[1:])) for l in lines if l[0] != "client"]
+# The layout's buttons, edit boxes (the tab control is at 16, 64), group box
+# and tab control.
+designed = {("button", 384, 16 + 40 * i, 137, 25) for i in range(6)}
+designed |= {("edit", 16 + 136, 64 + 56 + 32 * i, 57, 23) for i in range(6)} | {("edit", 16 + 240, 64 + 88, 57, 23)}
+designed |= {("group", 16, 8, 353, 41), ("tab", 16, 64, 353, 257)}
+for kind, x, y, w, h in sorted(designed):
+    check("%s %d,%d %dx%d is not at its place" % (kind, x, y, w, h),
+          (kind, x * scale, y * scale, w * scale, h * scale) in controls)
+data = subprocess.run(["convert", png, "ppm:-"], capture_output=True, check=True).stdout
+fields, at = [], 0
+while len(fields) < 4:
+    while data[at:at + 1].isspace():
+        at += 1
+    end = at
+    while not data[end:end + 1].isspace():
+        end += 1
+    fields.append(data[at:end])
+    at = end
+width, height = int(fields[1]), int(fields[2])
+pixels = data[at + 1:]
+def dark(x, y):
+    i = 3 * (y * width + x)
+    return 0.299 * pixels[i] + 0.587 * pixels[i + 1] + 0.114 * pixels[i + 2] < 110
+for kind, x, y, w, h in controls:
+    if kind not in ("button", "label", "radio"):
+        continue
+    inset = 3 * scale if kind == "button" else 0
+    x0, x1, y0, y1 = x + inset, x + w - inset, y + inset, y + h - inset
+    columns = [cx for cx in range(max(x0, 0), min(x1, width))
+               if any(dark(cx, cy) for cy in range(max(y0, 0), min(y1, height)))]
+    check("%s at %d,%d: no caption" % (kind, x, y), columns)
+    if columns:
+        check("%s at %d,%d %dx%d: its caption %d..%d reaches its edge" % (kind, x, y, w, h, columns[0], columns[-1]),
+              (kind != "button" or columns[0] > x0) and columns[-1] < x1 - 1)
+sys.exit(0 if ok else 1)
+EOF
+}
+
+step "a form follows its window to a monitor of another DPI (WM_DPICHANGED)"
+wine "$win32/tests/win32/dpichange_test.exe" </dev/null >"$work/dpichange.log" 2>&1 ||
+  { cat "$work/dpichange.log"; fail "the DPI change test failed"; }
+
+step "at 96 dots per inch: the layout's places, no caption cut"
+wine reg delete 'HKLM\SOFTWARE\QOR' /f >/dev/null 2>&1 || true
+wine reg delete 'HKCU\SOFTWARE\QOR' /f >/dev/null 2>&1 || true
+start "$(zpath "$work/data/given/savedata.dat")"; seventh=$started
+editor=$(wait_window '^ヴェルノア$' 60)
+sleep 0.5
+click "$editor" "$(slot_x 3)" "$slot_y"
+sleep 0.5
+expect_scaled 1 "23-96dpi"
+keys "$editor" alt+F4
+rc=0
+wait_exit "$seventh" || rc=$?
+[ "$rc" = 0 ] || fail "the editor ended with $rc"
+
+step "at 192 dots per inch: every window twice as large, no caption cut"
+wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 192 /f </dev/null >/dev/null 2>&1 ||
+  fail "could not set 192 dots per inch"
+wine reg delete 'HKLM\SOFTWARE\QOR' /f >/dev/null 2>&1 || true
+wine reg delete 'HKCU\SOFTWARE\QOR' /f >/dev/null 2>&1 || true
+start "$(zpath "$work/data/given/savedata.dat")"; eighth=$started
+editor=$(wait_window '^ヴェルノア$' 60)
+sleep 0.5
+click "$editor" $((2 * $(slot_x 3))) $((2 * slot_y))
+sleep 0.5
+expect_scaled 2 "24-192dpi"
+click "$editor" $((2 * button_x)) $((2 * $(button_y 5)))   # the about box, twice as large too
+about=$(wait_window '^About\.\.\.$')
+sleep 1.5
+read -r _ _ aw ah < <(geometry "$about")
+[ "$aw $ah" = "688 604" ] || fail "the about box's client area is ${aw}x${ah} at 192 dpi, not 688x604"
+shot_window "$about" "25-about-192dpi"
+keys "$about" Escape
+wait_gone "$about"
+keys "$editor" alt+F4
+rc=0
+wait_exit "$eighth" || rc=$?
+[ "$rc" = 0 ] || fail "the editor ended with $rc"
+wine reg delete 'HKCU\Control Panel\Desktop' /v LogPixels /f >/dev/null 2>&1 || true
 step "all passed"

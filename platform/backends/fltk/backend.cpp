@@ -2,12 +2,14 @@
 
 #include <clocale>
 #include <cstdlib>
+#include <string>
 
 #include "backends/fltk/fonts.h"
 #include "backends/fltk/helpviewer.h"
 #include "backends/fltk/messagebox.h"
 #include "backends/fltk/opendialog.h"
 #include "backends/fltk/peers.h"
+#include "backends/fltk/scale.h"
 #include "forms/userinput.h"
 #include "rtl/programname.h"
 
@@ -15,6 +17,7 @@
 #include <FL/Fl.H>
 #include <FL/Fl_Window.H>
 #include <FL/x.H>
+#include <X11/Xresource.h>
 
 namespace fltkbackend {
 
@@ -28,6 +31,46 @@ void TimerFired(void* data) {
   // and each of those removes this timeout again.
   Fl::repeat_timeout(timer->Interval() / 1000.0, &TimerFired, data);
   userinput::TimerTick(*timer);
+}
+
+// The key of a keyboard event as a short cut (Ctrl+O, F1), 0 for a key
+// that is none.
+TShortCut ShortCutOfEvent() {
+  const int key = Fl::event_key();
+  TShortCut code = 0;
+  if (key >= 'a' && key <= 'z') code = static_cast<TShortCut>(key - 'a' + 'A');
+  else if (key >= '0' && key <= '9') code = static_cast<TShortCut>(key);
+  else if (key > FL_F && key <= FL_F + 12) code = static_cast<TShortCut>(KeyF1 + key - FL_F - 1);
+  if (!code) return 0;
+  const int state = Fl::event_state();
+  if (state & FL_CTRL) code |= scCtrl;
+  if (state & FL_SHIFT) code |= scShift;
+  if (state & FL_ALT) code |= scAlt;
+  return code;
+}
+
+// A form's short cuts come before its widgets: a key pressed in an edit
+// box presses the button as a click would, rather than reach the box.
+int Dispatch(int event, Fl_Window* window) {
+  if (event == FL_KEYBOARD && window)
+    if (TForm* form = FormOfWindow(window))
+      if (const TShortCut key = ShortCutOfEvent(); key && userinput::ShortCut(*form, key)) return 1;
+  return Fl::handle_(event, window);
+}
+
+// The desktop's text resolution, the resource Xft.dpi; "" when it has none.
+std::string XftDpi(Display* display) {
+  const char* resources = XResourceManagerString(display);
+  if (!resources) return "";
+  XrmInitialize();
+  XrmDatabase db = XrmGetStringDatabase(resources);
+  std::string dpi;
+  char* type = nullptr;
+  XrmValue value{};
+  if (db && XrmGetResource(db, "Xft.dpi", "Xft.Dpi", &type, &value) && value.addr)
+    dpi.assign(value.addr, value.size > 0 && value.addr[value.size - 1] == '\0' ? value.size - 1 : value.size);
+  if (db) XrmDestroyDatabase(db);
+  return dpi;
 }
 
 }  // namespace
@@ -46,9 +89,11 @@ TFltkWidgetSet::TFltkWidgetSet() {
     throw EOSError(AnsiString("ディスプレイに接続できません（DISPLAY=") + (name && *name ? name : "未設定") + "）");
   }
   fl_open_display(display);
+  SetScreenPPI(ScreenPPIFrom(std::getenv("SAVEEDIT_SCALE"), std::getenv("GDK_SCALE"), XftDpi(display).c_str()));
   // The X class of every window, its own dialogs' too.
   Fl_Window::default_xclass(ProgramName().c_str());
   SetUpDefaults();
+  Fl::event_dispatch(&Dispatch);
   installed = this;
   RegisterPeer(&NewFormPeer);
   RegisterPeer(&NewButtonPeer);
@@ -106,7 +151,9 @@ int TFltkWidgetSet::MessageBox(TForm* owner, const AnsiString& text, const AnsiS
   return RunMessageBox(window, text.str(), caption.str(), flags);
 }
 
-bool TFltkWidgetSet::ExecuteOpenDialog(TOpenDialog& dialog, TForm*) { return RunOpenDialog(dialog, FLastDirectory); }
+bool TFltkWidgetSet::ExecuteOpenDialog(TOpenDialog& dialog, TForm* owner) {
+  return RunOpenDialog(dialog, FLastDirectory, OwnerWindow(owner));
+}
 
 void TFltkWidgetSet::UpdateTimer(TTimer& timer) {
   Fl::remove_timeout(&TimerFired, &timer);
@@ -126,8 +173,9 @@ void TFltkWidgetSet::UnwatchDescriptor(int descriptor) {
   if (FWatched.erase(descriptor)) Fl::remove_fd(descriptor, FL_READ);
 }
 
-int TFltkWidgetSet::ScreenWidth() const { return Fl::w(); }
-int TFltkWidgetSet::ScreenHeight() const { return Fl::h(); }
+int TFltkWidgetSet::ScreenWidth() const { return Design(Fl::w()); }
+int TFltkWidgetSet::ScreenHeight() const { return Design(Fl::h()); }
+int TFltkWidgetSet::PixelsPerInch() const { return ScreenPPI(); }
 
 bool TFltkWidgetSet::ShowHelp(TForm* owner, const AnsiString& helpFile, int context) {
   if (!FHelp) FHelp = std::make_unique<THelpViewer>();

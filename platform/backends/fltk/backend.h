@@ -34,6 +34,8 @@ public:
   void RemoveTimer(TTimer& timer) override;
   int ScreenWidth() const override;
   int ScreenHeight() const override;
+  // From the desktop's settings (scale.h).
+  int PixelsPerInch() const override;
   void WatchDescriptor(int descriptor, std::function<void()> ready) override;
   void UnwatchDescriptor(int descriptor) override;
 

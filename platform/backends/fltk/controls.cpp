@@ -5,6 +5,7 @@
 
 #include "backends/fltk/fonts.h"
 #include "backends/fltk/peers.h"
+#include "backends/fltk/scale.h"
 #include "forms/userinput.h"
 
 // FLTK's headers come after ours: through them X11 declares a global "Font".
@@ -18,27 +19,31 @@
 
 namespace fltkbackend {
 
-void DrawRaised(int x, int y, int w, int h) {
-  fl_color(FL_WHITE);
-  fl_xyline(x, y, x + w - 2);
-  fl_yxline(x, y, y + h - 2);
-  fl_color(fl_rgb_color(128, 128, 128));
-  fl_xyline(x, y + h - 1, x + w - 1);
-  fl_yxline(x + w - 1, y, y + h - 1);
+namespace {
+
+// The classic frame: light above and left, dark below and right, as thick
+// as the screen's lines.
+void DrawBevel(int x, int y, int w, int h, Fl_Color topLeft, Fl_Color bottomRight) {
+  for (int i = 0; i < LineWidth() && 2 * i < w && 2 * i < h; ++i) {
+    const int l = x + i, t = y + i, r = x + w - 1 - i, b = y + h - 1 - i;
+    fl_color(topLeft);
+    fl_xyline(l, t, r - 1);
+    fl_yxline(l, t, b - 1);
+    fl_color(bottomRight);
+    fl_xyline(l, b, r);
+    fl_yxline(r, t, b);
+  }
 }
 
-void DrawSunken(int x, int y, int w, int h) {
-  fl_color(fl_rgb_color(128, 128, 128));
-  fl_xyline(x, y, x + w - 2);
-  fl_yxline(x, y, y + h - 2);
-  fl_color(FL_WHITE);
-  fl_xyline(x, y + h - 1, x + w - 1);
-  fl_yxline(x + w - 1, y, y + h - 1);
-}
+}  // namespace
+
+void DrawRaised(int x, int y, int w, int h) { DrawBevel(x, y, w, h, FL_WHITE, fl_rgb_color(128, 128, 128)); }
+
+void DrawSunken(int x, int y, int w, int h) { DrawBevel(x, y, w, h, fl_rgb_color(128, 128, 128), FL_WHITE); }
 
 void DrawFocusFrame(int x, int y, int w, int h) {
   fl_color(FL_BLACK);
-  fl_line_style(FL_DOT);
+  fl_line_style(FL_DOT, LineWidth());
   fl_rect(x, y, w, h);
   fl_line_style(FL_SOLID);
 }
@@ -61,7 +66,7 @@ public:
     const int shift = value() ? 1 : 0;
     // Captions are plain text: no '@' symbols.
     fl_draw(label(), x() + shift, y() + shift, w(), h(), FL_ALIGN_CENTER | FL_ALIGN_CLIP, nullptr, 0);
-    if (Fl::focus() == this) DrawFocusFrame(x() + 4, y() + 4, w() - 8, h() - 8);
+    if (Fl::focus() == this) DrawFocusFrame(x() + Px(4), y() + Px(4), w() - Px(8), h() - Px(8));
   }
 
   int handle(int event) override {
@@ -253,9 +258,9 @@ public:
 
 protected:
   void ApplyBounds() override {
-    int x, y;
-    WindowOrigin(x, y);
-    int w = FLabel.Width(), h = FLabel.Height();
+    const TRect r = ScreenRect();
+    const int x = r.Left, y = r.Top;
+    int w = r.Width(), h = r.Height();
     Fl_Window* window = FWidget->window();
     if (FLabel.AutoSize() && window && window->shown()) {
       // Sized to the text in the face actually drawn, which is not quite
@@ -307,7 +312,7 @@ public:
       fl_rectf(x(), y(), w(), h());
       int inset = 0;
       for (TBevelCut bevel : {FPanel.BevelOuter(), FPanel.BevelInner()}) {
-        for (int i = 0; i < FPanel.BevelWidth() && bevel != TBevelCut::bvNone; ++i, ++inset) {
+        for (int i = 0; i < FPanel.BevelWidth() && bevel != TBevelCut::bvNone; ++i, inset += LineWidth()) {
           if (bevel == TBevelCut::bvRaised) DrawRaised(x() + inset, y() + inset, w() - 2 * inset, h() - 2 * inset);
           else if (bevel == TBevelCut::bvLowered) DrawSunken(x() + inset, y() + inset, w() - 2 * inset, h() - 2 * inset);
         }
@@ -317,8 +322,8 @@ public:
       Fl_Align align = FL_ALIGN_INSIDE | FL_ALIGN_CLIP;
       if (FPanel.Alignment() == TAlignment::taLeftJustify) align |= FL_ALIGN_LEFT;
       if (FPanel.Alignment() == TAlignment::taRightJustify) align |= FL_ALIGN_RIGHT;
-      fl_draw(FPanel.Caption().c_str(), x() + inset + 2, y() + inset, w() - 2 * inset - 4, h() - 2 * inset, align,
-              nullptr, 0);
+      fl_draw(FPanel.Caption().c_str(), x() + inset + Px(2), y() + inset, w() - 2 * inset - Px(4), h() - 2 * inset,
+              align, nullptr, 0);
     }
     draw_children();
   }
@@ -385,12 +390,21 @@ public:
   TImageWidget(TImage& image) : Fl_Widget(0, 0, 1, 1), FImage(image) { clear_visible_focus(); }
   ~TImageWidget() override { delete FPicture; }
 
+  // The picture as the screen shows it: its copy for the screen's
+  // resolution where it has one, brought to the widget's size.
   void PictureChanged() {
     delete FPicture;
     FPicture = nullptr;
     FPixels.clear();
-    const TBitmap& bmp = *FImage.Picture();
-    if (bmp.Empty()) return;
+    FPictureW = w();
+    FPictureH = h();
+    const TBitmap& design = *FImage.Picture();
+    if (design.Empty()) return;
+    const TBitmap& sharp = design.ForPPI(ScreenPPI());
+    const int width = Px(design.Width()), height = Px(design.Height());
+    const TBitmap bmp = sharp.Width() == width && sharp.Height() == height
+                            ? sharp
+                            : Resampled(sharp, TRect{0, 0, sharp.Width(), sharp.Height()}, width, height);
     // A transparent picture leaves out the colour of its bottom-left pixel.
     const bool transparent = FImage.Transparent();
     const TColor key = bmp.Pixel(0, bmp.Height() - 1);
@@ -407,6 +421,7 @@ public:
   }
 
   void draw() override {
+    if (FPictureW != w() || FPictureH != h()) PictureChanged();
     if (FPicture) FPicture->draw(x(), y(), w(), h(), 0, 0);
   }
 
@@ -414,6 +429,7 @@ private:
   TImage& FImage;
   std::vector<unsigned char> FPixels;
   Fl_RGB_Image* FPicture = nullptr;
+  int FPictureW = 0, FPictureH = 0;
 };
 
 class TImagePeer : public TPeer {

@@ -1,5 +1,7 @@
 #include "backends/fltk/fonts.h"
 
+#include "backends/fltk/scale.h"
+
 // FLTK's headers come after ours: through them X11 declares a global "Font".
 #include <FL/Fl.H>
 
@@ -107,8 +109,8 @@ Fl_Font ReadingFontOf(const TFont& font) {
 }
 
 int SizeOf(const TFont& font) {
-  const int px = font.PixelHeight();
-  return px > 0 ? px : 12;
+  const int height = font.PixelHeight();
+  return Px(height > 0 ? height : 12);
 }
 
 Fl_Color ColorOf(TColor color) {

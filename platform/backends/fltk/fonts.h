@@ -29,7 +29,8 @@ Fl_Font FontOf(const TFont& font);
 // for the classic faces' proportional full-width letters, and Noto's are a
 // whole em wide ("Ｖｉｔａｌｉｔｙ" no longer fits beside its edit box).
 Fl_Font ReadingFontOf(const TFont& font);
-// FLTK sizes are pixels: the character height of the font.
+// FLTK sizes are pixels: the character height of the font on the screen
+// (scale.h).
 int SizeOf(const TFont& font);
 Fl_Color ColorOf(TColor color);
 // The same for a control's font, and the colour of its text.

@@ -3,10 +3,12 @@
 #include "backends/fltk/filedrop.h"
 #include "backends/fltk/fonts.h"
 #include "backends/fltk/peers.h"
+#include "backends/fltk/scale.h"
 #include "backends/fltk/x11props.h"
 #include "forms/userinput.h"
 #include "rtl/saturate.h"
 
+#include <algorithm>
 #include <functional>
 #include <string>
 
@@ -79,21 +81,26 @@ public:
     // Moved or resized by the user or the window manager (or the peer's own
     // push coming back, which the layer drops).
     const TFrameExtents f = FrameExtents(form->BorderStyle());
-    userinput::MoveForm(*form, SubSat(x, f.Left), SubSat(y, f.Top), AddSat(w, f.Left + f.Right),
-                        AddSat(h, f.Top + f.Bottom));
+    userinput::MoveForm(*form, SubSat(Design(x), f.Left), SubSat(Design(y), f.Top), AddSat(Design(w), f.Left + f.Right),
+                        AddSat(Design(h), f.Top + f.Bottom));
   }
 
 private:
-  // What the widgets show, one "Name=value" line each, as the window's
-  // property _<PROGRAM>_WIDGETS, for tools that read a window (the window
-  // tests read the boxes there).
+  // What the widgets show, one "Name=value" line each, and where each shown
+  // widget lies in the window ("Name.Bounds=x y width height", in pixels),
+  // as the window's property _<PROGRAM>_WIDGETS, for tools that read a
+  // window (the window tests read the boxes and the sizes there).
   void PublishWidgets() {
     TForm* form = Form();
     if (!form) return;
     std::string text;
     std::function<void(const TControl&)> collect = [&](const TControl& c) {
-      if (const TPeer* peer = PeerOf(c))
+      if (const TPeer* peer = PeerOf(c)) {
         if (const auto value = peer->ShownValue()) text += c.Name().str() + "=" + *value + "\n";
+        if (const Fl_Widget* w = peer->Widget(); w && w != this && w->visible_r())
+          text += c.Name().str() + ".Bounds=" + std::to_string(w->x()) + " " + std::to_string(w->y()) + " " +
+                  std::to_string(w->w()) + " " + std::to_string(w->h()) + "\n";
+      }
       if (const auto* w = dynamic_cast<const TWinControl*>(&c))
         for (int n = 0; n < w->ControlCount(); ++n) collect(*w->Controls(n));
     };
@@ -124,8 +131,7 @@ class TFormPeer : public TPeer {
 public:
   explicit TFormPeer(TForm& form) : TPeer(form), FForm(form) {
     Fl_Group::current(nullptr);
-    FWindow = new TFormWindow(*this, 0, 0, form.ClientWidth() > 0 ? form.ClientWidth() : 1,
-                              form.ClientHeight() > 0 ? form.ClientHeight() : 1);
+    FWindow = new TFormWindow(*this, 0, 0, std::max(1, Px(form.ClientWidth())), std::max(1, Px(form.ClientHeight())));
     Adopt(FWindow);
   }
 
@@ -140,9 +146,9 @@ public:
 protected:
   void ApplyBounds() override {
     const TFrameExtents f = FrameExtents(FForm.BorderStyle());
-    const int w = FForm.ClientWidth() > 0 ? FForm.ClientWidth() : 1;
-    const int h = FForm.ClientHeight() > 0 ? FForm.ClientHeight() : 1;
-    FWindow->resize(AddSat(FForm.Left(), f.Left), AddSat(FForm.Top(), f.Top), w, h);
+    const int w = std::max(1, Px(FForm.ClientWidth()));
+    const int h = std::max(1, Px(FForm.ClientHeight()));
+    FWindow->resize(Px(AddSat(FForm.Left(), f.Left)), Px(AddSat(FForm.Top(), f.Top)), w, h);
     ApplySizeRange();
   }
 
@@ -160,10 +166,11 @@ protected:
     FixTitleEncoding(*FWindow);
     if (first) {
       // The window goes to the screen before any font is opened (fontconfig
-      // takes a while to start); the labels that size themselves to their
-      // text are measured once it is there.
+      // takes a while to start) or the icon is unpacked; the labels that
+      // size themselves to their text are measured once it is there.
       XFlush(fl_display);
       MeasureLabels(FForm);
+      SetWindowIcon(*FWindow);
     }
   }
 
@@ -190,10 +197,14 @@ private:
       for (int i = 0; i < w->ControlCount(); ++i) MeasureLabels(*w->Controls(i));
   }
 
+  // A sizeable window keeps at least the form's least client area (its
+  // layout's), and never less than 120 x 60.
   void ApplySizeRange() {
     switch (FForm.BorderStyle()) {
       case TFormBorderStyle::bsSizeable:
-      case TFormBorderStyle::bsSizeToolWin: FWindow->size_range(120, 60); break;
+      case TFormBorderStyle::bsSizeToolWin:
+        FWindow->size_range(Px(std::max(120, FForm.MinClientWidth())), Px(std::max(60, FForm.MinClientHeight())));
+        break;
       default: FWindow->size_range(FWindow->w(), FWindow->h(), FWindow->w(), FWindow->h()); break;
     }
   }
@@ -205,5 +216,10 @@ private:
 }  // namespace
 
 std::unique_ptr<TPeer> NewFormPeer(TForm& form) { return std::make_unique<TFormPeer>(form); }
+
+TForm* FormOfWindow(Fl_Window* window) {
+  auto* formWindow = dynamic_cast<TFormWindow*>(window);
+  return formWindow ? formWindow->Form() : nullptr;
+}
 
 }  // namespace fltkbackend

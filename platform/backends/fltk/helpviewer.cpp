@@ -6,6 +6,7 @@
 
 #include "backends/fltk/fonts.h"
 #include "backends/fltk/messagebox.h"
+#include "backends/fltk/scale.h"
 #include "backends/fltk/x11props.h"
 #include "classes/fileutil.h"
 #include "forms/dialogs.h"
@@ -47,13 +48,13 @@ public:
   }
 };
 
-constexpr int kScrollbarWidth = 16;
+constexpr int kScrollbarWidth = 16;  // at 96 dots per inch, as the viewer's other sizes
 
 // The page, drawn from its layout, with a scroll bar on the right.
 class THelpPageView : public Fl_Group {
 public:
   THelpPageView(int x, int y, int w, int h) : Fl_Group(x, y, w, h) {
-    FBar = new Fl_Scrollbar(x + w - kScrollbarWidth, y, kScrollbarWidth, h);
+    FBar = new Fl_Scrollbar(x + w - Px(kScrollbarWidth), y, Px(kScrollbarWidth), h);
     FBar->type(FL_VERTICAL);
     FBar->callback(&Scrolled, this);
     end();
@@ -72,7 +73,7 @@ public:
 
   void resize(int x, int y, int w, int h) override {
     Fl_Widget::resize(x, y, w, h);
-    FBar->resize(x + w - kScrollbarWidth, y, kScrollbarWidth, h);
+    FBar->resize(x + w - Px(kScrollbarWidth), y, Px(kScrollbarWidth), h);
     Relayout();
   }
 
@@ -110,7 +111,7 @@ public:
 
 protected:
   void draw() override {
-    const int pageW = w() - kScrollbarWidth;
+    const int pageW = w() - Px(kScrollbarWidth);
     fl_push_clip(x(), y(), pageW, h());
     fl_color(ColorOf(helppage::kPageColor));
     fl_rectf(x(), y(), pageW, h());
@@ -139,7 +140,7 @@ private:
 
   void Relayout() {
     TFltkMeasure measure;
-    FLayout = helppage::Lay(FDoc, w() - kScrollbarWidth, measure);
+    FLayout = helppage::Lay(FDoc, w() - Px(kScrollbarWidth), measure);
     ScrollTo(FTop);
   }
   void ScrollTo(int top) {
@@ -164,18 +165,19 @@ void CloseClicked(Fl_Widget* button, void*) { button->window()->hide(); }
 // the window).
 class THelpWindow : public Fl_Double_Window {
 public:
-  THelpWindow() : Fl_Double_Window(helppage::kWindowWidth, helppage::kWindowHeight, "ヘルプ") {
-    const int pageH = h() - helppage::kButtonBarHeight;
+  THelpWindow() : Fl_Double_Window(Px(helppage::kWindowWidth), Px(helppage::kWindowHeight), "ヘルプ") {
+    const int barH = Px(helppage::kButtonBarHeight), buttonW = Px(helppage::kButtonWidth);
+    const int buttonH = Px(helppage::kButtonHeight);
+    const int pageH = h() - barH;
     FView = new THelpPageView(0, 0, w(), pageH);
-    auto* button = new Fl_Button(w() - helppage::kButtonWidth - 8,
-                                 pageH + (helppage::kButtonBarHeight - helppage::kButtonHeight) / 2,
-                                 helppage::kButtonWidth, helppage::kButtonHeight, helppage::kCloseCaption);
+    auto* button = new Fl_Button(w() - buttonW - Px(8), pageH + (barH - buttonH) / 2, buttonW, buttonH,
+                                 helppage::kCloseCaption);
     button->labelfont(FL_HELVETICA);
-    button->labelsize(13);
+    button->labelsize(Px(13));
     button->callback(&CloseClicked);
     end();
     resizable(FView);
-    size_range(240, 160);
+    size_range(Px(240), Px(160));
   }
   THelpPageView* View() const { return FView; }
 
@@ -218,6 +220,7 @@ bool THelpViewer::Show(Fl_Window* owner, const std::string& file, unsigned conte
   }
   FWindow->show();
   FixTitleEncoding(*FWindow);
+  SetWindowIcon(*FWindow);
   FWindow->View()->take_focus();
   return true;
 }

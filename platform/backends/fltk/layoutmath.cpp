@@ -2,34 +2,34 @@
 
 namespace fltkbackend {
 
-std::vector<TRect> RadioItemRects(int width, int height, int captionHeight, int count, int columns) {
+std::vector<TRect> RadioItemRects(int width, int height, int captionHeight, int count, int columns, int ppi) {
   std::vector<TRect> cells;
   if (count <= 0) return cells;
   if (columns < 1) columns = 1;
   if (columns > count) columns = count;
+  const auto px = [ppi](int v) { return ScaleToPPI(v, ppi); };
   const int perColumn = (count + columns - 1) / columns;
-  const int top = captionHeight + 1;
-  const int cellWidth = (width - 10) / columns;
-  int cellHeight = (height - top - 5) / perColumn;
+  const int top = captionHeight + px(1);
+  const int cellWidth = (width - px(10)) / columns;
+  int cellHeight = (height - top - px(5)) / perColumn;
   if (cellHeight < 1) cellHeight = 1;
   for (int i = 0; i < count; ++i) {
-    const int left = 8 + (i / perColumn) * cellWidth;
+    const int left = px(8) + (i / perColumn) * cellWidth;
     const int y = top + (i % perColumn) * cellHeight;
     cells.push_back(TRect{left, y, left + cellWidth, y + cellHeight});
   }
   return cells;
 }
 
-namespace {
-constexpr int kPadding = 6;  // either side of a tab's text
-constexpr int kMargin = 2;   // left of the first tab, above the top row
-}  // namespace
-
-TTabStrip LayoutTabs(const std::vector<int>& textWidths, int width, int textHeight, bool multiLine, int selected) {
+TTabStrip LayoutTabs(const std::vector<int>& textWidths, int width, int textHeight, bool multiLine, int selected,
+                     int ppi) {
   TTabStrip strip;
   const int count = static_cast<int>(textWidths.size());
   if (count == 0) return strip;
-  const int tabHeight = textHeight + 6;
+  const int kPadding = ScaleToPPI(6, ppi);  // either side of a tab's text
+  const int kMargin = ScaleToPPI(2, ppi);   // left of the first tab, above the top row
+  const int raise = ScaleToPPI(2, ppi);     // the selected tab stands out by so much
+  const int tabHeight = textHeight + ScaleToPPI(6, ppi);
   const int room = width - 2 * kMargin;
 
   // Rows of tab indices, filled left to right.
@@ -71,7 +71,7 @@ TTabStrip LayoutTabs(const std::vector<int>& textWidths, int width, int textHeig
   strip.Height = kMargin + rowCount * tabHeight;
   if (selected >= 0 && selected < count) {
     TRect& s = strip.Tabs[static_cast<std::size_t>(selected)];
-    s = TRect{s.Left - 2, s.Top - 2, s.Right + 2, s.Bottom};
+    s = TRect{s.Left - raise, s.Top - raise, s.Right + raise, s.Bottom};
   }
   return strip;
 }

@@ -12,6 +12,7 @@
 #include "backends/fltk/backend.h"
 #include "backends/fltk/messagebox.h"
 #include "backends/fltk/peers.h"
+#include "backends/fltk/scale.h"
 #include "backends/fltk/x11props.h"
 
 // FLTK's headers come after ours: through them X11 declares a global "Font".
@@ -25,6 +26,7 @@ namespace fltkbackend {
 
 namespace {
 
+// The box's sizes at 96 dots per inch; it is drawn at the screen's scale.
 constexpr int kTextSize = 13;
 constexpr int kMargin = 12;
 constexpr int kIcon = 32;
@@ -91,28 +93,28 @@ namespace {
 
 class TIconBox : public Fl_Widget {
 public:
-  TIconBox(int x, int y, unsigned icon) : Fl_Widget(x, y, kIcon, kIcon), FIcon(icon) { clear_visible_focus(); }
+  TIconBox(int x, int y, unsigned icon) : Fl_Widget(x, y, Px(kIcon), Px(kIcon)), FIcon(icon) { clear_visible_focus(); }
 
   void draw() override {
-    const int cx = x(), cy = y();
+    const int cx = x(), cy = y(), size = w();
     if (FIcon == MB_ICONWARNING) {
       fl_color(fl_rgb_color(255, 220, 0));
-      fl_polygon(cx + 16, cy + 1, cx + 31, cy + 30, cx + 1, cy + 30);
+      fl_polygon(cx + Px(16), cy + Px(1), cx + Px(31), cy + Px(30), cx + Px(1), cy + Px(30));
       fl_color(FL_BLACK);
-      fl_loop(cx + 16, cy + 1, cx + 31, cy + 30, cx + 1, cy + 30);
-      Glyph("!", FL_BLACK, 4);
+      fl_loop(cx + Px(16), cy + Px(1), cx + Px(31), cy + Px(30), cx + Px(1), cy + Px(30));
+      Glyph("!", FL_BLACK, Px(4));
       return;
     }
     const bool error = FIcon == MB_ICONERROR;
     fl_color(error ? fl_rgb_color(220, 0, 0) : fl_rgb_color(0, 64, 200));
-    fl_pie(cx, cy, kIcon, kIcon, 0, 360);
+    fl_pie(cx, cy, size, size, 0, 360);
     fl_color(fl_rgb_color(64, 64, 64));
-    fl_arc(cx, cy, kIcon, kIcon, 0, 360);
+    fl_arc(cx, cy, size, size, 0, 360);
     if (error) {
       fl_color(FL_WHITE);
-      fl_line_style(FL_SOLID | FL_CAP_ROUND, 4);
-      fl_line(cx + 10, cy + 10, cx + 22, cy + 22);
-      fl_line(cx + 22, cy + 10, cx + 10, cy + 22);
+      fl_line_style(FL_SOLID | FL_CAP_ROUND, Px(4));
+      fl_line(cx + Px(10), cy + Px(10), cx + Px(22), cy + Px(22));
+      fl_line(cx + Px(22), cy + Px(10), cx + Px(10), cy + Px(22));
       fl_line_style(FL_SOLID);
     } else {
       Glyph(FIcon == MB_ICONQUESTION ? "?" : "i", FL_WHITE, 0);
@@ -121,9 +123,9 @@ public:
 
 private:
   void Glyph(const char* text, Fl_Color color, int down) {
-    fl_font(FL_HELVETICA_BOLD, 22);
+    fl_font(FL_HELVETICA_BOLD, Px(22));
     fl_color(color);
-    fl_draw(text, x(), y() + down, kIcon, kIcon, FL_ALIGN_CENTER, nullptr, 0);
+    fl_draw(text, x(), y() + down, w(), h(), FL_ALIGN_CENTER, nullptr, 0);
   }
   unsigned FIcon;
 };
@@ -135,7 +137,7 @@ public:
     clear_visible_focus();
   }
   void draw() override {
-    fl_font(FL_HELVETICA, kTextSize);
+    fl_font(FL_HELVETICA, Px(kTextSize));
     fl_color(FL_BLACK);
     int baseline = y() + fl_height() - fl_descent();
     for (const auto& line : FLines) {
@@ -227,31 +229,31 @@ int RunMessageBox(Fl_Window* owner, const std::string& text, const std::string& 
     kinds = {{"OK", IDOK, 0}};
   }
 
-  fl_font(FL_HELVETICA, kTextSize);
-  const std::vector<std::string> lines = WrapText(text, kMaxTextWidth);
+  fl_font(FL_HELVETICA, Px(kTextSize));
+  const std::vector<std::string> lines = WrapText(text, Px(kMaxTextWidth));
   int textW = 0;
   for (const auto& line : lines) textW = std::max(textW, static_cast<int>(fl_width(line.c_str())) + 1);
   const int textH = static_cast<int>(lines.size()) * fl_height();
-  int buttonW = 80;
-  for (const auto& s : kinds) buttonW = std::max(buttonW, static_cast<int>(fl_width(s.label)) + 24);
-  const int gap = 8;
+  int buttonW = Px(80);
+  for (const auto& s : kinds) buttonW = std::max(buttonW, static_cast<int>(fl_width(s.label)) + Px(24));
+  const int gap = Px(8), margin = Px(kMargin), iconSize = Px(kIcon), buttonH = Px(kButtonH);
   const int buttonsW = static_cast<int>(kinds.size()) * buttonW + (static_cast<int>(kinds.size()) - 1) * gap;
-  const int textX = kMargin + (icon ? kIcon + kMargin : 0);
-  const int contentH = std::max(icon ? kIcon : 0, textH);
-  const int w = std::max({textX + textW + kMargin + 8, buttonsW + 2 * kMargin, 180});
-  const int buttonsY = kMargin + contentH + 16;
-  const int h = buttonsY + kButtonH + kMargin;
+  const int textX = margin + (icon ? iconSize + margin : 0);
+  const int contentH = std::max(icon ? iconSize : 0, textH);
+  const int w = std::max({textX + textW + margin + Px(8), buttonsW + 2 * margin, Px(180)});
+  const int buttonsY = margin + contentH + Px(16);
+  const int h = buttonsY + buttonH + margin;
 
   Fl_Group::current(nullptr);
   TMessageWindow window(w, h, caption.c_str());
   window.FCancelResult = cancelResult;
-  if (icon) new TIconBox(kMargin, kMargin, icon);
-  new TTextBox(textX, kMargin + (contentH - textH) / 2, textW, textH, lines);
+  if (icon) new TIconBox(margin, margin, icon);
+  new TTextBox(textX, margin + (contentH - textH) / 2, textW, textH, lines);
   int bx = (w - buttonsW) / 2;
   for (const auto& s : kinds) {
-    auto* b = new Fl_Button(bx, buttonsY, buttonW, kButtonH, s.label);
+    auto* b = new Fl_Button(bx, buttonsY, buttonW, buttonH, s.label);
     b->labelfont(FL_HELVETICA);
-    b->labelsize(kTextSize);
+    b->labelsize(Px(kTextSize));
     b->callback(&ButtonPressed, reinterpret_cast<void*>(static_cast<intptr_t>(s.result)));
     window.FChoices.push_back({b, s.result, s.key});
     bx += buttonW + gap;
@@ -268,6 +270,7 @@ int RunMessageBox(Fl_Window* owner, const std::string& text, const std::string& 
   window.position(x < 0 ? 0 : x, y < 0 ? 0 : y);
   window.show();
   FixTitleEncoding(window);
+  SetWindowIcon(window);
   SetTextProperty(window, ProgramPropertyName("MESSAGE").c_str(), text);
   if (owner && owner->shown()) XSetTransientForHint(fl_display, fl_xid(&window), fl_xid(owner));
   window.FChoices.front().button->take_focus();

@@ -11,7 +11,9 @@
 
 #include "backends/fltk/backend.h"
 #include "backends/fltk/opendialog.h"
+#include "backends/fltk/scale.h"
 #include "backends/fltk/x11props.h"
+#include "forms/helppage.h"
 
 // FLTK's headers come after ours: through them X11 declares a global "Font".
 #include <FL/Fl.H>
@@ -20,7 +22,10 @@
 #include <FL/Fl_File_Browser.H>
 #include <FL/Fl_File_Chooser.H>
 #include <FL/Fl_File_Input.H>
+#include <FL/Fl_Browser_.H>
 #include <FL/Fl_Input.H>
+#include <FL/Fl_Input_.H>
+#include <FL/Fl_Menu_.H>
 #include <FL/Fl_Return_Button.H>
 #include <FL/fl_ask.H>
 #include <FL/filename.H>
@@ -157,6 +162,28 @@ void OkPressed(Fl_Widget*, void* data) {
   box->chooser->hide();
 }
 
+// FLTK's chooser is laid out at 96 dots per inch: every widget in it, its
+// texts and the window's least size are brought to the screen's scale.
+void ScaleWidget(Fl_Widget& w) {
+  w.Fl_Widget::resize(Px(w.x()), Px(w.y()), Px(w.w()), Px(w.h()));
+  w.labelsize(Px(w.labelsize()));
+  if (auto* input = dynamic_cast<Fl_Input_*>(&w)) input->textsize(Px(input->textsize()));
+  if (auto* menu = dynamic_cast<Fl_Menu_*>(&w)) menu->textsize(Px(menu->textsize()));
+  if (auto* list = dynamic_cast<Fl_Browser_*>(&w)) list->textsize(Px(list->textsize()));
+  if (auto* files = dynamic_cast<Fl_File_Browser*>(&w)) files->iconsize(static_cast<uchar>(Px(files->iconsize())));
+  if (Fl_Group* group = w.as_group()) {
+    for (int i = 0; i < group->children(); ++i) ScaleWidget(*group->child(i));
+    group->init_sizes();
+  }
+}
+
+void ScaleWidgets(Fl_Window& window) {
+  if (ScreenPPI() == ScreenPixelsPerInch) return;
+  const int w = window.w(), h = window.h();
+  ScaleWidget(window);
+  window.size_range(Px(w) * 3 / 4, Px(h) * 3 / 4);
+}
+
 // "a;b" in the dialog's syntax: FLTK's {a,b}.
 std::string ChooserPattern(const TFileFilter& filter) {
   if (filter.Patterns.empty()) return "*";
@@ -181,15 +208,17 @@ std::string MenuText(const std::string& text) {
 
 }  // namespace
 
-bool RunOpenDialog(TOpenDialog& dialog, std::string& lastDirectory) {
+bool RunOpenDialog(TOpenDialog& dialog, std::string& lastDirectory, Fl_Window* owner) {
   Backend().DialogShown();
   SetJapaneseLabels();
   const std::vector<TFileFilter> filters = dialog.Filters();
   const std::string title = dialog.Title().IsEmpty() ? std::string("ファイルを開く") : dialog.Title().str();
 
-  const std::string directory = !dialog.InitialDir().IsEmpty() ? dialog.InitialDir().str()
-                                : !lastDirectory.empty()        ? lastDirectory
-                                                                : std::string(".");
+  // A remembered folder that is gone (a removed stick) is passed over.
+  const std::string initial = dialog.InitialDir().str();
+  const std::string directory = !initial.empty() && fl_filename_isdir(initial.c_str()) ? initial
+                                : !lastDirectory.empty()                               ? lastDirectory
+                                                                                       : std::string(".");
 
   Fl_Group::current(nullptr);
   Fl_File_Chooser chooser(directory.c_str(), "*", Fl_File_Chooser::SINGLE, title.c_str());
@@ -214,7 +243,7 @@ bool RunOpenDialog(TOpenDialog& dialog, std::string& lastDirectory) {
     if (index < 0 || index >= static_cast<int>(filters.size())) index = 0;
     choice->value(index);
     choice->callback(&FilterChosen, &state);
-    choice->textsize(12);
+    choice->textsize(12);  // made the screen's size below with the rest
     list->filter(state.patterns[static_cast<std::size_t>(index)].c_str());
   }
   if (!dialog.FileName().IsEmpty()) chooser.value(dialog.FileName().c_str());
@@ -241,8 +270,26 @@ bool RunOpenDialog(TOpenDialog& dialog, std::string& lastDirectory) {
     }
   }
 
-  chooser.show();
-  if (auto* shown = chooser.previewButton->window()) FixTitleEncoding(*shown);
+  if (auto* chooserWindow = chooser.previewButton->window()) {
+    ScaleWidgets(*chooserWindow);
+    int sx, sy, sw, sh;
+    Fl::screen_work_area(sx, sy, sw, sh);
+    const TRect over = owner && owner->shown() ? TRect{owner->x(), owner->y(), owner->x() + owner->w(), owner->y() + owner->h()}
+                                               : TRect{};
+    const TRect at = helppage::CentredOver(over, chooserWindow->w(), chooserWindow->h(), TRect{sx, sy, sx + sw, sy + sh});
+    chooserWindow->position(at.Left, at.Top);
+    // What Fl_File_Chooser::show() does, but for moving the window under
+    // the mouse.
+    chooserWindow->show();
+    Fl::flush();
+    chooser.rescan_keep_filename();
+  } else {
+    chooser.show();
+  }
+  if (auto* shown = chooser.previewButton->window()) {
+    FixTitleEncoding(*shown);
+    SetWindowIcon(*shown);
+  }
   if (box.input) box.input->take_focus();
   while (chooser.shown()) Fl::wait();
 

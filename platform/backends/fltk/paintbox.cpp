@@ -3,10 +3,12 @@
 // redraw of the window never shows a half-drawn picture, and drawing between
 // paint events (a timer moving something) needs no OnPaint.
 
+#include <algorithm>
 #include <vector>
 
 #include "backends/fltk/fonts.h"
 #include "backends/fltk/peers.h"
+#include "backends/fltk/scale.h"
 
 // FLTK's headers come after ours: through them X11 declares a global "Font".
 #include <FL/Fl.H>
@@ -87,7 +89,10 @@ public:
     if (FPicture) fl_delete_offscreen(FPicture);
   }
 
-  void CopyRect(const TRect& dest, const TBitmap& source, const TRect& sourceRect) override {
+  // The canvas's coordinates are the layouts' units; the surface is in the
+  // screen's pixels.
+  void CopyRect(const TRect& designDest, const TBitmap& source, const TRect& sourceRect) override {
+    const TRect dest = Px(designDest);
     const int dw = dest.Width(), dh = dest.Height();
     if (dw <= 0 || dh <= 0 || sourceRect.Width() <= 0 || sourceRect.Height() <= 0) return;
     if (!FWidget.window() || !FWidget.window()->shown()) return;
@@ -99,7 +104,9 @@ public:
     FWidget.OnSurface([&] { fl_copy_offscreen(dest.Left, dest.Top, dw, dh, FPicture, 0, 0); });
   }
 
-  void TextOut(int x, int y, const AnsiString& text, const TFont& font, const TBrush& brush, int bkMode) override {
+  void TextOut(int designX, int designY, const AnsiString& text, const TFont& font, const TBrush& brush,
+               int bkMode) override {
+    const int x = Px(designX), y = Px(designY);
     FWidget.OnSurface([&] {
       fl_font(FontOf(font), SizeOf(font));
       // The text cell starts at (x, y); FLTK draws from the baseline.
@@ -113,8 +120,9 @@ public:
     });
   }
 
-  void FillRect(const TRect& rect, const TBrush& brush) override {
+  void FillRect(const TRect& designRect, const TBrush& brush) override {
     if (brush.Style() != TBrushStyle::bsSolid) return;
+    const TRect rect = Px(designRect);
     FWidget.OnSurface([&] {
       fl_color(ColorOf(brush.Color()));
       fl_rectf(rect.Left, rect.Top, rect.Width(), rect.Height());
@@ -122,21 +130,26 @@ public:
   }
 
 private:
-  // The part SourceRect of Source, stretched to W x H as CopyRect does, in a
-  // picture on the X server.
+  // The part SourceRect of Source, brought to W x H pixels as CopyRect does,
+  // in a picture on the X server: from the source's copy for the screen's
+  // resolution where it has one, so that a high-resolution screen shows
+  // the picture sharp.
   void MakePicture(const TBitmap& source, const TRect& sourceRect, int w, int h) {
-    const int sw = sourceRect.Width(), sh = sourceRect.Height();
+    const TBitmap& sharp = source.ForPPI(ScreenPPI());
+    const auto along = [&](int v, int sharpSize, int size) {
+      return static_cast<int>(static_cast<long long>(v) * sharpSize / std::max(1, size));
+    };
+    const TRect sharpRect{along(sourceRect.Left, sharp.Width(), source.Width()),
+                          along(sourceRect.Top, sharp.Height(), source.Height()),
+                          along(sourceRect.Right, sharp.Width(), source.Width()),
+                          along(sourceRect.Bottom, sharp.Height(), source.Height())};
+    const TBitmap picture = Resampled(sharp, sharpRect, w, h);
     std::vector<unsigned char> rgb(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 3);
     unsigned char* out = rgb.data();
-    for (int y = 0; y < h; ++y) {
-      const int sy = sourceRect.Top + static_cast<int>(static_cast<long long>(y) * sh / h);
-      for (int x = 0; x < w; ++x) {
-        const int sx = sourceRect.Left + static_cast<int>(static_cast<long long>(x) * sw / w);
-        const TColor c = source.Pixel(sx, sy);
-        *out++ = GetRValue(c);
-        *out++ = GetGValue(c);
-        *out++ = GetBValue(c);
-      }
+    for (TColor c : picture.Pixels()) {
+      *out++ = GetRValue(c);
+      *out++ = GetGValue(c);
+      *out++ = GetBValue(c);
     }
     if (FPicture && (FPictureW != w || FPictureH != h)) {
       fl_delete_offscreen(FPicture);

@@ -2,6 +2,7 @@
 
 #include "backends/fltk/backend.h"
 #include "backends/fltk/fonts.h"
+#include "backends/fltk/scale.h"
 #include "forms/userinput.h"
 #include "rtl/saturate.h"
 
@@ -50,6 +51,12 @@ void TPeer::WindowOrigin(int& x, int& y) const {
   }
 }
 
+TRect TPeer::ScreenRect() const {
+  int x, y;
+  WindowOrigin(x, y);
+  return Px(TRect{x, y, AddSat(x, FControl.Width()), AddSat(y, FControl.Height())});
+}
+
 void TPeer::Changed(TChange what) {
   if (!FWidget) return;
   switch (what) {
@@ -77,11 +84,10 @@ bool TPeer::TakeFocus() {
 }
 
 void TPeer::ApplyBounds() {
-  int x, y;
-  WindowOrigin(x, y);
+  const TRect r = ScreenRect();
   // Fl_Widget::resize moves only this widget; the children follow below
   // from their own stored places.
-  FWidget->Fl_Widget::resize(x, y, FControl.Width(), FControl.Height());
+  FWidget->Fl_Widget::resize(r.Left, r.Top, r.Width(), r.Height());
   MoveChildren();
   if (Fl_Window* window = FWidget->window()) window->redraw();
 }

@@ -36,9 +36,12 @@ public:
   // without one. The form window publishes them (formpeer.cpp).
   virtual std::optional<std::string> ShownValue() const { return std::nullopt; }
 
-  // The control's top-left corner in its window's coordinates (FLTK places
-  // every widget relative to its window, not to its group).
+  // The control's top-left corner in its window's coordinates, in the
+  // layouts' units (FLTK places every widget relative to its window, not to
+  // its group).
   void WindowOrigin(int& x, int& y) const;
+  // The control's rectangle in its window, in the screen's pixels.
+  TRect ScreenRect() const;
 
 protected:
   // Makes Widget this control's, inside the nearest parent that holds

@@ -6,6 +6,8 @@
 
 #include "backends/fltk/peer.h"
 
+class Fl_Window;
+
 namespace fltkbackend {
 
 // Draws the classic one-pixel raised or sunken frame.
@@ -15,6 +17,8 @@ void DrawSunken(int x, int y, int w, int h);
 void DrawFocusFrame(int x, int y, int w, int h);
 
 std::unique_ptr<TPeer> NewFormPeer(TForm& form);
+// The form whose window Window is, or nullptr.
+TForm* FormOfWindow(Fl_Window* window);
 std::unique_ptr<TPeer> NewButtonPeer(TButton& button);
 std::unique_ptr<TPeer> NewEditPeer(TEdit& edit);
 std::unique_ptr<TPeer> NewLabelPeer(TLabel& label);

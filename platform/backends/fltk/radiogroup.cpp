@@ -5,6 +5,7 @@
 #include "backends/fltk/fonts.h"
 #include "backends/fltk/layoutmath.h"
 #include "backends/fltk/peers.h"
+#include "backends/fltk/scale.h"
 #include "forms/userinput.h"
 
 // FLTK's headers come after ours: through them X11 declares a global "Font".
@@ -22,7 +23,7 @@ public:
 
   std::vector<TRect> Cells() {
     fl_font(FontOf(FGroup), SizeOf(FGroup));
-    return RadioItemRects(w(), h(), fl_height(), FGroup.Items()->Count(), FGroup.Columns());
+    return RadioItemRects(w(), h(), fl_height(), FGroup.Items()->Count(), FGroup.Columns(), ScreenPPI());
   }
 
   void draw() override {
@@ -33,45 +34,51 @@ public:
     const int captionHeight = fl_height();
     // The etched frame, broken by the caption.
     const int top = y() + captionHeight / 2;
+    const int line = LineWidth();
     const Fl_Color shadow = fl_rgb_color(128, 128, 128);
-    fl_color(shadow);
-    fl_rect(x(), top, w() - 1, h() - (top - y()) - 1);
-    fl_color(FL_WHITE);
-    fl_rect(x() + 1, top + 1, w() - 1, h() - (top - y()) - 1);
+    for (int i = 0; i < line; ++i) {
+      fl_color(shadow);
+      fl_rect(x() + i, top + i, w() - line - 2 * i, h() - (top - y()) - line - 2 * i);
+      fl_color(FL_WHITE);
+      fl_rect(x() + line + i, top + line + i, w() - line - 2 * i, h() - (top - y()) - line - 2 * i);
+    }
     const char* caption = FGroup.Caption().c_str();
     if (*caption) {
       const int captionWidth = static_cast<int>(fl_width(caption));
       fl_color(color());
-      fl_rectf(x() + 6, y(), captionWidth + 4, captionHeight);
+      fl_rectf(x() + Px(6), y(), captionWidth + Px(4), captionHeight);
       fl_color(text);
-      fl_draw(caption, x() + 8, y() + captionHeight - fl_descent());
+      fl_draw(caption, x() + Px(8), y() + captionHeight - fl_descent());
     }
     const auto cells = Cells();
+    const int d = Px(13);  // the round button's diameter
     for (std::size_t i = 0; i < cells.size(); ++i) {
       const TRect& c = cells[i];
-      const int cx = x() + c.Left, cy = y() + c.Top + (c.Height() - 13) / 2;
+      const int cx = x() + c.Left, cy = y() + c.Top + (c.Height() - d) / 2;
       // The round button: sunken white circle, a dot when chosen.
       fl_color(active_r() ? FL_WHITE : color());
-      fl_pie(cx, cy, 13, 13, 0, 360);
+      fl_pie(cx, cy, d, d, 0, 360);
+      fl_line_style(FL_SOLID, line);
       fl_color(shadow);
-      fl_arc(cx, cy, 13, 13, 45, 225);
+      fl_arc(cx, cy, d, d, 45, 225);
       fl_color(FL_WHITE);
-      fl_arc(cx, cy, 13, 13, 225, 405);
+      fl_arc(cx, cy, d, d, 225, 405);
       fl_color(fl_rgb_color(64, 64, 64));
-      fl_arc(cx + 1, cy + 1, 11, 11, 45, 225);
+      fl_arc(cx + line, cy + line, d - 2 * line, d - 2 * line, 45, 225);
+      fl_line_style(FL_SOLID);
       if (static_cast<int>(i) == FIndex) {
         fl_color(text);
-        fl_pie(cx + 4, cy + 4, 5, 5, 0, 360);
+        fl_pie(cx + Px(4), cy + Px(4), d - 2 * Px(4), d - 2 * Px(4), 0, 360);
       }
       const char* item = FGroup.Items()->Strings(static_cast<int>(i)).c_str();
       fl_color(text);
-      const int tx = cx + 17;
+      const int tx = cx + Px(17);
       const int ty = y() + c.Top + (c.Height() + fl_height()) / 2 - fl_descent();
       fl_push_clip(x() + c.Left, y() + c.Top, c.Width(), c.Height());
       fl_draw(item, tx, ty);
       if (Fl::focus() == this && static_cast<int>(i) == FocusItem())
-        DrawFocusFrame(tx - 1, y() + c.Top + (c.Height() - fl_height()) / 2, static_cast<int>(fl_width(item)) + 3,
-                       fl_height());
+        DrawFocusFrame(tx - Px(1), y() + c.Top + (c.Height() - fl_height()) / 2,
+                       static_cast<int>(fl_width(item)) + Px(3), fl_height());
       fl_pop_clip();
     }
   }

@@ -3,6 +3,7 @@
 
 #include "backends/fltk/fonts.h"
 #include "backends/fltk/peers.h"
+#include "backends/fltk/scale.h"
 
 // FLTK's headers come after ours: through them X11 declares a global "Font".
 #include <FL/Fl.H>
@@ -14,7 +15,7 @@ namespace fltkbackend {
 
 namespace {
 
-constexpr int kGrip = 16;
+constexpr int kGrip = 16;  // the size grip's side, in the layouts' units
 
 class TStatusWidget : public Fl_Widget {
 public:
@@ -26,7 +27,8 @@ public:
     const auto style = form->BorderStyle();
     if (style != TFormBorderStyle::bsSizeable && style != TFormBorderStyle::bsSizeToolWin) return false;
     // Only a bar along the bottom right corner of its window holds the grip.
-    return FBar.Parent() == form && x() + w() >= form->ClientWidth() && y() + h() >= form->ClientHeight();
+    return FBar.Parent() == form && FBar.Left() + FBar.Width() >= form->ClientWidth() &&
+           FBar.Top() + FBar.Height() >= form->ClientHeight();
   }
 
   void draw() override {
@@ -35,20 +37,21 @@ public:
     fl_font(FontOf(FBar), SizeOf(FBar));
     const Fl_Color text = TextColorOf(FBar);
     auto& panels = *FBar.Panels();
-    const int right = x() + w() - (GripShown() ? kGrip : 0);
+    const int right = x() + w() - (GripShown() ? Px(kGrip) : 0);
+    const int line = LineWidth(), gap = Px(2);
     int left = x();
     for (int i = 0; i < panels.Count() && left < right; ++i) {
       TStatusPanel* panel = panels.Items(i);
       // The last panel reaches to the grip, as the classic bar draws it.
-      int width = i + 1 == panels.Count() ? right - left : panel->Width();
+      int width = i + 1 == panels.Count() ? right - left : Px(panel->Width());
       if (left + width > right) width = right - left;
-      DrawSunken(left, y() + 2, width, h() - 2);
-      fl_push_clip(left + 1, y() + 3, width - 2, h() - 4);
+      DrawSunken(left, y() + gap, width, h() - gap);
+      fl_push_clip(left + line, y() + gap + line, width - 2 * line, h() - gap - 2 * line);
       fl_color(text);
-      fl_draw(panel->Text().c_str(), left + 3, y() + 2, width - 5, h() - 2, FL_ALIGN_LEFT | FL_ALIGN_INSIDE, nullptr,
-              0);
+      fl_draw(panel->Text().c_str(), left + Px(3), y() + gap, width - Px(5), h() - gap, FL_ALIGN_LEFT | FL_ALIGN_INSIDE,
+              nullptr, 0);
       fl_pop_clip();
-      left += width + 2;
+      left += width + gap;
     }
     if (GripShown()) DrawGrip();
   }
@@ -56,7 +59,7 @@ public:
   int handle(int event) override {
     if (!GripShown()) return Fl_Widget::handle(event);
     Fl_Window* window = this->window();
-    const bool overGrip = Fl::event_x() >= x() + w() - kGrip && Fl::event_y() >= y();
+    const bool overGrip = Fl::event_x() >= x() + w() - Px(kGrip) && Fl::event_y() >= y();
     switch (event) {
       case FL_ENTER:
       case FL_MOVE:
@@ -79,9 +82,10 @@ public:
         TForm* form = FBar.ParentForm();
         if (!FDragging || !form) return 1;
         const TFrameExtents f = FrameExtents(form->BorderStyle());
-        int width = FStartW + Fl::event_x_root() - FStartX;
-        int height = FStartH + Fl::event_y_root() - FStartY;
-        // Never smaller than the window's own minimum size.
+        int width = FStartW + Design(Fl::event_x_root() - FStartX);
+        int height = FStartH + Design(Fl::event_y_root() - FStartY);
+        // Never smaller than a window may be (the form keeps its layout's
+        // own least size itself).
         if (width < 120 + f.Left + f.Right) width = 120 + f.Left + f.Right;
         if (height < 60 + f.Top + f.Bottom) height = 60 + f.Top + f.Bottom;
         form->SetBounds(form->Left(), form->Top(), width, height);
@@ -98,13 +102,16 @@ public:
 private:
   void DrawGrip() {
     const int r = x() + w() - 1, b = y() + h() - 1;
+    const int line = LineWidth();
     for (int i = 0; i < 3; ++i) {
-      const int d = 4 + i * 4;
-      fl_color(FL_WHITE);
-      fl_line(r - d, b, r, b - d);
-      fl_color(fl_rgb_color(128, 128, 128));
-      fl_line(r - d + 1, b, r, b - d + 1);
-      fl_line(r - d + 2, b, r, b - d + 2);
+      const int d = Px(4 + i * 4);
+      for (int k = 0; k < line; ++k) {
+        fl_color(FL_WHITE);
+        fl_line(r - d - k, b, r, b - d - k);
+        fl_color(fl_rgb_color(128, 128, 128));
+        fl_line(r - d + line + k, b, r, b - d + line + k);
+        fl_line(r - d + 2 * line + k, b, r, b - d + 2 * line + k);
+      }
     }
   }
 

@@ -7,6 +7,7 @@
 #include "backends/fltk/fonts.h"
 #include "backends/fltk/layoutmath.h"
 #include "backends/fltk/peers.h"
+#include "backends/fltk/scale.h"
 #include "forms/userinput.h"
 
 // FLTK's headers come after ours: through them X11 declares a global "Font".
@@ -26,7 +27,7 @@ public:
     fl_font(FontOf(FTabs), SizeOf(FTabs));
     std::vector<int> widths;
     for (const auto& caption : FTabs.Tabs()->Items()) widths.push_back(static_cast<int>(fl_width(caption.c_str())));
-    return LayoutTabs(widths, w(), fl_height(), FTabs.MultiLine(), FIndex);
+    return LayoutTabs(widths, w(), fl_height(), FTabs.MultiLine(), FIndex, ScreenPPI());
   }
 
   void draw() override {
@@ -97,24 +98,27 @@ private:
 
   void DrawTab(const TRect& r, const char* caption, bool selected, Fl_Color text) {
     const int l = x() + r.Left, t = y() + r.Top, rt = x() + r.Right - 1, b = y() + r.Bottom - 1;
+    const int line = LineWidth(), corner = 2 * line;
     fl_color(color());
-    fl_rectf(l, t, r.Width(), r.Height() + (selected ? 1 : 0));
-    fl_color(FL_WHITE);
-    fl_yxline(l, b, t + 2);
-    fl_line(l, t + 2, l + 2, t);
-    fl_xyline(l + 2, t, rt - 2);
-    fl_color(fl_rgb_color(128, 128, 128));
-    fl_yxline(rt - 1, t + 1, b);
-    fl_color(fl_rgb_color(64, 64, 64));
-    fl_line(rt - 1, t + 1, rt, t + 2);
-    fl_yxline(rt, t + 2, b);
+    fl_rectf(l, t, r.Width(), r.Height() + (selected ? line : 0));
+    for (int i = 0; i < line; ++i) {
+      fl_color(FL_WHITE);
+      fl_yxline(l + i, b, t + corner);
+      fl_line(l + i, t + corner, l + corner, t + i);
+      fl_xyline(l + corner, t + i, rt - corner);
+      fl_color(fl_rgb_color(128, 128, 128));
+      fl_yxline(rt - line - i, t + line, b);
+      fl_color(fl_rgb_color(64, 64, 64));
+      fl_line(rt - line, t + line + i, rt - i, t + corner);
+      fl_yxline(rt - i, t + corner, b);
+    }
     fl_color(text);
     const int th = fl_height();
     const int tw = static_cast<int>(fl_width(caption));
     const int tx = l + (r.Width() - tw) / 2;
     const int ty = t + (r.Height() - th) / 2;
     fl_draw(caption, tx, ty + th - fl_descent());
-    if (selected && Fl::focus() == this) DrawFocusFrame(tx - 2, ty, tw + 4, th);
+    if (selected && Fl::focus() == this) DrawFocusFrame(tx - Px(2), ty, tw + Px(4), th);
   }
 
   void DrawFrame() {
@@ -123,17 +127,20 @@ private:
     fl_color(color());
     fl_rectf(x(), y(), w(), h());
     // The client area's raised frame.
-    const int top = y() + strip.Height;
-    const int bottom = y() + h() - 1, right = x() + w() - 1;
-    fl_color(FL_WHITE);
-    fl_xyline(x(), top, right - 1);
-    fl_yxline(x(), top, bottom - 1);
-    fl_color(fl_rgb_color(128, 128, 128));
-    fl_xyline(x() + 1, bottom - 1, right - 1);
-    fl_yxline(right - 1, top + 1, bottom - 1);
-    fl_color(fl_rgb_color(64, 64, 64));
-    fl_xyline(x(), bottom, right);
-    fl_yxline(right, top, bottom);
+    const int line = LineWidth();
+    for (int i = 0; i < line; ++i) {
+      const int top = y() + strip.Height + i;
+      const int left = x() + i, bottom = y() + h() - 1 - i, right = x() + w() - 1 - i;
+      fl_color(FL_WHITE);
+      fl_xyline(left, top, right - 1);
+      fl_yxline(left, top, bottom - 1);
+      fl_color(fl_rgb_color(128, 128, 128));
+      fl_xyline(left + line, bottom - line, right - line);
+      fl_yxline(right - line, top + line, bottom - line);
+      fl_color(fl_rgb_color(64, 64, 64));
+      fl_xyline(left, bottom, right);
+      fl_yxline(right, top, bottom);
+    }
     const int selected = FIndex;
     for (std::size_t i = 0; i < strip.Tabs.size(); ++i)
       if (static_cast<int>(i) != selected)

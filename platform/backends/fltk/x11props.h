@@ -21,6 +21,10 @@ void RequestActivation(Fl_Window& window);
 // "_" + the program's name in upper case + "_" + What ("_SAVEEDIT_MESSAGE").
 std::string ProgramPropertyName(const char* what);
 
+// Gives a shown window the program's icon (_NET_WM_ICON, from the pictures
+// the application holds), for the window manager's title bar and task list.
+void SetWindowIcon(Fl_Window& window);
+
 // Sets a UTF8_STRING property of a shown window.
 void SetTextProperty(Fl_Window& window, const char* name, const std::string& value);
 

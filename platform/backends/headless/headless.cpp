@@ -251,6 +251,7 @@ bool THeadlessWidgetSet::ExecuteOpenDialog(TOpenDialog& dialog, TForm*) {
     answer = FDialogAnswers.front();
     FDialogAnswers.pop_front();
   }
+  FDialogFolders.push_back(dialog.InitialDir().str());
   AddEvent("opendialog", answer ? *answer : std::string("(cancel)"));
   if (!answer) return false;
   dialog.SetFileName(AnsiString(*answer));
@@ -328,6 +329,8 @@ void THeadlessDriver::CtrlTab(bool forward) { userinput::NextTab(FForm, forward)
 void THeadlessDriver::Arrow(bool forward) {
   if (auto* tabs = dynamic_cast<TTabControl*>(FForm.ActiveControl())) userinput::StepTab(*tabs, forward);
 }
+
+void THeadlessDriver::Key(TShortCut key) { userinput::ShortCut(FForm, key); }
 
 void THeadlessDriver::SelectTab(const char* name, int index) {
   auto& tabs = *FForm.Find<TTabControl>(name);

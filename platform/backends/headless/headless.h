@@ -90,9 +90,11 @@ public:
   int ScreenHeight() const override { return FScreenHeight; }
   void WatchDescriptor(int descriptor, std::function<void()> ready) override { FWatched[descriptor] = std::move(ready); }
   void UnwatchDescriptor(int descriptor) override { FWatched.erase(descriptor); }
+  int PixelsPerInch() const override { return FPixelsPerInch; }
 
   // --- the test's side ---
   void SetScreenSize(int w, int h) { FScreenWidth = w; FScreenHeight = h; }
+  void SetPixelsPerInch(int ppi) { FPixelsPerInch = ppi; }
   // The next message box is answered with Button (IDOK, IDYES, IDNO...).
   // Unscripted boxes get what Escape gives: Cancel where the box has it, No
   // for a Yes/No question, else OK.
@@ -129,6 +131,8 @@ public:
   TControl* Focused() const noexcept { return FFocused; }
 
   const std::vector<TShownMessage>& Messages() const noexcept { return FMessages; }
+  // The folder each open-file dialog opened in (its InitialDir), in order.
+  const std::vector<std::string>& DialogFolders() const noexcept { return FDialogFolders; }
   void ClearMessages() { FMessages.clear(); }
   const std::vector<TEvent>& Events() const noexcept { return FEvents; }
   // The calls recorded on a canvas since it was last cleared.
@@ -141,10 +145,12 @@ public:
 
 private:
   int FScreenWidth = 1024, FScreenHeight = 768;
+  int FPixelsPerInch = ScreenPixelsPerInch;
   std::deque<int> FMessageAnswers;
   std::deque<std::optional<std::string>> FDialogAnswers;
   std::deque<std::function<void(TForm&)>> FModalScripts;
   std::vector<TShownMessage> FMessages;
+  std::vector<std::string> FDialogFolders;
   std::vector<TEvent> FEvents;
   struct TimerState { uint64_t due; };
   std::map<const TTimer*, TimerState> FTimers;
@@ -176,6 +182,8 @@ public:
   void CtrlTab(bool forward = true);
   // → (or ←) to the control holding the focus; a tab control takes it.
   void Arrow(bool forward = true);
+  // A key pressed in the form (Ctrl+O: scCtrl | 'O').
+  void Key(TShortCut key);
   void SelectTab(const char* tabControlName, int index);
   void SelectRadio(const char* radioGroupName, int index);
   void CloseBox();

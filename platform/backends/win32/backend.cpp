@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "backends/win32/controls.h"
+#include "backends/win32/dpi.h"
 #include "backends/win32/formpeer.h"
 #include "backends/win32/helpviewer.h"
 #include "backends/win32/messagebox.h"
@@ -29,17 +30,19 @@ TWin32WidgetSet* theWidgetSet = nullptr;
 // A peer with its native window: a control's inside its form's window, a
 // form's own owned by the main form's (so that the about box stays over the
 // editor).
+// A control's window waits for the rest of its form's, while the form is
+// being made (TFormPeer::Build).
 template <class Control, class Peer>
 std::unique_ptr<TWinPeer> Make(Control& control) {
   auto peer = std::make_unique<Peer>(control);
-  HWND parent = nullptr;
   if constexpr (std::is_same_v<Control, TForm>) {
     TForm* main = Application ? Application->MainForm() : nullptr;
-    if (main && main != &control) parent = theWidgetSet->FormWindow(main);
+    peer->Create(main && main != &control ? theWidgetSet->FormWindow(main) : nullptr);
   } else {
-    parent = theWidgetSet->FormWindow(control.ParentForm());
+    auto* form = control.ParentForm() ? static_cast<TFormPeer*>(control.ParentForm()->Peer()) : nullptr;
+    if (form && !form->Built()) form->Defer(*peer);
+    else peer->Realize(form ? form->Handle() : nullptr);
   }
-  peer->Create(parent);
   return peer;
 }
 
@@ -105,6 +108,7 @@ HWND TWin32WidgetSet::FormWindow(const TForm* form) const {
 void TWin32WidgetSet::ShowForm(TForm& form) {
   auto* peer = static_cast<TFormPeer*>(form.Peer());
   if (!peer) return;
+  peer->Build();
   ::ShowWindow(peer->Handle(), SW_SHOW);
   ::SetForegroundWindow(peer->Handle());
   if (!form.ActiveControl())
@@ -162,6 +166,10 @@ bool TWin32WidgetSet::ExecuteOpenDialog(TOpenDialog& dialog, TForm* owner) {
 bool TWin32WidgetSet::ShowHelp(TForm* owner, const AnsiString& helpFile, int context) {
   return win32::ShowHelp(FormWindow(owner), helpFile, static_cast<unsigned>(context));
 }
+
+int TWin32WidgetSet::ScreenWidth() const { return ScaleFromPPI(::GetSystemMetrics(SM_CXSCREEN), SystemDpi()); }
+int TWin32WidgetSet::ScreenHeight() const { return ScaleFromPPI(::GetSystemMetrics(SM_CYSCREEN), SystemDpi()); }
+int TWin32WidgetSet::PixelsPerInch() const { return SystemDpi(); }
 
 LRESULT CALLBACK TWin32WidgetSet::TimerProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   if (msg == WM_TIMER && theWidgetSet) {

@@ -34,8 +34,10 @@ public:
   bool ShowHelp(TForm* owner, const AnsiString& helpFile, int context) override;
   void UpdateTimer(TTimer& timer) override;
   void RemoveTimer(TTimer& timer) override;
-  int ScreenWidth() const override { return ::GetSystemMetrics(SM_CXSCREEN); }
-  int ScreenHeight() const override { return ::GetSystemMetrics(SM_CYSCREEN); }
+  int ScreenWidth() const override;
+  int ScreenHeight() const override;
+  // The primary monitor's DPI; a form takes its own monitor's (dpi.h).
+  int PixelsPerInch() const override;
   // A message sent from another process (a hand-over) is handled inside
   // GetMessage, which returns only for a posted one.
   void WakeMainLoop() override { ::PostMessageW(FTimerWindow, WM_NULL, 0, 0); }

@@ -73,7 +73,28 @@ void TMemoPeer::Apply(TChange what) {
 }
 
 void TLabelPeer::Create(HWND form) {
-  Make(L"STATIC", Utf8ToWide(FControl.Text()), SS_NOPREFIX | SS_LEFT, 0, form);
+  RECT place = FormRect();
+  if (static_cast<TLabel&>(FControl).AutoSize()) place = Measured(place, form);
+  Make(L"STATIC", Utf8ToWide(FControl.Text()), SS_NOPREFIX | SS_LEFT, 0, form, &place);
+}
+
+// An auto-sized label's window is as large as its text in its font, with
+// what a bold or slanted face's last glyph reaches beyond its advance.
+RECT TLabelPeer::Measured(const RECT& place, HWND window) const {
+  HDC dc = ::GetDC(window);
+  HGDIOBJ old = ::SelectObject(dc, Font());
+  const std::wstring text = Utf8ToWide(FControl.Text());
+  SIZE size{};
+  ::GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
+  TEXTMETRICW tm{};
+  ::GetTextMetricsW(dc, &tm);
+  LONG beyond = tm.tmOverhang;
+  ABC last{};
+  if (!text.empty() && ::GetCharABCWidthsW(dc, text.back(), text.back(), &last) && last.abcC < 0)
+    beyond = std::max<LONG>(beyond, -last.abcC);
+  ::SelectObject(dc, old);
+  ::ReleaseDC(window, dc);
+  return RECT{place.left, place.top, place.left + size.cx + beyond + 1, place.top + size.cy};
 }
 
 HBRUSH TLabelPeer::ControlColor(HDC dc) {
@@ -84,19 +105,16 @@ HBRUSH TLabelPeer::ControlColor(HDC dc) {
 }
 
 void TLabelPeer::Apply(TChange what) {
-  TWinPeer::Apply(what);
   if ((what == TChange::Text || what == TChange::Font || what == TChange::Bounds) &&
       static_cast<TLabel&>(FControl).AutoSize()) {
     // The label's native size follows its text, as an auto-sized label does.
-    HDC dc = ::GetDC(FHwnd);
-    HGDIOBJ old = ::SelectObject(dc, Backend()->Fonts.Get(std::as_const(FControl).Font()));
-    const std::wstring text = Utf8ToWide(FControl.Text());
-    SIZE size{};
-    ::GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
-    ::SelectObject(dc, old);
-    ::ReleaseDC(FHwnd, dc);
-    ::SetWindowPos(FHwnd, nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    if (what == TChange::Text) TWinPeer::Apply(what);
+    if (what == TChange::Font) ::SendMessageW(FHwnd, WM_SETFONT, reinterpret_cast<WPARAM>(Font()), TRUE);
+    const RECT r = Measured(FormRect(), FHwnd);
+    ::SetWindowPos(FHwnd, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    return;
   }
+  TWinPeer::Apply(what);
 }
 
 // A label inside another control shows that control's face behind its text
@@ -133,7 +151,7 @@ void TPanelPeer::Paint(HDC dc, const RECT& client) {
   edge(p.BevelInner());
   const std::wstring text = Utf8ToWide(p.Caption());
   if (!text.empty()) {
-    HGDIOBJ old = ::SelectObject(dc, Backend()->Fonts.Get(std::as_const(p).Font()));
+    HGDIOBJ old = ::SelectObject(dc, Font());
     ::SetBkMode(dc, TRANSPARENT);
     ::SetTextColor(dc, Resolve(std::as_const(p).Font().Color()));
     ::DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
@@ -150,14 +168,24 @@ void TImagePeer::Create(HWND form) {
   Make(WindowClassName(kImageClass).c_str(), L"", 0, 0, form);
 }
 
+// The picture at the form's DPI: its copy for that resolution where it has
+// one, brought to the size the picture takes there.
 void TImagePeer::Paint(HDC dc, const RECT& client) {
   auto& image = static_cast<TImage&>(FControl);
   HBRUSH face = ::GetSysColorBrush(COLOR_BTNFACE);
   ::FillRect(dc, &client, face);
-  if (!FDib && !image.Picture()->Empty()) FDib = std::make_unique<TDib>(*image.Picture());
-  if (FDib)
-    FDib->Draw(dc, 0, 0, 0, 0, std::min<int>(image.Picture()->Width(), client.right),
-               std::min<int>(image.Picture()->Height(), client.bottom), image.Picture()->Height());
+  const TBitmap& design = *image.Picture();
+  const int w = Px(design.Width()), h = Px(design.Height());
+  if (FDib && (FDibW != w || FDibH != h)) FDib.reset();
+  if (!FDib && !design.Empty()) {
+    const TBitmap& sharp = design.ForPPI(PPI());
+    FDib = std::make_unique<TDib>(sharp.Width() == w && sharp.Height() == h
+                                      ? sharp
+                                      : Resampled(sharp, TRect{0, 0, sharp.Width(), sharp.Height()}, w, h));
+    FDibW = w;
+    FDibH = h;
+  }
+  if (FDib) FDib->Draw(dc, 0, 0, 0, 0, std::min<int>(w, client.right), std::min<int>(h, client.bottom), h);
 }
 
 void TImagePeer::Apply(TChange what) {

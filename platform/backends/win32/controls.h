@@ -44,6 +44,7 @@ public:
 
 private:
   bool PaintParentBehind(HDC dc);
+  RECT Measured(const RECT& place, HWND window) const;
 };
 
 class TPanelPeer : public TDrawnPeer {
@@ -63,6 +64,7 @@ public:
 
 private:
   std::unique_ptr<TDib> FDib;
+  int FDibW = 0, FDibH = 0;
 };
 
 }  // namespace win32

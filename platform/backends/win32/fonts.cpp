@@ -99,12 +99,12 @@ TFontCache::~TFontCache() {
   for (auto& [key, font] : FFonts) ::DeleteObject(font);
 }
 
-HFONT TFontCache::Get(const TFont& f) {
-  auto key = std::make_tuple(f.Name().str(), f.Height(), f.Style(), f.Charset());
+HFONT TFontCache::Get(const TFont& f, int ppi) {
+  auto key = std::make_tuple(f.Name().str(), f.Height(), f.Style(), f.Charset(), ppi);
   auto it = FFonts.find(key);
   if (it != FFonts.end()) return it->second;
   const std::wstring face = FaceFor(f);
-  HFONT font = ::CreateFontW(f.Height(), 0, 0, 0, (f.Style() & fsBold) ? FW_BOLD : FW_NORMAL,
+  HFONT font = ::CreateFontW(ScaleToPPI(f.Height(), ppi), 0, 0, 0, (f.Style() & fsBold) ? FW_BOLD : FW_NORMAL,
                              (f.Style() & fsItalic) ? TRUE : FALSE, (f.Style() & fsUnderline) ? TRUE : FALSE,
                              (f.Style() & fsStrikeOut) ? TRUE : FALSE, static_cast<DWORD>(f.Charset()),
                              OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
@@ -113,6 +113,6 @@ HFONT TFontCache::Get(const TFont& f) {
   return font;
 }
 
-void* FontHandle(const TFont& font) { return Backend() ? Backend()->Fonts.Get(font) : nullptr; }
+void* FontHandle(const TFont& font, int ppi) { return Backend() ? Backend()->Fonts.Get(font, ppi) : nullptr; }
 
 }  // namespace win32

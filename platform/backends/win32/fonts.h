@@ -18,9 +18,9 @@ namespace win32 {
 // The face name to create Font with.
 std::wstring FaceFor(const TFont& font);
 
-// The backend's shared font handle (an HFONT) for Font; valid while the
-// widget set lives.
-void* FontHandle(const TFont& font);
+// The backend's shared font handle (an HFONT) for Font drawn at PPI dots
+// per inch; valid while the widget set lives.
+void* FontHandle(const TFont& font, int ppi = ScreenPixelsPerInch);
 
 // Fonts are shared by every control that uses the same attributes.
 class TFontCache {
@@ -29,10 +29,11 @@ public:
   ~TFontCache();
   TFontCache(const TFontCache&) = delete;
   TFontCache& operator=(const TFontCache&) = delete;
-  HFONT Get(const TFont& f);
+  // Font at PPI dots per inch: its Height in pixels of that screen.
+  HFONT Get(const TFont& f, int ppi = ScreenPixelsPerInch);
 
 private:
-  std::map<std::tuple<std::string, int, unsigned, int>, HFONT> FFonts;
+  std::map<std::tuple<std::string, int, unsigned, int, int>, HFONT> FFonts;
 };
 
 }  // namespace win32

@@ -1,9 +1,11 @@
 #include "backends/win32/formpeer.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "backends/win32/backend.h"
+#include "backends/win32/dpi.h"
 #include "backends/win32/radiogroup.h"
 #include "forms/userinput.h"
 #include "rtl/saturate.h"
@@ -15,11 +17,55 @@ namespace win32 {
 
 void TFormPeer::Create(HWND owner) {
   const auto [style, ex] = Styles();
+  // Made at the primary monitor's DPI; one on another monitor takes that
+  // monitor's before anything inside it is made.
+  Form().SetCurrentPPI(SystemDpi());
   RECT r = OuterRect(style, ex);
   FHwnd = ::CreateWindowExW(ex, WindowClassName(kFormClass).c_str(), Utf8ToWide(Form().Caption()).c_str(), style, r.left, r.top,
                             r.right - r.left, r.bottom - r.top, owner, nullptr, ::GetModuleHandleW(nullptr), nullptr);
   Backend()->Peers[FHwnd] = this;
+  if (const int dpi = WindowDpi(FHwnd); dpi != Form().CurrentPPI()) {
+    Form().SetCurrentPPI(dpi);
+    Apply(TChange::Bounds);
+  }
   ::DragAcceptFiles(FHwnd, Form().AllowDropFiles());
+}
+
+void TFormPeer::Build() {
+  if (FBuilt) return;
+  std::vector<TWinPeer*> pending;
+  pending.swap(FPending);
+  for (auto it = pending.rbegin(); it != pending.rend(); ++it) (*it)->Realize(FHwnd);
+  FBuilt = true;
+}
+
+void TFormPeer::Forget(TWinPeer& peer) { std::erase(FPending, &peer); }
+
+void TFormPeer::DpiChanged(int dpi, const RECT& suggested) {
+  Form().SetCurrentPPI(dpi);
+  ::SetWindowPos(FHwnd, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+                 suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+  std::vector<TControl*> controls;
+  const auto collect = [&](auto& self, const TWinControl& parent) -> void {
+    for (int i = 0; i < parent.ControlCount(); ++i) {
+      controls.push_back(parent.Controls(i));
+      if (auto* w = dynamic_cast<TWinControl*>(parent.Controls(i))) self(self, *w);
+    }
+  };
+  collect(collect, Form());
+  for (TControl* c : controls) {
+    c->Changed(TChange::Font);
+    c->Changed(TChange::Bounds);
+    c->Changed(TChange::Panels);
+  }
+  ::InvalidateRect(FHwnd, nullptr, TRUE);
+}
+
+POINT TFormPeer::MinTrackSize() const {
+  const auto [style, ex] = Styles();
+  RECT r{0, 0, ScaleToPPI(Form().MinClientWidth(), PPI()), ScaleToPPI(Form().MinClientHeight(), PPI())};
+  AdjustWindowRectForDpi(r, style, ex, PPI());
+  return POINT{r.right - r.left, r.bottom - r.top};
 }
 
 void TFormPeer::BringToFront() {
@@ -34,11 +80,15 @@ void TFormPeer::NativeBoundsChanged() {
   ::GetWindowRect(FHwnd, &wr);
   ::GetClientRect(FHwnd, &cr);
   const auto f = FrameExtents(Form().BorderStyle());
+  const int ppi = PPI();
   // The layer drops what comes back while the peer moves the window itself.
-  userinput::MoveForm(Form(), wr.left, wr.top, AddSat(cr.right, f.Left + f.Right), AddSat(cr.bottom, f.Top + f.Bottom));
+  userinput::MoveForm(Form(), ScaleFromPPI(wr.left, ppi), ScaleFromPPI(wr.top, ppi),
+                      AddSat(ScaleFromPPI(cr.right, ppi), f.Left + f.Right),
+                      AddSat(ScaleFromPPI(cr.bottom, ppi), f.Top + f.Bottom));
 }
 
 void TFormPeer::Apply(TChange what) {
+  if (!FHwnd) return;
   switch (what) {
     case TChange::Bounds: {
       const auto [style, ex] = Styles();
@@ -70,12 +120,14 @@ std::pair<DWORD, DWORD> TFormPeer::Styles() const {
   }
 }
 
-// The outer rectangle that gives the layout's client area.
+// The outer rectangle that gives the layout's client area, in pixels of the
+// form's DPI.
 RECT TFormPeer::OuterRect(DWORD style, DWORD ex) const {
-  RECT r{0, 0, Form().ClientWidth(), Form().ClientHeight()};
-  ::AdjustWindowRectEx(&r, style, FALSE, ex);
-  return RECT{Form().Left(), Form().Top(), AddSat(Form().Left(), SubSat(r.right, r.left)),
-              AddSat(Form().Top(), SubSat(r.bottom, r.top))};
+  const int ppi = PPI();
+  RECT r{0, 0, ScaleToPPI(Form().ClientWidth(), ppi), ScaleToPPI(Form().ClientHeight(), ppi)};
+  AdjustWindowRectForDpi(r, style, ex, ppi);
+  const int left = ScaleToPPI(Form().Left(), ppi), top = ScaleToPPI(Form().Top(), ppi);
+  return RECT{left, top, AddSat(left, SubSat(r.right, r.left)), AddSat(top, SubSat(r.bottom, r.top))};
 }
 
 LRESULT CALLBACK TFormPeer::Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
@@ -119,11 +171,26 @@ LRESULT CALLBACK TFormPeer::Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       if (TWinPeer* child = Backend()->PeerOf(reinterpret_cast<HWND>(lp)))
         return reinterpret_cast<LRESULT>(child->ControlColor(reinterpret_cast<HDC>(wp)));
       break;
+    case WM_DPICHANGED:
+      peer->DpiChanged(HIWORD(wp), *reinterpret_cast<const RECT*>(lp));
+      return 0;
+    case WM_GETMINMAXINFO:
+      if (peer->Form().MinClientWidth() > 0 || peer->Form().MinClientHeight() > 0) {
+        auto* info = reinterpret_cast<MINMAXINFO*>(lp);
+        const POINT least = peer->MinTrackSize();
+        info->ptMinTrackSize.x = std::max<LONG>(info->ptMinTrackSize.x, least.x);
+        info->ptMinTrackSize.y = std::max<LONG>(info->ptMinTrackSize.y, least.y);
+        return 0;
+      }
+      break;
     case WM_MOVE:
     case WM_SIZE:
       peer->NativeBoundsChanged();
       for (int i = 0; i < peer->Form().ControlCount(); ++i)
         if (dynamic_cast<TStatusBar*>(peer->Form().Controls(i))) peer->Form().Controls(i)->Changed(TChange::Bounds);
+      break;
+    case WM_KEYDOWN:
+      if (ShortCutKey(peer->Form(), wp)) return 0;
       break;
     case WM_SETFOCUS:
       if (TWinControl* active = peer->Form().ActiveControl())

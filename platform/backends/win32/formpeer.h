@@ -4,6 +4,7 @@
 // notifications to their peers.
 
 #include <utility>
+#include <vector>
 
 #include "backends/win32/peer.h"
 
@@ -22,9 +23,24 @@ public:
   void SetFocus() override {}
   void BringToFront() override;
 
+  // The peers of the form's controls, made while the form's peers are being
+  // made (CreatePeers), in the order they were made: parents first, then
+  // children, in the layout's order. Their windows wait for Build.
+  void Defer(TWinPeer& peer) { FPending.push_back(&peer); }
+  // Makes the waiting windows, each once at its final place, from the last
+  // to the first, so that each comes out below the ones before it in the
+  // layout. Then the form's window may be shown.
+  void Build();
+  bool Built() const noexcept { return FBuilt; }
+  // A peer that goes away before its window was made.
+  void Forget(TWinPeer& peer);
+
   // Native moves and sizes come back into the neutral bounds, keeping the
   // client area as the layouts count it.
   void NativeBoundsChanged();
+  // The window went to a monitor of another DPI (WM_DPICHANGED): Suggested
+  // is its new outer rectangle; every control is placed and drawn anew.
+  void DpiChanged(int dpi, const RECT& suggested);
 
   static LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
 
@@ -34,6 +50,11 @@ protected:
 private:
   std::pair<DWORD, DWORD> Styles() const;
   RECT OuterRect(DWORD style, DWORD ex) const;
+  // The outer size of a client area of the form's least size.
+  POINT MinTrackSize() const;
+
+  std::vector<TWinPeer*> FPending;
+  bool FBuilt = false;
 };
 
 }  // namespace win32

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "backends/win32/dpi.h"
 #include "backends/win32/fonts.h"
 #include "classes/fileutil.h"
 #include "forms/helppage.h"
@@ -22,22 +23,31 @@ using helppage::TFace;
 const wchar_t* const kFrameClass = L"Help";
 const wchar_t* const kPageClass = L"HelpPage";
 
-HFONT FontOf(TFace face) { return static_cast<HFONT>(FontHandle(helppage::FontFor(face))); }
+HFONT FontOf(TFace face, int dpi) { return static_cast<HFONT>(FontHandle(helppage::FontFor(face), dpi)); }
+
+// The font of the 閉じる button.
+TFont ButtonFont() {
+  TFont font;
+  font.SetName("ＭＳ Ｐゴシック");
+  font.SetCharset(SHIFTJIS_CHARSET);
+  font.SetHeight(-12);
+  return font;
+}
 
 COLORREF Colour(TColor c) { return static_cast<COLORREF>(c & 0xFFFFFF); }
 
 class TGdiMeasure : public helppage::TMeasure {
 public:
-  explicit TGdiMeasure(HDC dc) : FDc(dc) {}
+  TGdiMeasure(HDC dc, int dpi) : FDc(dc), FDpi(dpi) {}
   int Width(std::string_view text, TFace face) override {
-    ::SelectObject(FDc, FontOf(face));
+    ::SelectObject(FDc, FontOf(face, FDpi));
     const std::wstring w = Utf8ToWide(AnsiString(std::string(text)));
     SIZE size{};
     ::GetTextExtentPoint32W(FDc, w.c_str(), static_cast<int>(w.size()), &size);
     return size.cx;
   }
   int LineHeight(TFace face) override {
-    ::SelectObject(FDc, FontOf(face));
+    ::SelectObject(FDc, FontOf(face, FDpi));
     TEXTMETRICW tm{};
     ::GetTextMetricsW(FDc, &tm);
     return tm.tmHeight + tm.tmHeight / 3;
@@ -45,11 +55,13 @@ public:
 
 private:
   HDC FDc;
+  int FDpi;
 };
 
 // The open viewer.
 struct THelp {
   HWND frame = nullptr, page = nullptr, button = nullptr;
+  int dpi = ScreenPixelsPerInch;  // the viewer's sizes are the layouts' units at 96
   helppage::TDocument doc;
   helppage::TLayout layout;
   int top = 0;
@@ -64,7 +76,7 @@ struct THelp {
     ::GetClientRect(page, &r);
     HDC dc = ::GetDC(page);
     const HGDIOBJ old = ::SelectObject(dc, ::GetStockObject(DEFAULT_GUI_FONT));
-    TGdiMeasure measure(dc);
+    TGdiMeasure measure(dc, dpi);
     layout = helppage::Lay(doc, r.right, measure);
     ::SelectObject(dc, old);
     ::ReleaseDC(page, dc);
@@ -116,11 +128,11 @@ struct THelp {
     for (const TRect& r : layout.rules) fill(r, helppage::kRuleColor);
     ::SetBkMode(dc, TRANSPARENT);
     ::SetTextColor(dc, Colour(helppage::kTextColor));
-    const HGDIOBJ oldFont = ::SelectObject(dc, FontOf(TFace::Text));
+    const HGDIOBJ oldFont = ::SelectObject(dc, FontOf(TFace::Text, dpi));
     for (const helppage::TPlacedText& t : layout.texts) {
       const int y = t.y - top;
       if (y > client.bottom || y + t.lineHeight < 0) continue;
-      ::SelectObject(dc, FontOf(t.face));
+      ::SelectObject(dc, FontOf(t.face, dpi));
       TEXTMETRICW tm{};
       ::GetTextMetricsW(dc, &tm);
       const std::wstring w = Utf8ToWide(AnsiString(t.text));
@@ -194,17 +206,25 @@ LRESULT CALLBACK FrameProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   switch (msg) {
     case WM_SIZE: {
       const int w = LOWORD(lp), h = HIWORD(lp);
-      const int pageH = std::max(0, h - helppage::kButtonBarHeight);
+      const auto px = [](int v) { return ScaleToPPI(v, theHelp->dpi); };
+      const int barH = px(helppage::kButtonBarHeight), buttonW = px(helppage::kButtonWidth);
+      const int buttonH = px(helppage::kButtonHeight);
+      const int pageH = std::max(0, h - barH);
       ::MoveWindow(theHelp->page, 0, 0, w, pageH, TRUE);
-      ::MoveWindow(theHelp->button, w - helppage::kButtonWidth - 8,
-                   pageH + (helppage::kButtonBarHeight - helppage::kButtonHeight) / 2, helppage::kButtonWidth,
-                   helppage::kButtonHeight, TRUE);
+      ::MoveWindow(theHelp->button, w - buttonW - px(8), pageH + (barH - buttonH) / 2, buttonW, buttonH, TRUE);
       return 0;
     }
     case WM_COMMAND:
       if (reinterpret_cast<HWND>(lp) == theHelp->button && HIWORD(wp) == BN_CLICKED) ::DestroyWindow(hwnd);
       return 0;
     case WM_SETFOCUS: ::SetFocus(theHelp->page); return 0;
+    case WM_DPICHANGED: {
+      theHelp->dpi = HIWORD(wp);
+      ::SendMessageW(theHelp->button, WM_SETFONT, reinterpret_cast<WPARAM>(FontHandle(ButtonFont(), theHelp->dpi)), TRUE);
+      const auto* r = reinterpret_cast<const RECT*>(lp);
+      ::SetWindowPos(hwnd, nullptr, r->left, r->top, r->right - r->left, r->bottom - r->top, SWP_NOZORDER | SWP_NOACTIVATE);
+      return 0;
+    }
     case WM_MOUSEWHEEL: theHelp->Wheel(wp); return 0;
     case WM_KEYDOWN:
       if (theHelp->Key(wp)) return 0;
@@ -274,8 +294,9 @@ bool ShowHelpWindow(void* owner, const AnsiString& file, unsigned context) {
 
   RegisterClasses();
   const DWORD style = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
-  RECT outer{0, 0, helppage::kWindowWidth, helppage::kWindowHeight};
-  ::AdjustWindowRectEx(&outer, style, FALSE, 0);
+  const int dpi = owner ? WindowDpi(static_cast<HWND>(owner)) : SystemDpi();
+  RECT outer{0, 0, ScaleToPPI(helppage::kWindowWidth, dpi), ScaleToPPI(helppage::kWindowHeight, dpi)};
+  AdjustWindowRectForDpi(outer, style, 0, dpi);
   RECT work{0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)};
   ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
   RECT over{};
@@ -284,6 +305,7 @@ bool ShowHelpWindow(void* owner, const AnsiString& file, unsigned context) {
                                          outer.bottom - outer.top, TRect{work.left, work.top, work.right, work.bottom});
 
   auto help = std::make_unique<THelp>();
+  help->dpi = dpi;
   help->doc = std::move(doc);
   theHelp = help.get();
   HINSTANCE inst = ::GetModuleHandleW(nullptr);
@@ -298,11 +320,7 @@ bool ShowHelpWindow(void* owner, const AnsiString& file, unsigned context) {
   help->button = ::CreateWindowExW(0, L"BUTTON", Utf8ToWide(helppage::kCloseCaption).c_str(),
                                    WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0, 0, 1, 1, help->frame, nullptr,
                                    inst, nullptr);
-  TFont buttonFont;
-  buttonFont.SetName("ＭＳ Ｐゴシック");
-  buttonFont.SetCharset(SHIFTJIS_CHARSET);
-  buttonFont.SetHeight(-12);
-  ::SendMessageW(help->button, WM_SETFONT, reinterpret_cast<WPARAM>(FontHandle(buttonFont)), FALSE);
+  ::SendMessageW(help->button, WM_SETFONT, reinterpret_cast<WPARAM>(FontHandle(ButtonFont(), dpi)), FALSE);
   ::SetWindowSubclass(help->button, &ButtonProc, 1, 0);
   // The frame frees the viewer when it is destroyed.
   help.release();

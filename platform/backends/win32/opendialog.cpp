@@ -39,7 +39,15 @@ bool RunOpenDialog(TOpenDialog& dialog, HWND owner) {
   // A typed name that does not exist is not refused here: the editor's load
   // says why, as on every backend.
   ofn.Flags = OFN_EXPLORER | OFN_HIDEREADONLY | OFN_NOCHANGEDIR;
-  if (!::GetOpenFileNameW(&ofn)) return false;
+  // The dialog's library is loaded when the dialog is first asked for, not
+  // at every start of the program, before its window.
+  static const auto open = [] {
+    HMODULE dialogs = ::LoadLibraryW(L"comdlg32.dll");
+    return dialogs ? reinterpret_cast<BOOL(WINAPI*)(OPENFILENAMEW*)>(
+                         reinterpret_cast<void*>(::GetProcAddress(dialogs, "GetOpenFileNameW")))
+                   : nullptr;
+  }();
+  if (!open || !open(&ofn)) return false;
   file.resize(std::wcslen(file.c_str()));
   dialog.SetFileName(WideToUtf8(file));
   return true;

@@ -57,21 +57,36 @@ void TPaintBoxPeer::Apply(TChange what) {
   if (what == TChange::Bounds) ResizeBuffer();
 }
 
-void TPaintBoxPeer::CopyRect(const TRect& dest, const TBitmap& source, const TRect& src) {
+// The canvas's coordinates are the layouts' units; the buffer is in the
+// pixels of the form's DPI. A picture is drawn from its copy for that
+// resolution where it has one, brought to the size it takes there; the copy
+// is kept while the timer draws the same part of it again and again.
+void TPaintBoxPeer::CopyRect(const TRect& designDest, const TBitmap& source, const TRect& src) {
   if (!FMemDC || source.Empty()) return;
-  if (FSourceDib.first != &source || FSourceStamp != source.ChangeStamp()) {
-    FSourceDib = {&source, std::make_unique<TDib>(source)};
+  const TRect dest = ScaleRectToPPI(designDest, PPI());
+  const TRect part = ScaleRectToPPI(src, PPI());
+  if (FSourceDib.first != &source || FSourceStamp != source.ChangeStamp() || FSourcePart != part) {
+    const TBitmap& sharp = source.ForPPI(PPI());
+    const auto along = [](int v, int sharpSize, int size) {
+      return static_cast<int>(static_cast<long long>(v) * sharpSize / std::max(1, size));
+    };
+    const TRect sharpPart{along(src.Left, sharp.Width(), source.Width()), along(src.Top, sharp.Height(), source.Height()),
+                          along(src.Right, sharp.Width(), source.Width()),
+                          along(src.Bottom, sharp.Height(), source.Height())};
+    FSourceDib = {&source, std::make_unique<TDib>(Resampled(sharp, sharpPart, part.Width(), part.Height()))};
     FSourceStamp = source.ChangeStamp();
+    FSourcePart = part;
   }
-  const int w = std::min(dest.Width(), src.Width()), h = std::min(dest.Height(), src.Height());
-  FSourceDib.second->Draw(FMemDC, dest.Left, dest.Top, src.Left, src.Top, w, h, source.Height());
+  const int w = std::min(dest.Width(), part.Width()), h = std::min(dest.Height(), part.Height());
+  FSourceDib.second->Draw(FMemDC, dest.Left, dest.Top, 0, 0, w, h, part.Height());
   ::InvalidateRect(FHwnd, nullptr, FALSE);
 }
 
-void TPaintBoxPeer::TextOut(int x, int y, const AnsiString& text, const TFont& font, const TBrush& brush,
+void TPaintBoxPeer::TextOut(int designX, int designY, const AnsiString& text, const TFont& font, const TBrush& brush,
                             int bkMode) {
   if (!FMemDC) return;
-  HGDIOBJ old = ::SelectObject(FMemDC, Backend()->Fonts.Get(font));
+  const int x = Px(designX), y = Px(designY);
+  HGDIOBJ old = ::SelectObject(FMemDC, Backend()->Fonts.Get(font, PPI()));
   ::SetTextColor(FMemDC, Resolve(font.Color()));
   // A clear brush never fills behind the text; else the mode decides.
   ::SetBkMode(FMemDC, (brush.Style() == TBrushStyle::bsClear || bkMode == kTransparentText) ? TRANSPARENT : OPAQUE);
@@ -82,8 +97,9 @@ void TPaintBoxPeer::TextOut(int x, int y, const AnsiString& text, const TFont& f
   ::InvalidateRect(FHwnd, nullptr, FALSE);
 }
 
-void TPaintBoxPeer::FillRect(const TRect& rect, const TBrush& brush) {
+void TPaintBoxPeer::FillRect(const TRect& designRect, const TBrush& brush) {
   if (!FMemDC || brush.Style() == TBrushStyle::bsClear) return;
+  const TRect rect = ScaleRectToPPI(designRect, PPI());
   RECT r{rect.Left, rect.Top, rect.Right, rect.Bottom};
   HBRUSH b = ::CreateSolidBrush(Resolve(brush.Color()));
   ::FillRect(FMemDC, &r, b);
@@ -99,10 +115,11 @@ void TPaintBoxPeer::ResizeBuffer() {
   } else {
     FMemDC = ::CreateCompatibleDC(screen);
   }
-  FBitmap = ::CreateCompatibleBitmap(screen, std::max(1, FControl.Width()), std::max(1, FControl.Height()));
+  const int w = Px(FControl.Width()), h = Px(FControl.Height());
+  FBitmap = ::CreateCompatibleBitmap(screen, std::max(1, w), std::max(1, h));
   FOldBitmap = ::SelectObject(FMemDC, FBitmap);
   ::ReleaseDC(FHwnd, screen);
-  RECT r{0, 0, FControl.Width(), FControl.Height()};
+  RECT r{0, 0, w, h};
   ::FillRect(FMemDC, &r, ::GetSysColorBrush(COLOR_BTNFACE));
 }
 

@@ -31,6 +31,7 @@ private:
   HGDIOBJ FOldBitmap = nullptr;
   std::pair<const TBitmap*, std::unique_ptr<TDib>> FSourceDib;
   uint64_t FSourceStamp = 0;
+  TRect FSourcePart{};
 };
 
 }  // namespace win32

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "backends/win32/backend.h"
+#include "backends/win32/formpeer.h"
 #include "forms/userinput.h"
 #include "rtl/saturate.h"
 #include "rtl/unicode.h"
@@ -23,6 +24,8 @@ COLORREF Resolve(TColor c) {
 }
 
 TWinPeer::~TWinPeer() {
+  if (!FHwnd && FControl.ParentForm() && FControl.ParentForm() != &FControl)
+    if (auto* form = dynamic_cast<TFormPeer*>(FControl.ParentForm()->Peer())) form->Forget(*this);
   for (HWND h : FExtra) {
     if (Backend()) Backend()->Peers.erase(h);
     if (::IsWindow(h)) ::DestroyWindow(h);
@@ -39,7 +42,24 @@ RECT TWinPeer::FormRect() const {
     x = AddSat(x, p->Left());
     y = AddSat(y, p->Top());
   }
-  return RECT{x, y, AddSat(x, FControl.Width()), AddSat(y, FControl.Height())};
+  const TRect r = ScaleRectToPPI(TRect{x, y, AddSat(x, FControl.Width()), AddSat(y, FControl.Height())}, PPI());
+  return RECT{r.Left, r.Top, r.Right, r.Bottom};
+}
+
+int TWinPeer::PPI() const {
+  const TForm* form = FControl.ParentForm();
+  return form ? form->CurrentPPI() : ScreenPixelsPerInch;
+}
+
+HFONT TWinPeer::Font() const { return Backend()->Fonts.Get(std::as_const(FControl).Font(), PPI()); }
+
+void TWinPeer::Realize(HWND formWindow) {
+  Create(formWindow);
+  if (!FHwnd) return;
+  // The radio group makes its items with its window.
+  for (TChange what : {TChange::Color, TChange::Tabs, TChange::TabIndex, TChange::Panels, TChange::Lines,
+                       TChange::Picture, TChange::Appearance})
+    Apply(what);
 }
 
 namespace {
@@ -62,6 +82,23 @@ TButton* FormButton(const TControl& control, bool enter) {
 }
 
 }  // namespace
+
+bool ShortCutKey(TForm& form, WPARAM key) {
+  TShortCut code = 0;
+  if ((key >= 'A' && key <= 'Z') || (key >= '0' && key <= '9')) code = static_cast<TShortCut>(key);
+  else if (key >= VK_F1 && key <= VK_F12) code = static_cast<TShortCut>(KeyF1 + (key - VK_F1));
+  if (!code) return false;
+  if (::GetKeyState(VK_CONTROL) & 0x8000) code |= scCtrl;
+  if (::GetKeyState(VK_SHIFT) & 0x8000) code |= scShift;
+  if (::GetKeyState(VK_MENU) & 0x8000) code |= scAlt;
+  if (!form.ShortCutButton(code)) return false;
+  // The character TranslateMessage has already made of the key (a letter,
+  // with Ctrl a control character) goes nowhere.
+  MSG character;
+  ::PeekMessageW(&character, nullptr, WM_CHAR, WM_CHAR, PM_REMOVE);
+  userinput::ShortCut(form, code);
+  return true;
+}
 
 LRESULT CALLBACK ChildProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR ref) {
   auto* peer = reinterpret_cast<TWinPeer*>(ref);
@@ -93,6 +130,7 @@ LRESULT CALLBACK ChildProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, 
       return r;
     }
     case WM_KEYDOWN:
+      if (TForm* form = peer->Control().ParentForm(); form && ShortCutKey(*form, wp)) return 0;
       if (wp == VK_TAB) {
         if (TForm* form = peer->Control().ParentForm()) {
           const bool forward = (::GetKeyState(VK_SHIFT) & 0x8000) == 0;
@@ -134,15 +172,22 @@ void TWinPeer::Register(HWND hwnd) {
   ::SetWindowSubclass(hwnd, ChildProc, 1, reinterpret_cast<DWORD_PTR>(this));
 }
 
-HWND TWinPeer::Make(const wchar_t* cls, const std::wstring& text, DWORD style, DWORD exStyle, HWND formWindow) {
-  const RECT r = FormRect();
+HWND TWinPeer::Make(const wchar_t* cls, const std::wstring& text, DWORD style, DWORD exStyle, HWND formWindow,
+                    const RECT* place) {
+  const RECT r = place ? *place : FormRect();
+  if (FControl.Showing()) style |= WS_VISIBLE;
+  if (!FControl.EffectivelyEnabled()) style |= WS_DISABLED;
   FHwnd = ::CreateWindowExW(exStyle, cls, text.c_str(), WS_CHILD | WS_CLIPSIBLINGS | style, r.left, r.top,
                             r.right - r.left, r.bottom - r.top, formWindow, nullptr, ::GetModuleHandleW(nullptr),
                             nullptr);
-  // A new child window goes below its siblings; the layout's order is the
-  // other way round (a later control lies over an earlier one, as the tab
-  // control over the panel and the edit boxes over the tab control).
-  ::SetWindowPos(FHwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  // A new child window goes below its siblings, while the layout has a
+  // later control lie over an earlier one (the tab control over the panel,
+  // the edit boxes over the tab control): the form makes its controls'
+  // windows from the last to the first (TFormPeer::Build), so each comes
+  // out in its place. One made later, on a form already built, is raised.
+  if (FControl.ParentForm() && static_cast<TFormPeer*>(FControl.ParentForm()->Peer())->Built())
+    ::SetWindowPos(FHwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  ::SendMessageW(FHwnd, WM_SETFONT, reinterpret_cast<WPARAM>(Font()), FALSE);
   Register(FHwnd);
   return FHwnd;
 }
@@ -177,7 +222,7 @@ void TWinPeer::Apply(TChange what) {
         ::SetWindowTextW(FHwnd, Utf8ToWide(FControl.Text()).c_str());
       break;
     case TChange::Font: {
-      HFONT f = Backend()->Fonts.Get(std::as_const(FControl).Font());
+      HFONT f = Font();
       ::SendMessageW(FHwnd, WM_SETFONT, reinterpret_cast<WPARAM>(f), TRUE);
       for (HWND h : FExtra) ::SendMessageW(h, WM_SETFONT, reinterpret_cast<WPARAM>(f), TRUE);
       break;

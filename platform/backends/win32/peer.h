@@ -19,12 +19,16 @@ public:
   TControl& Control() const noexcept { return FControl; }
   HWND Handle() const noexcept { return FHwnd; }
 
-  // Creates the native window inside the form's window; the form layer
-  // then tells it every stored value.
+  // Creates the native window inside the form's window, at its place, with
+  // its text, visibility, state and font; Realize then gives it every other
+  // stored value. A window is made once, complete: the form layer's replay
+  // to a new peer has nothing left to tell it.
   virtual void Create(HWND formWindow) = 0;
+  void Realize(HWND formWindow);
   void Changed(TChange what) override {
     if (FHwnd) Apply(what);
   }
+  void Replay(TChange) override {}
   void SetFocus() override {
     if (FHwnd && ::GetFocus() != FocusWindow()) ::SetFocus(FocusWindow());
   }
@@ -45,14 +49,23 @@ public:
   // Fills the background where the native control leaves it unpainted.
   virtual bool EraseBackground(HWND, HDC) { return false; }
 
-  // Position relative to the form's client area.
+  // Position relative to the form's client area, in the pixels of the
+  // form's DPI.
   RECT FormRect() const;
+  // The form's DPI, and a length of the layouts' units at it.
+  int PPI() const;
+  int Px(int design) const { return ScaleToPPI(design, PPI()); }
+  // The control's font at the form's DPI.
+  HFONT Font() const;
 
 protected:
   virtual HWND FocusWindow() const { return FHwnd; }
   virtual void Apply(TChange what);
   void Register(HWND hwnd);
-  HWND Make(const wchar_t* cls, const std::wstring& text, DWORD style, DWORD exStyle, HWND formWindow);
+  // Makes the control's window (at Place instead of its own where given),
+  // shown and enabled as the control is, in its font.
+  HWND Make(const wchar_t* cls, const std::wstring& text, DWORD style, DWORD exStyle, HWND formWindow,
+            const RECT* place = nullptr);
 
   TControl& FControl;
   HWND FHwnd = nullptr;
@@ -63,6 +76,10 @@ protected:
 // and the Tab key go through the neutral layer; its reference data is the
 // window's peer.
 LRESULT CALLBACK ChildProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR ref);
+
+// A key pressed in the form (WM_KEYDOWN), as its short cut
+// (userinput::ShortCut); true when a button took it.
+bool ShortCutKey(TForm& form, WPARAM key);
 
 // The text of a window.
 std::wstring WindowText(HWND hwnd);

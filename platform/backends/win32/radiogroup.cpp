@@ -9,9 +9,32 @@
 
 namespace win32 {
 
+// The items first: a window made later lies below the earlier ones, and the
+// group box, which fills its face, must lie below its items.
 void TRadioGroupPeer::Create(HWND form) {
   FForm = form;
+  MakeItems();
   Make(L"BUTTON", Utf8ToWide(FControl.Text()), BS_GROUPBOX, 0, form);
+}
+
+void TRadioGroupPeer::MakeItems() {
+  auto& g = static_cast<TRadioGroup&>(FControl);
+  const std::vector<RECT> places = ItemRects();
+  DWORD state = 0;
+  if (g.Showing()) state |= WS_VISIBLE;
+  if (!g.EffectivelyEnabled()) state |= WS_DISABLED;
+  for (int i = 0; i < g.Items()->Count(); ++i) {
+    const RECT& r = places[static_cast<std::size_t>(i)];
+    HWND h = ::CreateWindowExW(0, L"BUTTON", Utf8ToWide(g.Items()->Strings(i)).c_str(),
+                               WS_CHILD | WS_CLIPSIBLINGS | BS_RADIOBUTTON | state | (i == 0 ? WS_TABSTOP : 0), r.left,
+                               r.top, r.right - r.left, r.bottom - r.top, FForm, nullptr, ::GetModuleHandleW(nullptr),
+                               nullptr);
+    ::SendMessageW(h, WM_SETFONT, reinterpret_cast<WPARAM>(Font()), FALSE);
+    if (i == g.ItemIndex()) ::SendMessageW(h, BM_SETCHECK, BST_CHECKED, 0);
+    Backend()->Peers[h] = this;
+    ::SetWindowSubclass(h, ChildProc, 1, reinterpret_cast<DWORD_PTR>(this));
+    FExtra.push_back(h);
+  }
 }
 
 // The focus stays on the item that has it (the one just clicked).
@@ -71,19 +94,8 @@ void TRadioGroupPeer::Apply(TChange what) {
       ::DestroyWindow(h);
     }
     FExtra.clear();
-    for (int i = 0; i < g.Items()->Count(); ++i) {
-      HWND h = ::CreateWindowExW(0, L"BUTTON", Utf8ToWide(g.Items()->Strings(i)).c_str(),
-                                 WS_CHILD | WS_CLIPSIBLINGS | BS_RADIOBUTTON | (i == 0 ? WS_TABSTOP : 0), 0, 0, 1, 1,
-                                 FForm, nullptr, ::GetModuleHandleW(nullptr), nullptr);
-      Backend()->Peers[h] = this;
-      ::SetWindowSubclass(h, ChildProc, 1, reinterpret_cast<DWORD_PTR>(this));
-      FExtra.push_back(h);
-    }
-    Arrange();
-    Changed(TChange::Font);
-    Changed(TChange::Visible);
-    Changed(TChange::Enabled);
-    Changed(TChange::ItemIndex);
+    MakeItems();
+    Arrange();  // over the group box
     return;
   }
   if (what == TChange::ItemIndex) {
@@ -104,10 +116,13 @@ HWND TRadioGroupPeer::FocusWindow() const {
   return FExtra[static_cast<std::size_t>(g.ItemIndex() >= 0 ? g.ItemIndex() : 0)];
 }
 
-void TRadioGroupPeer::Arrange() {
+// The items' places, in the layouts' units as the classic group lays them
+// out, then in the pixels of the form's DPI.
+std::vector<RECT> TRadioGroupPeer::ItemRects() const {
   auto& g = static_cast<TRadioGroup&>(FControl);
-  const int count = static_cast<int>(FExtra.size());
-  if (count == 0) return;
+  std::vector<RECT> places;
+  const int count = g.Items()->Count();
+  if (count == 0) return places;
   const int columns = std::max(1, g.Columns());
   const int perColumn = (count + columns - 1) / columns;
   const int textHeight = std::as_const(g).Font().PixelHeight();
@@ -115,10 +130,24 @@ void TRadioGroupPeer::Arrange() {
   const int inner = g.Height() - textHeight - 5;
   const int buttonHeight = inner / perColumn;
   const int topMargin = textHeight + 1 + (inner % perColumn) / 2;
-  const RECT r = FormRect();
-  for (int i = 0; i < count; ++i)
-    ::SetWindowPos(FExtra[static_cast<std::size_t>(i)], HWND_TOP, r.left + (i / perColumn) * buttonWidth + 8,
-                   r.top + (i % perColumn) * buttonHeight + topMargin, buttonWidth, buttonHeight, SWP_NOACTIVATE);
+  int left = g.Left(), top = g.Top();
+  for (const TControl* p = g.Parent(); p && p->Parent(); p = p->Parent()) {
+    left += p->Left();
+    top += p->Top();
+  }
+  for (int i = 0; i < count; ++i) {
+    const int x = left + (i / perColumn) * buttonWidth + 8, y = top + (i % perColumn) * buttonHeight + topMargin;
+    const TRect r = ScaleRectToPPI(TRect{x, y, x + buttonWidth, y + buttonHeight}, PPI());
+    places.push_back(RECT{r.Left, r.Top, r.Right, r.Bottom});
+  }
+  return places;
+}
+
+void TRadioGroupPeer::Arrange() {
+  const std::vector<RECT> places = ItemRects();
+  for (std::size_t i = 0; i < FExtra.size() && i < places.size(); ++i)
+    ::SetWindowPos(FExtra[i], HWND_TOP, places[i].left, places[i].top, places[i].right - places[i].left,
+                   places[i].bottom - places[i].top, SWP_NOACTIVATE);
 }
 
 }  // namespace win32

@@ -2,6 +2,8 @@
 // A group box with one radio button per item, laid out in columns as the
 // classic radio group does.
 
+#include <vector>
+
 #include "backends/win32/peer.h"
 
 namespace win32 {
@@ -26,6 +28,8 @@ private:
   void Choose(int item);
   void Check(int item);
   void Arrange();
+  void MakeItems();
+  std::vector<RECT> ItemRects() const;
   HWND FForm = nullptr;
 };
 

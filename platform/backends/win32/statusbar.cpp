@@ -18,7 +18,7 @@ void TStatusBarPeer::Apply(TChange what) {
     int right = 0;
     for (int i = 0; i < bar.Panels()->Count(); ++i) {
       right += bar.Panels()->Items(i)->Width();
-      edges.push_back(right);
+      edges.push_back(Px(right));
     }
     if (edges.empty()) edges.push_back(-1);
     ::SendMessageW(FHwnd, SB_SETPARTS, edges.size(), reinterpret_cast<LPARAM>(edges.data()));
