@@ -128,7 +128,16 @@ protected:
   std::string StatusText() {
     const auto& panels = Screen(form->StatusBar1).Panels;
     return panels.empty() ? std::string() : panels[0];
+  }  // The status text without the note a write puts before the file's name
+  // ("HH:MM:SS に書き込みました（バックアップ: NAME） ").
+  static std::string WithoutWriteNote(std::string status) {
+    const std::string mark = "に書き込みました（バックアップ: ";
+    const std::size_t at = status.find(mark);
+    if (at == std::string::npos || at < 9) return status;
+    const std::size_t end = status.find("） ", at);
+    return end == std::string::npos ? status : status.erase(at - 9, end + std::string("） ").size() - (at - 9));
   }
+
   // The save's copies in the backup history, newest first.
   std::vector<Bytes> History() {
     std::vector<Bytes> copies;
@@ -768,7 +777,7 @@ TEST_F(EditorWindow, TheStatusBarTellsAShortFileFromASaveFile) {
   Write();
   const int32_t grown = At(1, 6, 12);
   EXPECT_EQ(testsupport::ReadFile(save).size(), static_cast<std::size_t>(grown));
-  EXPECT_EQ(StatusText(), "短いファイル（" + std::to_string(grown) + " バイト）　" + save);
+  EXPECT_EQ(WithoutWriteNote(StatusText()), "短いファイル（" + std::to_string(grown) + " バイト）　" + save);
 
   // A 9,839-byte file grows by the one byte of Mov of slot ８, tab ８ and
   // has a save file's length then.
@@ -781,7 +790,7 @@ TEST_F(EditorWindow, TheStatusBarTellsAShortFileFromASaveFile) {
   Bytes expected = testsupport::PatternBytes(9839, 5);
   expected.push_back(6);
   EXPECT_EQ(testsupport::ReadFile(save), expected);
-  EXPECT_EQ(StatusText(), save);
+  EXPECT_EQ(WithoutWriteNote(StatusText()), save);
 }
 
 // A drop is taken on the main loop's next turn, then goes the dialog's road:
@@ -1112,7 +1121,7 @@ TEST_F(EditorWindow, TheStatusBarSaysWhetherEditsAreUnsaved) {
   for (const auto& step : steps) {
     SCOPED_TRACE(step.step);
     step.act();
-    EXPECT_EQ(StatusText(), (step.unsaved ? kUnsaved : "") + save);
+    EXPECT_EQ(WithoutWriteNote(StatusText()), (step.unsaved ? kUnsaved : "") + save);
     EXPECT_EQ(Screen(form).Text, "ヴェルノア");
   }
 }
