@@ -240,12 +240,16 @@ const std::vector<THostileRow>& Rows() {
          ExpectSaveUntouched(s);
          EXPECT_FALSE(testsupport::FileExists(s.Backup));
        }},
-      {"size limit below the grown save of a short file",
-       [](TScene& s) { s.Original.resize(100); WriteFile(s.Save, s.Original); }, SetAtt, "set", Limited(150), 1,
-       {"savedata.dat\"", "ファイルが大きすぎます"},
+      {"size limit below the grown save of a short file: the old backup stays",
+       [](TScene& s) {
+         s.Original.resize(100);
+         WriteFile(s.Save, s.Original);
+         WriteFile(s.Backup, Bytes{7, 7});
+       },
+       SetAtt, "set", Limited(150), 1, {"savedata.dat\"", "ファイルが大きすぎます"},
        [](const TScene& s) {
          ExpectSaveUntouched(s);
-         EXPECT_EQ(ReadFile(s.Backup), s.Original);
+         EXPECT_EQ(ReadFile(s.Backup), (Bytes{7, 7}));
        }},
       // --- owners -------------------------------------------------------------
       {"root edits another user's save",
@@ -282,7 +286,9 @@ protected:
     s.Victim = dir.file("row" + std::to_string(index)) + "/secret";
     s.History = dir.file("row" + std::to_string(index)) + "/state/saveedit/backups";
     fs::create_directory(dir.file("row" + std::to_string(index)) + "/state");
-    ::chmod((dir.file("row" + std::to_string(index)) + "/state").c_str(), 0777);  // each user's history below it
+    // Each user's history below it; the sticky bit keeps every user to their
+    // own folders, as in /tmp.
+    ::chmod((dir.file("row" + std::to_string(index)) + "/state").c_str(), 01777);
     s.Original = testsupport::SaveFixture();
     s.Secret = Bytes{'s', 'e', 'c', 'r', 'e', 't'};
     WriteFile(s.Save, s.Original);
