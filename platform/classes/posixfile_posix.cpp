@@ -527,19 +527,28 @@ bool OthersMayChange(const struct stat& st, bool own) {
 
 int MakePrivateFolder(const std::string& folder, bool create) {
   if (folder.empty()) return ENOENT;
-  // The folders above it are made where missing.
-  for (std::size_t slash = folder.find('/', 1); create && slash != std::string::npos; slash = folder.find('/', slash + 1))
-    if (::mkdir(folder.substr(0, slash).c_str(), 0700) != 0 && errno != EEXIST) return errno;
   // None of the folders above, as they really are (links and ".."
-  // resolved), may be one that another user could rename ours out of.
-  const std::string above = RealPath(DirName(folder));
-  if (above.empty()) return errno;
-  for (std::size_t slash = above.find('/', 1);; slash = above.find('/', slash + 1)) {
+  // resolved), may be one that another user could rename ours out of; and
+  // nothing is made inside such a folder.
+  const auto safe = [](const std::string& path) {
+    const std::string real = RealPath(path);
+    if (real.empty()) return errno;
+    for (std::size_t slash = real.find('/', 1);; slash = real.find('/', slash + 1)) {
+      struct stat st;
+      if (::stat(real.substr(0, slash).c_str(), &st) != 0) return errno;
+      if (OthersMayChange(st, false)) return ErrorNotPrivate;
+      if (slash == std::string::npos) return 0;
+    }
+  };
+  // The folders above it are made where missing.
+  for (std::size_t slash = folder.find('/', 1); create && slash != std::string::npos; slash = folder.find('/', slash + 1)) {
+    const std::string above = folder.substr(0, slash);
     struct stat st;
-    if (::stat(above.substr(0, slash).c_str(), &st) != 0) return errno;
-    if (OthersMayChange(st, false)) return ErrorNotPrivate;
-    if (slash == std::string::npos) break;
+    if (::stat(above.c_str(), &st) == 0) continue;
+    if (const int code = safe(DirName(above))) return code;
+    if (::mkdir(above.c_str(), 0700) != 0 && errno != EEXIST) return errno;
   }
+  if (const int code = safe(DirName(folder))) return code;
   if (create && ::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return errno;
   // Checked and mended through a descriptor, so that a link put there
   // meanwhile is never followed.
