@@ -127,7 +127,7 @@ void WriteOrigin(const AnsiString& folder, const AnsiString& identity, bool only
 
 }  // namespace
 
-TBackUpHistory::TBackUpHistory(AnsiString root) : FRoot(std::move(root)) {}
+TBackUpHistory::TBackUpHistory(AnsiString root) : FRoot(std::move(root)), FClock(NowMillis) {}
 
 AnsiString TBackUpHistory::DefaultRoot() {
   const AnsiString state = ProgramStateFolder();
@@ -261,7 +261,9 @@ TBackUpHistory::TKept TBackUpHistory::KeepFrom(const AnsiString& fileName, TFile
   }
   // Later than every copy there, so that the newest stays first even when
   // the clock was set back.
-  int64_t time = NowMillis();
+  // A clock beyond what a stamp can name (years 0000 to 9999) names the
+  // nearest that it can, never a year wrapped round.
+  int64_t time = std::clamp(FClock(), FirstStamp, LastStamp);
   if (!copies.empty()) time = std::max(time, *ParseStamp(copies.front().Id.str()) + 1);
   for (int attempt = 0; attempt < 100 && time <= LastStamp; ++attempt, ++time) {
     const AnsiString id = StampOf(time);

@@ -20,6 +20,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -51,6 +52,9 @@ public:
   // Each save keeps its newest MaxCopies copies, and all the saves together
   // at most MaxTotalSize bytes; the oldest copies go first.
   void SetLimits(std::size_t maxCopies, uint64_t maxTotalSize);
+  // The clock that names new copies, in milliseconds since 1970; by default
+  // the system's. Tests set one of their own.
+  void SetClock(std::function<int64_t()> clock) { FClock = std::move(clock); }
 
   struct TKept {
     THistoryEntry Entry;  // the copy that holds the content
@@ -93,6 +97,7 @@ private:
                         const AnsiString& spare) const;
 
   AnsiString FRoot;
+  std::function<int64_t()> FClock;
   std::size_t FMaxCopies = DefaultMaxCopies;
   uint64_t FMaxTotalSize = DefaultMaxTotalSize;
 };

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -446,6 +447,26 @@ TEST_F(SaveTool, BackupsListsTheHistoryAndRestoreFromTakesACopyOfIt) {
     for (const auto& content : HistoryContents(dir)) history += tag(content);
     EXPECT_EQ(history, c.History);
   }
+}
+
+// After the clock was set back a copy is named 1 ms after the newest, so
+// that the names keep their order; the list still says when it was made.
+TEST_F(SaveTool, BackupsSayWhenEachCopyWasMadeWhateverItsName) {
+  ASSERT_EQ(RunTool(dir, {"set", "savedata.dat", "--slot", "1", "--char", "1", "--level", "3"}).Exit, 0);
+  const auto first = HistoryCopies(dir);
+  ASSERT_EQ(first.size(), 1u);
+  std::filesystem::rename(first[0], first[0].parent_path() / "20991231-235959-999.dat");  // made by a clock in 2099
+  ASSERT_EQ(RunTool(dir, {"set", "savedata.dat", "--slot", "1", "--char", "1", "--level", "2"}).Exit, 0);
+  const TResult r = RunTool(dir, {"backups", "savedata.dat", "--json"});
+  ASSERT_EQ(r.Exit, 0) << r.Err;
+  const auto document = nlohmann::json::parse(r.Out);
+  ASSERT_EQ(document["backups"].size(), 2u);
+  EXPECT_EQ(document["backups"][0]["id"], "21000101-000000-000");
+  const std::time_t now = std::time(nullptr);
+  char today[16];
+  std::strftime(today, sizeof today, "%Y-%m-%d", std::gmtime(&now));
+  for (const auto& copy : document["backups"])
+    EXPECT_EQ(copy["time"].get<std::string>().substr(0, 10), today) << copy;
 }
 
 // What becomes of the save file in a case of the output table.

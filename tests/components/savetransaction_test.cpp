@@ -276,6 +276,23 @@ TEST_F(SaveTransaction, TheBackupIsTheFileOnDiskAndTheHistoryCopyIsMadeFromIt) {
   EXPECT_FALSE(write->KeptCopy());
 }
 
+// A save with a second name is written in place, once its backup is made:
+// the backup holds the old content, never the room reserved for the new.
+TEST_F(SaveTransaction, AHardLinkedSaveIsBackedUpBeforeItIsWrittenInPlace) {
+  const Bytes shortSave(100, 5);
+  WriteFile(save, shortSave);
+  fs::create_hard_link(Utf8Path(save), Utf8Path(dir.file("twin.dat")));
+  ASSERT_TRUE(image->LoadFile());
+  image->WriteInt8(20, PlayerByte);  // beyond the end: the file grows
+  ASSERT_EQ(write->Write(), TResult::Written) << write->ErrMsg();
+  EXPECT_EQ(ReadFile(backup), shortSave);
+  Bytes grown = shortSave;
+  grown.resize(PlayerByte + 1, 0);
+  grown[PlayerByte] = 20;
+  EXPECT_EQ(ReadFile(save), grown);
+  EXPECT_EQ(ReadFile(dir.file("twin.dat")), grown);
+}
+
 // What fails before the backup is replaced leaves both files as they were.
 TEST_F(SaveTransaction, AWriteThatFailsLeavesTheSaveAndTheOldBackup) {
   const struct {

@@ -15,6 +15,7 @@
 #include "support/child.h"
 #include "support/env.h"
 #include "support/tempdir.h"
+#include "sys/namedlock.h"
 #include "sys/sys.h"
 
 namespace {
@@ -176,7 +177,14 @@ TEST_F(Mutex, OnlyAPrivateFolderHoldsTheLockFile) {
     c.arrange();
     sys::HANDLE h = sys::CreateMutexA(nullptr, 0, "AppMutex");
     EXPECT_EQ(h != nullptr, c.created);
-    if (!h) continue;
+    // What the program says when it starts without its marker.
+    const std::string problem = sys::RunFolderProblem().str();
+    EXPECT_EQ(problem.empty(), c.created) << problem;
+    if (!h) {
+      EXPECT_NE(problem.find(fallback.string()), std::string::npos) << problem;
+      EXPECT_NE(problem.find("このユーザーだけのフォルダではありません"), std::string::npos) << problem;
+      continue;
+    }
     sys::CloseHandle(h);
     const fs::path lock = (c.runtimeUsable ? runtimeDir / name : fallback) / "AppMutex.lock";
     EXPECT_TRUE(fs::exists(lock)) << lock;
