@@ -31,7 +31,7 @@ TSaveLock::TResult TSaveLock::Acquire(const AnsiString& fileName, std::chrono::m
   }
   FErrorCode = FLock->ErrorCode();
   FFolder = FLock->Folder();
-  const AnsiString reason = FileLayerReason(FErrorCode).IsEmpty() ? SysErrorMessage(FErrorCode) : FileLayerReason(FErrorCode);
+  const AnsiString reason = SysErrorMessage(FErrorCode);
   FErrMsg = "ファイル \"" + fileName + "\" を他の書き込みと順番に書くための排他ができません" +
             (FFolder.IsEmpty() ? AnsiString() : "（実行用のフォルダ \"" + FFolder + "\"）") + "。" + reason;
   return TResult::Unavailable;

@@ -73,7 +73,7 @@ AnsiString RunFolderProblem() {
   std::string refused;
   if (RunDirectory(&refused)) return AnsiString();
   const int code = errno;
-  const AnsiString reason = code == ErrorNotPrivate ? FileLayerReason(code) : SysErrorMessage(code);
+  const AnsiString reason = SysErrorMessage(code);
   if (refused.empty()) return "実行用のフォルダを使えません。" + reason;
   return "実行用のフォルダ \"" + AnsiString(refused) + "\" を使いません。" + reason;
 }

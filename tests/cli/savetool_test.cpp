@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -17,7 +18,10 @@
 #include <string>
 #include <vector>
 
+#include "components/savelock.h"
+#include "rtl/programname.h"
 #include "support/child.h"
+#include "support/env.h"
 #include "support/tempdir.h"
 
 namespace {
@@ -447,6 +451,32 @@ TEST_F(SaveTool, BackupsListsTheHistoryAndRestoreFromTakesACopyOfIt) {
     for (const auto& content : HistoryContents(dir)) history += tag(content);
     EXPECT_EQ(history, c.History);
   }
+}
+
+// Another writer of ours holding the save's lock keeps a write waiting 5
+// seconds at most; then nothing is written, and the reason is given.
+TEST_F(SaveTool, ASaveWhoseLockAnotherWriterHoldsIsNotWritten) {
+  testsupport::ScopedEnv runtime("XDG_RUNTIME_DIR", dir.file("run").c_str());
+  std::filesystem::create_directory(dir.file("run"));
+  std::filesystem::permissions(dir.file("run"), std::filesystem::perms::owner_all);
+  SetProgramName("saveedit");  // the lock of the editor's and savetool's name
+  TSaveLock other;
+  ASSERT_EQ(other.Acquire(AnsiString(Save())), TSaveLock::TResult::Held);
+  const auto start = std::chrono::steady_clock::now();
+  const TResult r = RunTool(dir, {"set", "savedata.dat", "--slot", "1", "--char", "1", "--level", "3", "--json"}, English);
+  const double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_EQ(r.Exit, 1);
+  EXPECT_GE(waited, 4.9);
+  EXPECT_LT(waited, 8.0);
+  EXPECT_EQ(r.Err, "savetool: another write of \"savedata.dat\" (the editor or savetool) is still going on after 5 "
+                   "seconds of waiting, so nothing was written.\n");
+  const auto document = nlohmann::json::parse(r.Out);
+  EXPECT_EQ(document["errors"][0]["kind"], "lock");
+  EXPECT_EQ(document["errors"][0]["path"], "savedata.dat");
+  EXPECT_EQ(ReadFile(Save()), original);
+  EXPECT_FALSE(FileExists(Backup()));
+  other.Release();
+  EXPECT_EQ(RunTool(dir, {"set", "savedata.dat", "--slot", "1", "--char", "1", "--level", "3"}).Exit, 0);
 }
 
 // After the clock was set back a copy is named 1 ms after the newest, so

@@ -8,6 +8,7 @@
 #include <windows.h>
 #endif
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -18,6 +19,7 @@
 
 #include "classes/fileutil.h"
 #include "components/savetransaction.h"
+#include "rtl/programname.h"
 #include "support/env.h"
 #include "support/tempdir.h"
 
@@ -255,6 +257,17 @@ TEST_F(SaveTransaction, AnotherWriterHoldingTheLockMakesTheWriteWaitThenFailWith
 
 TEST_F(SaveTransaction, TheBackupIsTheFileOnDiskAndTheHistoryCopyIsMadeFromIt) {
   ASSERT_EQ(write->Write(), TResult::Written);
+  // Nothing of the write's own beside the save: its lock is in the run
+  // folder, named after the save.
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(dir.path())) names.push_back(testsupport::PathUtf8(entry.path().filename()));
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"history", "run", "savedata.BAK", "savedata.dat"}));
+#ifndef _WIN32
+  const std::string lock = "save-" + PathKey(CanonicalPath(AnsiString(save))).str() + ".lock";
+  EXPECT_TRUE(fs::is_regular_file(Utf8Path(dir.file("run/" + ProgramName().str() + "/" + lock)))) << lock;
+  EXPECT_EQ(lock.size(), 26u);
+#endif
   EXPECT_EQ(ReadFile(backup), original);
   EXPECT_EQ(ReadFile(save), With(original, PlayerByte, 20));
   EXPECT_EQ(write->BackUpFileName(), AnsiString(backup));

@@ -362,6 +362,19 @@ const std::vector<THostileRow>& Rows() {
          ExpectBackedUpAndSaved(s);
          EXPECT_FALSE(fs::exists(RegistryFolder(s)));
        }},
+      {"state folder writable by the user's own group alone: used",
+       [](TScene& s) {
+         Chown(s.State, Nobody, NoGroup);
+         Chmod(s.State, 0770);
+       },
+       SetAtt, "set", AsNobody(), 0, {},
+       [](const TScene& s) {
+         ExpectBackedUpAndSaved(s);
+         EXPECT_EQ(HistoryContents(s), (std::vector<Bytes>{s.Original}));
+       }},
+      {"state folder open to others: the placement is not remembered",
+       [](TScene& s) { Chmod(s.State, 0777); }, {}, "placement", AsNobody(), 1, {},
+       [](const TScene& s) { EXPECT_FALSE(fs::exists(RegistryFolder(s))); }, StorePlacementAsTheEditorCloses},
       {"the program's folder in it open to others",
        [](TScene& s) {
          fs::create_directory(RegistryFolder(s));

@@ -142,4 +142,47 @@ TEST_F(Race, TheEditorsWriteAndASavetoolLoseNothing) {
   std::cout << merged << " of " << Rounds << " editor writes merged onto savetool's\n";
 }
 
+// The game saving again and again while savetool sets a value: whenever the
+// game saved between savetool's read and its write, savetool writes its
+// value onto the game's newer content and says so.
+TEST_F(Race, ASavetoolWhileTheGameKeepsSavingWritesOntoItsNewerFileAndSaysSo) {
+  // Runs until a few have met the game in between (one in six or so).
+  constexpr int MaxRuns = 300, Enough = 3;
+  testsupport::WriteFile(save, original);
+  testsupport::TChild game([&] {
+    Bytes content = original;
+    for (uint32_t n = 0;; ++n) {
+      content[5000] = static_cast<uint8_t>(n);
+      content[5001] = static_cast<uint8_t>(n >> 8);
+      testsupport::WriteFile(save + ".new", content);
+      if (::rename((save + ".new").c_str(), save.c_str()) != 0) return 1;
+      ::usleep(100);
+    }
+  });
+  int merged = 0, written = 0;
+  for (int run = 0; run < MaxRuns && merged < Enough; ++run) {
+    const std::string out = dir.file("err.txt");
+    testsupport::TChild tool([&]() -> int {
+      ::setenv("LANG", "en_US.UTF-8", 1);
+      const int null = ::open("/dev/null", O_WRONLY), err = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      ::dup2(null, 1);
+      ::dup2(err, 2);
+      testsupport::ExecProgram(SAVETOOL_PATH, {"set", save, "--slot", "1", "--char", "1", "--att", std::to_string(run % 90 + 1)});
+    });
+    const int exit = tool.Wait(std::chrono::seconds(30)).Exit;
+    const Bytes err = ReadFile(out);
+    const std::string text(err.begin(), err.end());
+    EXPECT_TRUE(exit == 0 || text.find("kept being changed") != std::string::npos) << exit << ": " << text;
+    if (exit != 0) continue;
+    ++written;
+    if (text.find("warning: another program (the game?) changed the file after it was read; only the values given "
+                  "were written onto its new content.") != std::string::npos)
+      ++merged;
+  }
+  game.Kill();
+  game.Wait();
+  EXPECT_GT(merged, 0) << "of " << written << " writes";
+  std::cout << merged << " of " << written << " writes by savetool merged onto the game's newer file\n";
+}
+
 }  // namespace

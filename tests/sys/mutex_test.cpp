@@ -146,6 +146,7 @@ TEST_F(Mutex, OnlyAPrivateFolderHoldsTheLockFile) {
     std::function<void()> arrange;
     bool runtimeUsable;  // XDG_RUNTIME_DIR is used
     bool created;        // a handle results at all
+    fs::path refused = {};  // the folder the refusal names, when not the fallback
   };
   const fs::path runtimeDir = runtime.path();
   const std::vector<Case> cases = {
@@ -168,10 +169,18 @@ TEST_F(Mutex, OnlyAPrivateFolderHoldsTheLockFile) {
          fs::create_directory_symlink(tmp.path() / "elsewhere", fallback);
        },
        false, false},
+      // Others could rename the fallback away and put their own in its place.
+      {"fallback folder in a folder open to all without the sticky bit",
+       [&] {
+         fs::permissions(runtimeDir, fs::perms::owner_all | fs::perms::others_exec);
+         fs::permissions(tmp.path(), fs::perms::all);
+       },
+       false, false, tmp.path()},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     fs::permissions(runtimeDir, fs::perms::owner_all);
+    fs::permissions(tmp.path(), fs::perms::owner_all);
     fs::remove_all(runtimeDir / name);
     fs::remove_all(fallback);
     c.arrange();
@@ -181,7 +190,8 @@ TEST_F(Mutex, OnlyAPrivateFolderHoldsTheLockFile) {
     const std::string problem = sys::RunFolderProblem().str();
     EXPECT_EQ(problem.empty(), c.created) << problem;
     if (!h) {
-      EXPECT_NE(problem.find(fallback.string()), std::string::npos) << problem;
+      EXPECT_NE(problem.find("\"" + (c.refused.empty() ? fallback : c.refused).string() + "\""), std::string::npos)
+          << problem;
       EXPECT_NE(problem.find("このユーザーだけのフォルダではありません"), std::string::npos) << problem;
       continue;
     }
