@@ -89,7 +89,10 @@ const TFolderEntry* Named(const std::vector<TFolderEntry>& names, const AnsiStri
 bool SameContent(TFileReader& content, const AnsiString& copy) {
   TFileReader other(copy, TFileRole::OwnFile);
   if (other.Stamp().Size != content.Stamp().Size) return false;
-  std::vector<char> a(ComparePiece), b(ComparePiece);
+  // Pieces no larger than the file, and never zeroed first: a small save
+  // costs no more than its size.
+  const auto piece = static_cast<std::size_t>(std::min<int64_t>(content.Stamp().Size, ComparePiece)) + 1;
+  TByteBuffer a(piece), b(piece);
   for (;;) {
     const std::size_t n = content.ReadFull(a.data(), a.size());
     if (other.ReadFull(b.data(), n) != n || std::memcmp(a.data(), b.data(), n) != 0) return false;

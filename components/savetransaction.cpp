@@ -42,7 +42,9 @@ bool TSaveTransaction::StillAsLoaded(TFileReader& disk) const {
   // each changed byte as it was loaded.
   const std::vector<TQorFileDump::TChangedByte> changes = FImage->Changes();
   const uint8_t* image = FImage->ImageData();
-  std::vector<uint8_t> onDisk(ComparePiece), asLoaded(ComparePiece);
+  // Pieces no larger than the file, and never zeroed first.
+  const auto piece = static_cast<std::size_t>(std::min<int64_t>(now.Size, ComparePiece)) + 1;
+  TByteBuffer onDisk(piece), asLoaded(piece);
   auto change = changes.begin();
   for (int64_t at = 0; at < now.Size;) {
     const std::size_t want = static_cast<std::size_t>(std::min<int64_t>(now.Size - at, ComparePiece));

@@ -416,7 +416,8 @@ int TReplacement::WriteFrom(int fd, bool& readFailed) {
 int TReplacement::Flush() {
   const int fd = FFile.Get();
   // Cuts what a longer old content, or a larger reservation, left behind.
-  if (::ftruncate(fd, FWritten) != 0) return errno;
+  struct stat st;
+  if ((::fstat(fd, &st) != 0 || st.st_size != FWritten) && ::ftruncate(fd, FWritten) != 0) return errno;
   if (::fsync(fd) != 0) return errno;
   FFlushed = true;
   return 0;
@@ -433,7 +434,11 @@ int TReplacement::Commit(bool noReplace) {
     FDone = true;
     return 0;
   }
-  if (FAnonymous) {
+  if (FAnonymous && noReplace) {
+    // Named where nothing sits yet, or not at all.
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, FTarget.c_str(), AT_SYMLINK_FOLLOW) != 0) return errno;
+  } else if (FAnonymous) {
     // A name for the anonymous file beside the target, renamed over it at
     // once: only a crash in between leaves it behind, for the next save in
     // the folder to remove.
@@ -447,10 +452,10 @@ int TReplacement::Commit(bool noReplace) {
       if (errno != EEXIST || attempt == 100) return errno;
     }
   }
-  if (noReplace) {
+  if (noReplace && !FAnonymous) {
     if (::link(FTempName.c_str(), FTarget.c_str()) != 0) return errno;
     ::unlink(FTempName.c_str());
-  } else if (::rename(FTempName.c_str(), FTarget.c_str()) != 0) {
+  } else if (!noReplace && ::rename(FTempName.c_str(), FTarget.c_str()) != 0) {
     return errno;
   }
   FDone = true;
