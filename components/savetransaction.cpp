@@ -105,7 +105,7 @@ TSaveTransaction::TResult TSaveTransaction::Write() {
     }
     if (asLoaded) {
       disk->Rewind();
-      return Commit(*disk);
+      return Commit(std::move(disk));
     }
 
     if (!agreed.SameAs(disk->Stamp())) {
@@ -140,7 +140,7 @@ TSaveTransaction::TResult TSaveTransaction::Write() {
   return Fail(TStage::Check, "ファイル \"" + file + "\" は書き込もうとする間にも書き換えられ続けているため、書き込みませんでした。");
 }
 
-TSaveTransaction::TResult TSaveTransaction::Commit(TFileReader& disk) {
+TSaveTransaction::TResult TSaveTransaction::Commit(std::unique_ptr<TFileReader> disk) {
   const AnsiString& file = FImage->FileName();
   TStage stage = TStage::Save;
   try {
@@ -148,16 +148,17 @@ TSaveTransaction::TResult TSaveTransaction::Commit(TFileReader& disk) {
     // written, and is there room for the new backup and the new save.
     TSafeFileWriter save(file, TFileRole::UserFile);
     stage = TStage::BackUp;
-    TSafeFileWriter backup(FBackUpFileName, TFileRole::OwnFile, disk);
-    backup.Reserve(static_cast<std::size_t>(disk.Stamp().Size));
+    TSafeFileWriter backup(FBackUpFileName, TFileRole::OwnFile, *disk);
+    backup.Reserve(static_cast<std::size_t>(disk->Stamp().Size));
     stage = TStage::Save;
     const auto size = static_cast<std::size_t>(FImage->ImageSize());
     save.Reserve(size);
     // Both contents on disk before either takes its name, so that only the
     // two renames lie between the old backup and the new save.
     stage = TStage::BackUp;
-    backup.CopyFrom(disk);
+    backup.CopyFrom(*disk);
     backup.Flush();
+    disk.reset();  // not held open while the save is replaced
     stage = TStage::Save;
     if (!save.InPlace()) {
       save.Write(FImage->ImageData(), size);

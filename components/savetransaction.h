@@ -28,6 +28,7 @@
 #include <chrono>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include "classes/classes.h"
@@ -112,7 +113,7 @@ private:
   // from, with the content it had then.
   bool StillAsLoaded(TFileReader& disk) const;
   // Steps 3 to 5 for the file on disk, found as loaded.
-  TResult Commit(TFileReader& disk);
+  TResult Commit(std::unique_ptr<TFileReader> disk);
   void KeepInHistory();
 
   TQorFileDump* FImage = nullptr;

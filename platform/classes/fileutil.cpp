@@ -19,9 +19,10 @@ bool TFileStamp::SameAs(const TFileStamp& other) const noexcept {
 
 bool TFileStamp::Blurred() const noexcept {
   // The file system's clock steps: a few milliseconds where times carry
-  // nanoseconds (the kernel's tick), up to two seconds where they are whole
-  // seconds (FAT, some network shares). Windows updates the time of a file
-  // still open lazily, so it is always given the wide margin.
+  // nanoseconds (the kernel's tick; a tenth of a second is left for it), up
+  // to two seconds where they are whole seconds (FAT, some network shares).
+  // Windows updates the time of a file still open lazily, so it is always
+  // given the wide margin.
 #ifdef _WIN32
   const double step = 2.0;
 #else

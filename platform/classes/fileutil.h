@@ -230,7 +230,12 @@ AnsiString ProgramStateFolder();
 
 // Creates Folder, with the missing folders above it, as a folder of the
 // user's own (mode 0700). An existing Folder must be a real folder of this
-// user, not a link to one; it gets mode 0700. Raises EFCreateError.
+// user, not a link to one; it gets mode 0700. On POSIX neither it nor a
+// folder above it may be one that another user could change
+// (ErrorNotPrivate, naming that folder): another owner, or write
+// permission for others or for a group that is not the user's alone, where
+// a folder above may belong to root and may be open to all with its sticky
+// bit. Raises EFCreateError.
 void MakePrivateFolder(const AnsiString& folder);
 
 // One name in a folder, as it is there: links are not followed.

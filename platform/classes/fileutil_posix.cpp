@@ -152,7 +152,14 @@ bool TSafeFileWriter::CommitNew() {
 AnsiString ProgramStateFolder() { return AnsiString(posixfile::StateFolder()); }
 
 void MakePrivateFolder(const AnsiString& folder) {
-  if (const int code = posixfile::MakePrivateFolder(folder.str())) throw FileCreateError(folder, code);
+  std::string refused;
+  const int code = posixfile::MakePrivateFolder(folder.str(), true, &refused);
+  if (code == ErrorNotPrivate) {
+    // The folder that others could change, which may lie above this one.
+    throw EFCreateError("フォルダ \"" + AnsiString(refused) + "\" は使いません。" + SysErrorMessage(code), code,
+                        AnsiString(refused));
+  }
+  if (code) throw FileCreateError(folder, code);
 }
 
 std::vector<TFolderEntry> ListFolder(const AnsiString& folder, std::size_t maxEntries) {

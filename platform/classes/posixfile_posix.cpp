@@ -530,18 +530,22 @@ bool OthersMayChange(const struct stat& st, bool own) {
   return (st.st_mode & S_IWGRP) && !GroupOfUserAlone(st.st_gid);
 }
 
-int MakePrivateFolder(const std::string& folder, bool create) {
+int MakePrivateFolder(const std::string& folder, bool create, std::string* refused) {
   if (folder.empty()) return ENOENT;
   // None of the folders above, as they really are (links and ".."
   // resolved), may be one that another user could rename ours out of; and
   // nothing is made inside such a folder.
-  const auto safe = [](const std::string& path) {
+  const auto safe = [refused](const std::string& path) {
     const std::string real = RealPath(path);
     if (real.empty()) return errno;
     for (std::size_t slash = real.find('/', 1);; slash = real.find('/', slash + 1)) {
+      const std::string above = real.substr(0, slash);
       struct stat st;
-      if (::stat(real.substr(0, slash).c_str(), &st) != 0) return errno;
-      if (OthersMayChange(st, false)) return ErrorNotPrivate;
+      if (::stat(above.c_str(), &st) != 0) return errno;
+      if (OthersMayChange(st, false)) {
+        if (refused) *refused = above;
+        return ErrorNotPrivate;
+      }
       if (slash == std::string::npos) return 0;
     }
   };
@@ -563,7 +567,10 @@ int MakePrivateFolder(const std::string& folder, bool create) {
   if (::fstat(d.Get(), &st) != 0) return errno;
   // What others could have put into it already stays there: such a folder
   // is not made private after the fact but refused.
-  if (OthersMayChange(st, true)) return ErrorNotPrivate;
+  if (OthersMayChange(st, true)) {
+    if (refused) *refused = folder;
+    return ErrorNotPrivate;
+  }
   if ((st.st_mode & 07777) != 0700 && ::fchmod(d.Get(), 0700) != 0) return errno;
   return 0;
 }

@@ -1,9 +1,9 @@
 #pragma once
 // Internal to the platform layer on POSIX systems: the one place where files
 // are opened, read, replaced and copied. ReadWholeFile, TFileReader,
-// TSafeFileWriter, CopyFileSafely and sys::CopyFileA are all built on it, so that every road
-// to disk (the save, the backup, an undo copy, the registry file) follows the
-// same rules:
+// TSafeFileWriter, CopyFileSafely and sys::CopyFileA are all built on it, so
+// that every road to disk (the save, the backup, an undo copy, the registry
+// file) follows the same rules:
 //
 // - A file to read must be a regular file. It is opened without blocking, so
 //   that a FIFO cannot hang the program, checked with fstat, and refused
@@ -147,8 +147,8 @@ bool OthersMayChange(const struct stat& st, bool own);
 // Creates a folder of the user's own (MakePrivateFolder): the folder or one
 // above it that others could change gives ErrorNotPrivate. Without Create
 // only an existing folder is checked (and made 0700); a missing one gives
-// ENOENT.
-int MakePrivateFolder(const std::string& folder, bool create = true);
+// ENOENT. Refused, where given, names the folder that others could change.
+int MakePrivateFolder(const std::string& folder, bool create = true, std::string* refused = nullptr);
 
 // The names in Folder, never through a link (ListFolder): a link at Folder
 // gives ErrorSymbolicLink, a missing folder ENOENT.
