@@ -229,6 +229,20 @@ int StorePlacementAsTheEditorCloses() {
 constexpr std::size_t Page = 4096;
 constexpr rlim_t KiB = 1024;
 
+// Whether this build, and so the savetool it runs, has AddressSanitizer,
+// whose shadow memory no address-space limit of a real program admits.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool AddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool AddressSanitizer = true;
+#else
+constexpr bool AddressSanitizer = false;
+#endif
+#else
+constexpr bool AddressSanitizer = false;
+#endif
+
 const std::vector<THostileRow>& Rows() {
   static const std::vector<THostileRow> rows = {
       // --- at the backup's name -------------------------------------------
@@ -330,6 +344,10 @@ const std::vector<THostileRow>& Rows() {
       // The image fits the limit, a second copy of the file would not.
       {"memory for the image but not for a second copy (200 MiB under ulimit -v 620000)",
        [](TScene& s) {
+         if (AddressSanitizer) {
+           s.Skipped = "AddressSanitizer reserves more address space than the limit";
+           return;
+         }
          s.Original.resize(200u << 20);
          WriteFile(s.Save, s.Original);
        },
