@@ -14,7 +14,7 @@
 #include "cli/clitext.h"
 #include "cli/commands.h"
 #include "cli/failures.h"
-#include "cli/history.h"
+#include "cli/savewrite.h"
 #include "cli/output.h"
 #include "cli/saveaccess.h"
 #include "components/backuphistory.h"

@@ -15,11 +15,12 @@
 #include "cli/clitext.h"
 #include "cli/commands.h"
 #include "cli/failures.h"
-#include "cli/history.h"
+#include "cli/savewrite.h"
 #include "cli/output.h"
 #include "cli/saveaccess.h"
 #include "components/backuphistory.h"
 #include "components/qorbkup.h"
+#include "components/savelock.h"
 
 namespace savetool {
 
@@ -50,6 +51,9 @@ int RunRestore(const TArgs& args) {
     Report({"file", NoHistoryFolderText() + "\n" + Tr("何も変更していません。", "nothing was changed.")});
     return ExitFailed;
   }
+  // Held across the undo copy and the restore, as a write holds it.
+  TSaveLock lock;
+  if (!TakeSaveLock(lock, file)) return ExitFailed;
   TComponent owner(nullptr);
   auto* backup = new TQorBackUpFile(&owner);
   std::string source;

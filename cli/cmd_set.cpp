@@ -12,10 +12,12 @@
 #include "cli/clitext.h"
 #include "cli/commands.h"
 #include "cli/failures.h"
-#include "cli/history.h"
+#include "cli/savewrite.h"
 #include "cli/output.h"
 #include "cli/saveaccess.h"
 #include "components/qorbkup.h"
+#include "components/savelock.h"
+#include "components/savetransaction.h"
 
 namespace savetool {
 
@@ -161,6 +163,13 @@ int RunSet(const TArgs& args) {
   TValues values;
   if (!ParseValues(parsed, values)) return ExitFailed;
 
+  const bool json = parsed.Has("--json");
+  const bool dryRun = parsed.Has("--dry-run");
+  // The lock of the save, held from before the read to after the save: no
+  // other writer of ours can change the file meanwhile.
+  TSaveLock lock;
+  if (!dryRun && !TakeSaveLock(lock, file)) return ExitFailed;
+
   TComponent owner(nullptr);
   auto* image = new TQorFileDump(&owner);
   if (!LoadSave(*image, file)) return ExitFailed;
@@ -173,8 +182,6 @@ int RunSet(const TArgs& args) {
       if (old != *values[f]) changes.push_back({slot, tab, f, old, *values[f]});
     }
 
-  const bool json = parsed.Has("--json");
-  const bool dryRun = parsed.Has("--dry-run");
   // Writing nothing also keeps the existing backup, which a write would replace.
   if (changes.empty()) {
     Print(json ? ChangeJson(file, changes, dryRun, false, "")
@@ -191,24 +198,26 @@ int RunSet(const TArgs& args) {
 
   if (RefusedForItsEnds(file)) return ExitFailed;
   auto* backup = new TQorBackUpFile(&owner);
-  backup->SetOrgFileName(AnsiString(file));
   backup->SetBackUpFileName("");
-  if (!backup->BackUp()) {
-    TFailure failure = ComponentFailure(backup->ErrMsg(), backup->LastError(), Trim(AnsiString(file)).str(),
-                                        Trim(backup->BackUpFileName()).str(), "an error occurred while backing up.");
-    failure.Message += std::string("\n") + Tr("バックアップを作れなかったため、書き込みませんでした。",
-                                              "no backup could be made, so nothing was written.");
-    Report(failure);
-    return ExitFailed;
-  }
-  KeepBeforeWrite(file);
   for (const auto& c : changes) WriteField(*image, c.Slot, c.Tab, c.Field, c.New);
-  if (!image->SaveFile()) {
-    Report(ComponentFailure(image->ErrMsg(), image->LastError(), file, file));
+  // Only the game can have changed the file since it was read, the lock
+  // keeping our own writers out: the values set go onto its new content.
+  auto* transaction = new TSaveTransaction(&owner);
+  transaction->SetImage(image);
+  transaction->SetBackUp(backup);
+  transaction->SetHeldLock(&lock);
+  transaction->OnOutsideChange = [](TObject*) { return TOutsideChange::Merge; };
+  if (transaction->Write() != TSaveTransaction::TResult::Written) {
+    ReportWriteFailure(*transaction);
     return ExitFailed;
   }
+  if (transaction->Merged())
+    PrintError(Tr("警告: 読み込んだ後にファイルがほかのプログラム（ゲームなど）に書き換えられていたため、指定した値だけをその新しい内容に書き込みました。上の旧値は最初に読み込んだときの値です。",
+                  "warning: another program (the game?) changed the file after it was read; only the values given "
+                  "were written onto its new content. The old values above are those first read."));
+  WarnIfNotKept(*transaction);
   NoteFileChanged();
-  const std::string backupName = backup->BackUpFileName().str();
+  const std::string backupName = transaction->BackUpFileName().str();
   Print(json ? ChangeJson(file, changes, false, true, backupName)
              : std::string(Tr("データを書き換えました。バックアップ: ", "The data has been rewritten. Backup: ")) +
                    backupName + "\n");

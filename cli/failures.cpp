@@ -23,7 +23,8 @@ const TOwnRefusal OwnRefusals[] = {
 
 // The English sentence of a file error of the given operation.
 std::string FileErrorEnglish(const char* operation, const std::string& path, int code) {
-  return std::string("cannot ") + operation + " \"" + path + "\": " + SysErrorMessageEnglish(code).str() + ".";
+  const std::string failed = std::string("cannot ") + operation + " \"" + path + "\"";
+  return code == 0 ? failed + "." : failed + ": " + SysErrorMessageEnglish(code).str() + ".";
 }
 
 // The layer's Japanese text in a Japanese run, the English one otherwise.
@@ -50,6 +51,9 @@ TFailure ExceptionFailure(const std::exception_ptr& error, const std::string& re
       operation = "write";
       path = &writePath;
     }
+    // The file the layer itself names, where it names one: a failure in
+    // the history concerns its own file, not the save.
+    if (!e.Path().IsEmpty()) path = &e.Path().str();
     if (operation)
       return {"file", InLocale(e.Message(), FileErrorEnglish(operation, *path, e.ErrorCode())),
               {{"operation", JsonString(operation)},

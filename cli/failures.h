@@ -13,10 +13,10 @@
 
 namespace savetool {
 
-// The failure an exception tells, mostly one of the file layer: ReadPath is
-// the file that an open or read error concerns, WritePath the one of a
-// create or write error (the same path when a load or save names one file;
-// a copy's source and destination).
+// The failure an exception tells, mostly one of the file layer: the file it
+// concerns is the one the exception names, else ReadPath for an open or
+// read error and WritePath for a create or write error (the same path when
+// a load or save names one file; a copy's source and destination).
 TFailure ExceptionFailure(const std::exception_ptr& error, const std::string& readPath, const std::string& writePath);
 
 // A component's failure from its ErrMsg and LastError(). With an exception

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <limits>
+#include <new>
 
 #include "classes/fileutil.h"
 #include "rtl/sysutils.h"
@@ -16,35 +18,36 @@ namespace {
 // meets them.
 constexpr std::size_t MaxNamesRead = 4096;
 constexpr std::size_t MaxOriginSize = 64 * 1024;
-constexpr std::size_t MaxSaveSize = static_cast<std::size_t>(std::numeric_limits<int32_t>::max());
 // Folders tried for one save file when hashes of different paths meet.
 constexpr int FolderCandidates = 8;
 constexpr const char* OriginName = "origin";
 constexpr const char* CopyExtension = ".dat";
 constexpr std::size_t StampLength = 19;  // YYYYMMDD-HHMMSS-mmm
+// What is compared at a time when a content is held against a copy.
+constexpr std::size_t ComparePiece = std::size_t{1} << 20;
 
 AnsiString Join(const AnsiString& folder, const AnsiString& name) { return folder + AnsiString(std::string(1, PathDelim)) + name; }
 
-// 64-bit FNV-1a, as 16 hex digits.
-AnsiString PathKey(const AnsiString& identity) {
-  uint64_t hash = 14695981039346656037ull;
-  for (const char c : identity.str()) {
-    hash ^= static_cast<unsigned char>(c);
-    hash *= 1099511628211ull;
-  }
-  char text[17];
-  std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
-  return AnsiString(text);
-}
+using TMillis = std::chrono::sys_time<std::chrono::milliseconds>;
+
+// The moments a stamp can name: years 0000 to 9999.
+constexpr int64_t FirstStamp = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                   std::chrono::sys_days{std::chrono::year{0} / 1 / 1}.time_since_epoch())
+                                   .count();
+constexpr int64_t LastStamp = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                  std::chrono::sys_days{std::chrono::year{10000} / 1 / 1}.time_since_epoch())
+                                  .count() -
+                              1;
 
 int64_t NowMillis() {
   using namespace std::chrono;
   return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
 }
 
+// The stamp of a moment within FirstStamp .. LastStamp.
 AnsiString StampOf(int64_t millis) {
   using namespace std::chrono;
-  const sys_time<milliseconds> time{milliseconds{millis}};
+  const TMillis time{milliseconds{std::clamp(millis, FirstStamp, LastStamp)}};
   const auto day = floor<days>(time);
   const year_month_day date{day};
   const hh_mm_ss<milliseconds> clock{time - day};
@@ -81,9 +84,53 @@ const TFolderEntry* Named(const std::vector<TFolderEntry>& names, const AnsiStri
   return nullptr;
 }
 
+// Whether the rest of Content equals the copy's content, compared a piece
+// at a time.
+bool SameContent(TFileReader& content, const AnsiString& copy) {
+  TFileReader other(copy, TFileRole::OwnFile);
+  if (other.Stamp().Size != content.Stamp().Size) return false;
+  // Pieces no larger than the file, and never zeroed first: a small save
+  // costs no more than its size.
+  const auto piece = static_cast<std::size_t>(std::min<int64_t>(content.Stamp().Size, ComparePiece)) + 1;
+  TByteBuffer a(piece), b(piece);
+  for (;;) {
+    const std::size_t n = content.ReadFull(a.data(), a.size());
+    if (other.ReadFull(b.data(), n) != n || std::memcmp(a.data(), b.data(), n) != 0) return false;
+    if (n < a.size()) return other.Read(b.data(), 1) == 0;
+  }
+}
+
+enum class TOrigin { Matches, Other, Damaged };
+
+// What a folder's origin says of the save named Identity. An origin that
+// is not a plain file of ours (a link, a FIFO) is damaged: the next copy
+// replaces it.
+TOrigin ReadOrigin(const AnsiString& folder, const AnsiString& identity) {
+  try {
+    const auto text = ReadWholeFile(Join(folder, OriginName), MaxOriginSize, TFileRole::OwnFile);
+    return AnsiString(std::string(text.begin(), text.end())) == identity ? TOrigin::Matches : TOrigin::Other;
+  } catch (const EFOpenError& e) {
+    if (e.ErrorCode() == ErrorSymbolicLink || e.ErrorCode() == ErrorNotRegularFile) return TOrigin::Damaged;
+    return TOrigin::Other;  // missing, or unreadable (a folder of that name, no access)
+  } catch (const EReadError&) {
+    return TOrigin::Other;  // too large for an origin
+  }
+}
+
+void WriteOrigin(const AnsiString& folder, const AnsiString& identity, bool onlyIfNone, bool& written) {
+  TSafeFileWriter origin(Join(folder, OriginName), TFileRole::OwnFile, 0600u);
+  origin.Write(identity.c_str(), static_cast<std::size_t>(identity.Length()));
+  if (onlyIfNone) {
+    written = origin.CommitNew();
+  } else {
+    origin.Commit();
+    written = true;
+  }
+}
+
 }  // namespace
 
-TBackUpHistory::TBackUpHistory(AnsiString root) : FRoot(std::move(root)) {}
+TBackUpHistory::TBackUpHistory(AnsiString root) : FRoot(std::move(root)), FClock(NowMillis) {}
 
 AnsiString TBackUpHistory::DefaultRoot() {
   const AnsiString state = ProgramStateFolder();
@@ -102,23 +149,33 @@ bool TBackUpHistory::IsEntryId(const AnsiString& id) {
   return ParseStamp(text).has_value();
 }
 
-AnsiString TBackUpHistory::FindFolder(const AnsiString& identity, bool create) const {
+AnsiString TBackUpHistory::FindFolder(const AnsiString& identity, const std::vector<TFolderEntry>& folders,
+                                      bool create) const {
   const AnsiString key = PathKey(identity);
-  const std::vector<TFolderEntry> folders = ListFolder(FRoot, MaxNamesRead);
   const bool complete = folders.size() < MaxNamesRead;
   const auto nameOf = [&](int n) { return n == 0 ? key : key + "-" + IntToStr(n); };
-  const auto originMatches = [&](const AnsiString& folder) {
-    const auto text = ReadWholeFile(Join(folder, OriginName), MaxOriginSize, TFileRole::OwnFile);
-    return AnsiString(std::string(text.begin(), text.end())) == identity;
-  };
-  // A folder whose origin names this file.
-  for (int n = 0; n < FolderCandidates; ++n) {
+  const auto present = [&](int n) {
     const TFolderEntry* seen = Named(folders, nameOf(n));
-    if (seen ? seen->Kind != TFolderEntry::TKind::Folder : complete) continue;
+    return seen ? seen->Kind == TFolderEntry::TKind::Folder : !complete;
+  };
+  // A folder whose origin names this file; one whose origin is damaged is
+  // taken back when a copy is to be made.
+  int damaged = -1;
+  for (int n = 0; n < FolderCandidates; ++n) {
+    if (!present(n)) continue;
     const AnsiString folder = Join(FRoot, nameOf(n));
-    if (Named(ListFolder(folder, MaxNamesRead), OriginName) && originMatches(folder)) return folder;
+    const TOrigin origin = ReadOrigin(folder, identity);
+    if (origin == TOrigin::Matches) return folder;
+    if (origin == TOrigin::Damaged && damaged < 0) damaged = n;
   }
   if (!create) return AnsiString();
+  if (damaged >= 0) {
+    const AnsiString folder = Join(FRoot, nameOf(damaged));
+    MakePrivateFolder(folder);
+    bool written = false;
+    WriteOrigin(folder, identity, false, written);
+    return folder;
+  }
   // Else the first free one. A folder without its origin but with copies in
   // it is left alone: whose they are is unknown.
   for (int n = 0; n < FolderCandidates; ++n) {
@@ -127,18 +184,18 @@ AnsiString TBackUpHistory::FindFolder(const AnsiString& identity, bool create) c
     const AnsiString folder = Join(FRoot, nameOf(n));
     MakePrivateFolder(folder);
     if (!ListFolder(folder, MaxNamesRead).empty()) continue;
-    TSafeFileWriter origin(Join(folder, OriginName), TFileRole::OwnFile, 0600u);
-    origin.Write(identity.c_str(), static_cast<std::size_t>(identity.Length()));
+    bool written = false;
+    WriteOrigin(folder, identity, true, written);
     // Another process may have claimed the folder meanwhile, for this file
     // or another.
-    if (origin.CommitNew() || originMatches(folder)) return folder;
+    if (written || ReadOrigin(folder, identity) == TOrigin::Matches) return folder;
   }
-  throw EFCreateError("バックアップ履歴に \"" + identity + "\" のフォルダを作成できません。");
+  throw EFCreateError("バックアップ履歴に \"" + identity + "\" のフォルダを作成できません。", 0, FRoot);
 }
 
 AnsiString TBackUpHistory::FolderOf(const AnsiString& fileName) const {
   if (FRoot.IsEmpty()) return AnsiString();
-  return FindFolder(CanonicalPath(fileName), false);
+  return FindFolder(CanonicalPath(fileName), ListFolder(FRoot, MaxNamesRead), false);
 }
 
 std::vector<THistoryEntry> TBackUpHistory::ListCopies(const AnsiString& folder) const {
@@ -148,11 +205,11 @@ std::vector<THistoryEntry> TBackUpHistory::ListCopies(const AnsiString& folder) 
     std::string name = entry.Name.str();
     if (!name.ends_with(CopyExtension)) continue;
     name.resize(name.size() - 4);
-    const auto time = ParseStamp(name);
-    if (!time) continue;
-    copies.push_back({AnsiString(name), Join(folder, entry.Name), entry.Size, *time});
+    if (!ParseStamp(name)) continue;
+    copies.push_back({AnsiString(name), Join(folder, entry.Name), entry.Size, entry.Modified});
   }
-  std::sort(copies.begin(), copies.end(), [](const THistoryEntry& a, const THistoryEntry& b) { return a.Time > b.Time; });
+  // The names keep the order in which the copies were made.
+  std::sort(copies.begin(), copies.end(), [](const THistoryEntry& a, const THistoryEntry& b) { return a.Id > b.Id; });
   return copies;
 }
 
@@ -177,61 +234,92 @@ std::optional<THistoryEntry> TBackUpHistory::Find(const AnsiString& fileName, co
 }
 
 TBackUpHistory::TKept TBackUpHistory::Keep(const AnsiString& fileName, const AnsiString& spare) {
-  if (FRoot.IsEmpty()) throw EFCreateError("バックアップ履歴を置くフォルダがありません（ホームフォルダが見つかりません）。");
-  const std::vector<uint8_t> data = ReadWholeFile(fileName, MaxSaveSize, TFileRole::UserFile);
-  MakePrivateFolder(FRoot);
-  const AnsiString folder = FindFolder(CanonicalPath(fileName), true);
-  const std::vector<THistoryEntry> copies = ListCopies(folder);
+  if (FRoot.IsEmpty()) throw EFCreateError(NoFolderText());
+  TFileReader content(fileName, TFileRole::UserFile);
+  return KeepFrom(fileName, content, spare);
+}
 
-  if (!copies.empty() && copies.front().Size == data.size()) {
-    const THistoryEntry& newest = copies.front();
-    if (ReadWholeFile(newest.FileName, data.size(), TFileRole::OwnFile) == data) {
-      Prune(folder, newest.Id, spare);
-      return {newest, false};
-    }
+TBackUpHistory::TKept TBackUpHistory::KeepCopyOf(const AnsiString& fileName, const AnsiString& source,
+                                                 const AnsiString& spare) {
+  if (FRoot.IsEmpty()) throw EFCreateError(NoFolderText());
+  TFileReader content(source, TFileRole::OwnFile);
+  return KeepFrom(fileName, content, spare);
+}
+
+AnsiString TBackUpHistory::NoFolderText() { return "バックアップ履歴を置くフォルダがありません（ホームフォルダが見つかりません）。"; }
+
+TBackUpHistory::TKept TBackUpHistory::KeepFrom(const AnsiString& fileName, TFileReader& content,
+                                               const AnsiString& spare) {
+  MakePrivateFolder(FRoot);
+  // Each folder is listed once: the root here, the save's own folder below.
+  const std::vector<TFolderEntry> folders = ListFolder(FRoot, MaxNamesRead);
+  const AnsiString folder = FindFolder(CanonicalPath(fileName), folders, true);
+  std::vector<THistoryEntry> copies = ListCopies(folder);
+  const auto size = static_cast<uint64_t>(content.Stamp().Size);
+
+  if (!copies.empty() && copies.front().Size == size && SameContent(content, copies.front().FileName)) {
+    const THistoryEntry newest = copies.front();
+    Prune(folder, copies, folders, newest.Id, spare);
+    return {newest, false};
   }
   // Later than every copy there, so that the newest stays first even when
   // the clock was set back.
-  int64_t time = std::max(NowMillis(), copies.empty() ? std::numeric_limits<int64_t>::min() : copies.front().Time + 1);
-  for (int attempt = 0; attempt < 100; ++attempt, ++time) {
+  // A clock beyond what a stamp can name (years 0000 to 9999) names the
+  // nearest that it can, never a year wrapped round.
+  int64_t time = std::clamp(FClock(), FirstStamp, LastStamp);
+  if (!copies.empty()) time = std::max(time, *ParseStamp(copies.front().Id.str()) + 1);
+  for (int attempt = 0; attempt < 100 && time <= LastStamp; ++attempt, ++time) {
     const AnsiString id = StampOf(time);
     const AnsiString path = Join(folder, id + CopyExtension);
+    content.Rewind();
     TSafeFileWriter writer(path, TFileRole::OwnFile, 0600u);
-    writer.Reserve(data.size());
-    writer.Write(data.data(), data.size());
+    writer.Reserve(static_cast<std::size_t>(size));
+    writer.CopyFrom(content);
     if (!writer.CommitNew()) continue;  // that name is taken: the next millisecond
-    Prune(folder, id, spare);
-    return {{id, path, data.size(), time}, true};
+    const THistoryEntry made{id, path, static_cast<uint64_t>(writer.Stamp().Size), writer.Stamp().Modified.Millis()};
+    copies.insert(copies.begin(), made);
+    Prune(folder, copies, folders, id, spare);
+    return {made, true};
   }
-  throw EFCreateError("バックアップ履歴のフォルダ \"" + folder + "\" にコピーを作成できません。");
+  throw EFCreateError("バックアップ履歴のフォルダ \"" + folder + "\" にコピーを作成できません。", 0, folder);
 }
 
-void TBackUpHistory::Prune(const AnsiString& folder, const AnsiString& keep, const AnsiString& spare) const {
+void TBackUpHistory::Prune(const AnsiString& folder, const std::vector<THistoryEntry>& own,
+                           const std::vector<TFolderEntry>& folders, const AnsiString& keep,
+                           const AnsiString& spare) const {
   // The copy is made: trouble on the way only leaves more copies, which the
   // next write tries to drop again.
   try {
-    DropBeyondBounds(folder, keep, spare);
+    DropBeyondBounds(folder, own, folders, keep, spare);
   } catch (const Exception&) {
+  } catch (const std::bad_alloc&) {
   }
 }
 
-void TBackUpHistory::DropBeyondBounds(const AnsiString& folder, const AnsiString& keep, const AnsiString& spare) const {
+void TBackUpHistory::DropBeyondBounds(const AnsiString& folder, const std::vector<THistoryEntry>& own,
+                                      const std::vector<TFolderEntry>& folders, const AnsiString& keep,
+                                      const AnsiString& spare) const {
   const auto kept = [&](const AnsiString& copyFolder, const THistoryEntry& copy) {
     return copyFolder == folder && (copy.Id == keep || (!spare.IsEmpty() && copy.Id == spare));
   };
-  std::vector<THistoryEntry> own = ListCopies(folder);
-  for (std::size_t i = FMaxCopies; i < own.size(); ++i)
-    if (!kept(folder, own[i])) sys::DeleteFileA(own[i].FileName.c_str());
-
   struct TCopy {
     AnsiString Folder;
     THistoryEntry Entry;
+    int64_t NamedTime;  // the order of the names
   };
   std::vector<TCopy> all;
   uint64_t total = 0;
-  for (const auto& entry : ListFolder(FRoot, MaxNamesRead)) {
-    if (entry.Kind != TFolderEntry::TKind::Folder) continue;
+  for (std::size_t i = 0; i < own.size(); ++i) {
+    if (i >= FMaxCopies && !kept(folder, own[i])) {
+      sys::DeleteFileA(own[i].FileName.c_str());
+      continue;
+    }
+    total += own[i].Size;
+    all.push_back({folder, own[i], *ParseStamp(own[i].Id.str())});
+  }
+  for (const auto& entry : folders) {
     const AnsiString other = Join(FRoot, entry.Name);
+    if (entry.Kind != TFolderEntry::TKind::Folder || other == folder) continue;
     std::vector<THistoryEntry> copies;
     try {
       copies = ListCopies(other);
@@ -240,11 +328,12 @@ void TBackUpHistory::DropBeyondBounds(const AnsiString& folder, const AnsiString
     }
     for (auto& copy : copies) {
       total += copy.Size;
-      all.push_back({other, std::move(copy)});
+      const int64_t named = *ParseStamp(copy.Id.str());
+      all.push_back({other, std::move(copy), named});
     }
   }
   if (total <= FMaxTotalSize) return;
-  std::sort(all.begin(), all.end(), [](const TCopy& a, const TCopy& b) { return a.Entry.Time < b.Entry.Time; });
+  std::sort(all.begin(), all.end(), [](const TCopy& a, const TCopy& b) { return a.NamedTime < b.NamedTime; });
   std::vector<AnsiString> emptied;
   for (const auto& copy : all) {
     if (total <= FMaxTotalSize) break;

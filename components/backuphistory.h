@@ -11,12 +11,16 @@
 // and its copies stay under the old path until the bounds drop them.
 //
 // A copy is named after the time it was made, in UTC:
-// "YYYYMMDD-HHMMSS-mmm.dat"; that stamp is its ID. Nothing in a name comes
-// from a file's content. The history is the program's own: its folders are
-// 0700, its files 0600, and nothing in it is read or written through a link.
+// "YYYYMMDD-HHMMSS-mmm.dat"; that stamp is its ID. A clock set back would
+// give a name older than the newest copy's; the copy is then named 1 ms
+// after the newest, so that the names keep the order in which the copies
+// were made. Nothing in a name comes from a file's content. The history is
+// the program's own: its folders are 0700, its files 0600, and nothing in
+// it is read or written through a link.
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -26,8 +30,13 @@ struct THistoryEntry {
   AnsiString Id;        // "20250114-153012-123": what a user types to name the copy
   AnsiString FileName;  // the copy's path
   uint64_t Size = 0;
-  int64_t Time = 0;  // when it was made: milliseconds since 1970-01-01 UTC
+  // When it was made, by the clock of that moment (the file's time, not the
+  // one its ID names): milliseconds since 1970-01-01 UTC.
+  int64_t Time = 0;
 };
+
+class TFileReader;
+struct TFolderEntry;
 
 class TBackUpHistory {
 public:
@@ -43,6 +52,9 @@ public:
   // Each save keeps its newest MaxCopies copies, and all the saves together
   // at most MaxTotalSize bytes; the oldest copies go first.
   void SetLimits(std::size_t maxCopies, uint64_t maxTotalSize);
+  // The clock that names new copies, in milliseconds since 1970; by default
+  // the system's. Tests set one of their own.
+  void SetClock(std::function<int64_t()> clock) { FClock = std::move(clock); }
 
   struct TKept {
     THistoryEntry Entry;  // the copy that holds the content
@@ -51,9 +63,13 @@ public:
   // Keeps a copy of FileName's content as it is on disk now, unless the
   // newest copy of that file holds the same bytes, then drops the copies
   // beyond the bounds, oldest first: never the one that holds this content,
-  // nor the copy named Spare. Raises Exception: the file layer's errors for
-  // FileName or the history, naming the path.
+  // nor the copy named Spare. The content is streamed and compared in
+  // pieces, never held in memory whole. Raises Exception: the file layer's
+  // errors for FileName or the history, naming the path.
   TKept Keep(const AnsiString& fileName, const AnsiString& spare = AnsiString());
+  // The same with the content of Source, a file of the program's own that
+  // holds FileName's content (the backup just made of it).
+  TKept KeepCopyOf(const AnsiString& fileName, const AnsiString& source, const AnsiString& spare = AnsiString());
 
   // FileName's copies, newest first. Raises EFOpenError when the history
   // cannot be read.
@@ -67,13 +83,21 @@ public:
   // The folder that holds FileName's copies, "" while there is none.
   AnsiString FolderOf(const AnsiString& fileName) const;
 
+  // That the user has no folder for the history (no home).
+  static AnsiString NoFolderText();
+
 private:
-  AnsiString FindFolder(const AnsiString& identity, bool create) const;
+  TKept KeepFrom(const AnsiString& fileName, TFileReader& content, const AnsiString& spare);
+  AnsiString FindFolder(const AnsiString& identity, const std::vector<TFolderEntry>& folders, bool create) const;
   std::vector<THistoryEntry> ListCopies(const AnsiString& folder) const;
-  void Prune(const AnsiString& folder, const AnsiString& keep, const AnsiString& spare) const;
-  void DropBeyondBounds(const AnsiString& folder, const AnsiString& keep, const AnsiString& spare) const;
+  void Prune(const AnsiString& folder, const std::vector<THistoryEntry>& own, const std::vector<TFolderEntry>& folders,
+             const AnsiString& keep, const AnsiString& spare) const;
+  void DropBeyondBounds(const AnsiString& folder, const std::vector<THistoryEntry>& own,
+                        const std::vector<TFolderEntry>& folders, const AnsiString& keep,
+                        const AnsiString& spare) const;
 
   AnsiString FRoot;
+  std::function<int64_t()> FClock;
   std::size_t FMaxCopies = DefaultMaxCopies;
   uint64_t FMaxTotalSize = DefaultMaxTotalSize;
 };

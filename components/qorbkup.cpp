@@ -6,20 +6,27 @@
 
 TQorBackUpFile::TQorBackUpFile(TComponent* AOwner) : TComponent(AOwner) {}
 
-bool TQorBackUpFile::BackUp() {
+AnsiString TQorBackUpFile::BackUpTarget() {
   const AnsiString org = Trim(FOrgFileName);
   if (org.IsEmpty()) {
     Fail("バックアップ対象のファイル名が指定されていません。");
-    return false;
+    return AnsiString();
   }
-  if (Trim(FBackUpFileName).IsEmpty()) {
-    FBackUpFileName = MakeBackUpName(org);
-    if (FBackUpFileName.IsEmpty()) return false;
-  }
-  if (!sys::CopyFileA(org.c_str(), Trim(FBackUpFileName).c_str(), false)) {
-    // The reason goes on the next line: the fixed text alone leaves the
-    // user no way to mend what stops every later write.
-    Fail("バックアップ処理でエラーが発生しました。\n" + sys::CopyFileErrorText(), sys::CopyFileError());
+  if (Trim(FBackUpFileName).IsEmpty()) FBackUpFileName = MakeBackUpName(org);
+  return Trim(FBackUpFileName);
+}
+
+void TQorBackUpFile::FailBackUp(const AnsiString& reason, std::exception_ptr error) {
+  // The reason goes on the next line: the fixed text alone leaves the user
+  // no way to mend what stops every later write.
+  Fail("バックアップ処理でエラーが発生しました。\n" + reason, std::move(error));
+}
+
+bool TQorBackUpFile::BackUp() {
+  const AnsiString target = BackUpTarget();
+  if (target.IsEmpty()) return false;
+  if (!sys::CopyFileA(Trim(FOrgFileName).c_str(), target.c_str(), false)) {
+    FailBackUp(sys::CopyFileErrorText(), sys::CopyFileError());
     return false;
   }
   return true;

@@ -29,6 +29,13 @@ public:
   bool Restore();
   bool DeleteBackUp();
   AnsiString MakeBackUpName(const AnsiString& path);
+  // The backup's path as BackUp() uses it, stripped: BackUpFileName, derived
+  // from OrgFileName first (and stored) while it is empty. "" with ErrMsg
+  // set when there is none.
+  AnsiString BackUpTarget();
+  // The message of a backup that could not be made, for the reason given:
+  // ErrMsg, with the layer's exception behind it as LastError.
+  void FailBackUp(const AnsiString& reason, std::exception_ptr error);
 
 private:
   void Fail(const AnsiString& message, std::exception_ptr error = nullptr);

@@ -11,8 +11,9 @@ TQorFileDump::~TQorFileDump() = default;
 bool TQorFileDump::LoadFile() {
   try {
     // At most what ImageSize() can tell, refused before anything is read.
-    FImage->LoadFromFile(FFileName, static_cast<std::size_t>(std::numeric_limits<int32_t>::max()));
-    MarkUnchanged();
+    TFileStamp stamp;
+    FImage->LoadFromFile(FFileName, static_cast<std::size_t>(std::numeric_limits<int32_t>::max()), &stamp);
+    MarkUnchanged(stamp);
     return true;
   } catch (const Exception& e) {
     FErrMsg = e.Message();
@@ -23,8 +24,7 @@ bool TQorFileDump::LoadFile() {
 
 bool TQorFileDump::SaveFile() {
   try {
-    FImage->SaveToFile(FFileName);
-    MarkUnchanged();
+    MarkUnchanged(FImage->SaveToFile(FFileName));
     return true;
   } catch (const Exception& e) {
     FErrMsg = e.Message();
@@ -97,10 +97,13 @@ int32_t TQorFileDump::ImageSize() {
 
 const uint8_t* TQorFileDump::ImageData() const noexcept { return FImage->Memory(); }
 
-void TQorFileDump::MarkUnchanged() {
+void TQorFileDump::MarkUnchanged(const TFileStamp& stamp) {
   FLoadedBytes.clear();
   FLoadedSize = FImage->Size();
+  FLoadedStamp = stamp;
 }
+
+void TQorFileDump::MarkSaved(const TFileStamp& stamp) { MarkUnchanged(stamp); }
 
 std::vector<TQorFileDump::TChangedByte> TQorFileDump::Changes() const {
   std::vector<TChangedByte> changes;

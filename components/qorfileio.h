@@ -84,6 +84,14 @@ public:
   // changes of the image; for putting a player's changes onto a newer
   // content of the file after it was loaded again.
   void ApplyChanges(const std::vector<TChangedByte>& changes);
+  // Which file the image was loaded from (or last saved to) and how it stood
+  // then, taken from the very descriptor the content was read from (or
+  // written through); invalid before the first load.
+  const TFileStamp& LoadedStamp() const noexcept { return FLoadedStamp; }
+  // Tells the image that its whole content was put into its file by a
+  // writer of its caller's (a write that also makes a backup), leaving the
+  // file with that stamp: the image matches its file from now on.
+  void MarkSaved(const TFileStamp& stamp);
 
 private:
   // Absolute position of Pos for an access Width bytes wide, or nothing (with
@@ -92,8 +100,9 @@ private:
   uint32_t ReadBytes(int32_t pos, int width);
   void WriteBytes(uint32_t value, int32_t pos, int width);
 
-  // Starts the record of changes afresh: the image now matches its file.
-  void MarkUnchanged();
+  // Starts the record of changes afresh: the image now matches its file,
+  // which has that stamp.
+  void MarkUnchanged(const TFileStamp& stamp);
 
   AnsiString FFileName;
   int32_t FOffset = 0;
@@ -101,6 +110,7 @@ private:
   // then (empty beyond the end of the file).
   std::map<int64_t, std::optional<uint8_t>> FLoadedBytes;
   int64_t FLoadedSize = 0;
+  TFileStamp FLoadedStamp;
   AnsiString FErrMsg;
   std::exception_ptr FLastError;
   std::unique_ptr<TMemoryStream> FImage;

@@ -104,13 +104,13 @@ void TMemoryStream::Clear() noexcept {
   FPosition = 0;
 }
 
-void TMemoryStream::LoadFromFile(const AnsiString& fileName, std::size_t maxSize) {
+void TMemoryStream::LoadFromFile(const AnsiString& fileName, std::size_t maxSize, TFileStamp* stamp) {
   TByteBuffer data;
-  ReadWholeFile(fileName, data, maxSize);
+  ReadWholeFile(fileName, data, maxSize, TFileRole::UserFile, stamp);
   FData.swap(data);
   FPosition = 0;
 }
 
-void TMemoryStream::SaveToFile(const AnsiString& fileName) const {
-  SafeWriteFile(fileName, FData.data(), FData.size());
+TFileStamp TMemoryStream::SaveToFile(const AnsiString& fileName) const {
+  return SafeWriteFile(fileName, FData.data(), FData.size());
 }

@@ -79,11 +79,13 @@ public:
 
   // Replaces the whole content by the file's, or raises EFOpenError /
   // EReadError and leaves the content as it was. The position becomes 0.
-  // A file larger than MaxSize is refused before it is read.
-  void LoadFromFile(const AnsiString& fileName, std::size_t maxSize = NoSizeLimit);
+  // A file larger than MaxSize is refused before it is read. Stamp, where
+  // given, receives the stamp of the file read.
+  void LoadFromFile(const AnsiString& fileName, std::size_t maxSize = NoSizeLimit, TFileStamp* stamp = nullptr);
   // Replaces the file by the whole content, safely (see fileutil.h): on
   // failure (EFCreateError / EWriteError) the file on disk is unchanged.
-  void SaveToFile(const AnsiString& fileName) const;
+  // The stamp of the file written.
+  TFileStamp SaveToFile(const AnsiString& fileName) const;
 
 private:
   TByteBuffer FData;

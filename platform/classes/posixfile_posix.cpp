@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <grp.h>
 #include <pwd.h>
 #include <sys/file.h>
 #include <sys/mman.h>
@@ -60,6 +61,14 @@ std::string ResolveLinks(const std::string& path) {
     current = (target[0] == '/') ? target : DirName(current) + "/" + target;
   }
   return current;
+}
+
+std::string RealPath(const std::string& path) {
+  char* real = ::realpath(path.c_str(), nullptr);
+  if (!real) return std::string();
+  std::string result(real);
+  std::free(real);
+  return result;
 }
 
 void SyncDir(const std::string& dir) {
@@ -203,6 +212,25 @@ int ReadAll(int fd, const struct stat& st, std::size_t maxSize, TByteBuffer& out
   return 0;
 }
 
+namespace {
+
+TFileTime TimeOf(const struct timespec& t) { return {static_cast<int64_t>(t.tv_sec), static_cast<int32_t>(t.tv_nsec)}; }
+
+}  // namespace
+
+TFileStamp StampOf(const struct stat& st) {
+  TFileStamp stamp;
+  stamp.Volume = static_cast<uint64_t>(st.st_dev);
+  stamp.Index = static_cast<uint64_t>(st.st_ino);
+  stamp.Size = static_cast<int64_t>(st.st_size);
+  stamp.Modified = TimeOf(st.st_mtim);
+  stamp.Changed = TimeOf(st.st_ctim);
+  struct timespec now;
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  stamp.TakenAt = TimeOf(now);
+  return stamp;
+}
+
 TReplacement::~TReplacement() {
   FFile.Close();
   if (!FDone && !FTempName.empty()) ::unlink(FTempName.c_str());
@@ -317,7 +345,9 @@ int TReplacement::Reserve(std::size_t size) {
   if (size > static_cast<std::size_t>(std::numeric_limits<off_t>::max())) return EFBIG;
   if (size == 0 || (FInPlace && static_cast<off_t>(size) <= FOldSize)) return 0;
 #ifdef __linux__
-  if (::fallocate(FFile.Get(), 0, 0, static_cast<off_t>(size)) == 0) return 0;
+  // A file written in place keeps its length until the new content is
+  // written: its old content may still be read (copied to its backup) first.
+  if (::fallocate(FFile.Get(), FInPlace ? FALLOC_FL_KEEP_SIZE : 0, 0, static_cast<off_t>(size)) == 0) return 0;
   const int code = errno;
 #else
   const int code = ::posix_fallocate(FFile.Get(), 0, static_cast<off_t>(size));
@@ -386,17 +416,32 @@ int TReplacement::WriteFrom(int fd, bool& readFailed) {
   }
 }
 
-int TReplacement::Commit(bool noReplace) {
+int TReplacement::Flush() {
   const int fd = FFile.Get();
   // Cuts what a longer old content, or a larger reservation, left behind.
-  if (::ftruncate(fd, FWritten) != 0) return errno;
+  struct stat st;
+  if ((::fstat(fd, &st) != 0 || st.st_size != FWritten) && ::ftruncate(fd, FWritten) != 0) return errno;
   if (::fsync(fd) != 0) return errno;
+  FFlushed = true;
+  return 0;
+}
+
+int TReplacement::Commit(bool noReplace) {
+  const int fd = FFile.Get();
+  if (!FFlushed)
+    if (const int code = Flush()) return code;
+  struct stat st;
   if (FInPlace) {
+    if (::fstat(fd, &st) == 0) FStamp = StampOf(st);
     if (const int code = FFile.Close()) return code;
     FDone = true;
     return 0;
   }
-  if (FAnonymous) {
+  if (FAnonymous && noReplace) {
+    // Named where nothing sits yet, or not at all.
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, FTarget.c_str(), AT_SYMLINK_FOLLOW) != 0) return errno;
+  } else if (FAnonymous) {
     // A name for the anonymous file beside the target, renamed over it at
     // once: only a crash in between leaves it behind, for the next save in
     // the folder to remove.
@@ -410,48 +455,21 @@ int TReplacement::Commit(bool noReplace) {
       if (errno != EEXIST || attempt == 100) return errno;
     }
   }
-  if (noReplace) {
+  if (noReplace && !FAnonymous) {
     if (::link(FTempName.c_str(), FTarget.c_str()) != 0) return errno;
     ::unlink(FTempName.c_str());
-  } else if (::rename(FTempName.c_str(), FTarget.c_str()) != 0) {
+  } else if (!noReplace && ::rename(FTempName.c_str(), FTarget.c_str()) != 0) {
     return errno;
   }
   FDone = true;
+  // Taken after the rename, which changes the file's status time.
+  if (::fstat(fd, &st) == 0) FStamp = StampOf(st);
   // The descriptor, and with it the lock that keeps cleaners off a named
   // file, is held until the rename. Everything was flushed before it, so a
   // close that fails now cannot take back a file that is already in place.
   FFile.Close();
   SyncDir(FDir);
   return 0;
-}
-
-TCopyResult Copy(const std::string& from, TFileRole fromRole, const std::string& to, TFileRole toRole,
-                 bool failIfExists) {
-  using S = TCopyStage;
-  Fd source;
-  struct stat st;
-  if (const int code = OpenForRead(from, fromRole, source, st)) return {code, S::OpenSource};
-
-  struct stat dest;
-  const bool destExists =
-      (toRole == TFileRole::UserFile ? ::stat(to.c_str(), &dest) : ::lstat(to.c_str(), &dest)) == 0;
-  if (destExists && failIfExists) return {EEXIST, S::CreateTarget};
-  // A user's file with other hard links is written where it is, so it must
-  // not be the source itself.
-  if (destExists && dest.st_dev == st.st_dev && dest.st_ino == st.st_ino) return {ErrorSameFile, S::CreateTarget};
-
-  // A file of ours takes after the file it copies (without its set-id bits);
-  // a user's file keeps its own identity, and a new one is the user's.
-  std::optional<TFileIdentity> identity;
-  if (toRole == TFileRole::OwnFile) identity = TFileIdentity{static_cast<mode_t>(st.st_mode & 0777), st.st_uid, st.st_gid};
-  else if (!destExists) identity = TFileIdentity{static_cast<mode_t>(st.st_mode & 0777), ::geteuid(), ::getegid()};
-  TReplacement target;
-  if (const int code = target.Open(to, toRole, identity)) return {code, S::CreateTarget};
-  if (const int code = target.Reserve(static_cast<std::size_t>(st.st_size))) return {code, S::WriteTarget};
-  bool readFailed = false;
-  if (const int code = target.WriteFrom(source.Get(), readFailed)) return {code, readFailed ? S::ReadSource : S::WriteTarget};
-  if (const int code = target.Commit(failIfExists)) return {code, S::WriteTarget};
-  return {};
 }
 
 std::string StateFolder() {
@@ -486,19 +504,76 @@ int OpenFolder(const std::string& folder, Fd& out) {
 
 }  // namespace
 
-int MakePrivateFolder(const std::string& folder) {
+namespace {
+
+// Whether the group holds nobody but this user: a group of the user's own,
+// as systems that give each user a group of their own make them.
+bool GroupOfUserAlone(gid_t gid) {
+  if (gid != ::getegid()) return false;
+  struct passwd pw, *me = nullptr;
+  char pwBuf[4096];
+  if (::getpwuid_r(::geteuid(), &pw, pwBuf, sizeof pwBuf, &me) != 0 || !me) return false;
+  struct group gr, *found = nullptr;
+  std::vector<char> grBuf(65536);
+  if (::getgrgid_r(gid, &gr, grBuf.data(), grBuf.size(), &found) != 0 || !found) return false;
+  for (char** member = found->gr_mem; member && *member; ++member)
+    if (std::strcmp(*member, me->pw_name) != 0) return false;
+  return true;
+}
+
+}  // namespace
+
+bool OthersMayChange(const struct stat& st, bool own) {
+  const uid_t me = ::geteuid();
+  if (st.st_uid != me && (own || st.st_uid != 0)) return true;
+  // A folder above ours whose sticky bit keeps every user to their own
+  // names (/tmp) may be open to all.
+  if (!own && (st.st_mode & S_ISVTX)) return false;
+  if (st.st_mode & S_IWOTH) return true;
+  return (st.st_mode & S_IWGRP) && !GroupOfUserAlone(st.st_gid);
+}
+
+int MakePrivateFolder(const std::string& folder, bool create, std::string* refused) {
   if (folder.empty()) return ENOENT;
-  for (std::size_t slash = folder.find('/', 1); slash != std::string::npos; slash = folder.find('/', slash + 1)) {
-    if (::mkdir(folder.substr(0, slash).c_str(), 0700) != 0 && errno != EEXIST) return errno;
+  // None of the folders above, as they really are (links and ".."
+  // resolved), may be one that another user could rename ours out of; and
+  // nothing is made inside such a folder.
+  const auto safe = [refused](const std::string& path) {
+    const std::string real = RealPath(path);
+    if (real.empty()) return errno;
+    for (std::size_t slash = real.find('/', 1);; slash = real.find('/', slash + 1)) {
+      const std::string above = real.substr(0, slash);
+      struct stat st;
+      if (::stat(above.c_str(), &st) != 0) return errno;
+      if (OthersMayChange(st, false)) {
+        if (refused) *refused = above;
+        return ErrorNotPrivate;
+      }
+      if (slash == std::string::npos) return 0;
+    }
+  };
+  // The folders above it are made where missing.
+  for (std::size_t slash = folder.find('/', 1); create && slash != std::string::npos; slash = folder.find('/', slash + 1)) {
+    const std::string above = folder.substr(0, slash);
+    struct stat st;
+    if (::stat(above.c_str(), &st) == 0) continue;
+    if (const int code = safe(DirName(above))) return code;
+    if (::mkdir(above.c_str(), 0700) != 0 && errno != EEXIST) return errno;
   }
-  if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return errno;
+  if (const int code = safe(DirName(folder))) return code;
+  if (create && ::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return errno;
   // Checked and mended through a descriptor, so that a link put there
   // meanwhile is never followed.
   Fd d;
   if (const int code = OpenFolder(folder, d)) return code == ENOTDIR ? EEXIST : code;  // a file of that name
   struct stat st;
   if (::fstat(d.Get(), &st) != 0) return errno;
-  if (st.st_uid != ::geteuid()) return EACCES;
+  // What others could have put into it already stays there: such a folder
+  // is not made private after the fact but refused.
+  if (OthersMayChange(st, true)) {
+    if (refused) *refused = folder;
+    return ErrorNotPrivate;
+  }
   if ((st.st_mode & 07777) != 0700 && ::fchmod(d.Get(), 0700) != 0) return errno;
   return 0;
 }
@@ -522,6 +597,7 @@ int ListFolder(const std::string& folder, std::size_t maxEntries, std::vector<TF
     if (S_ISREG(st.st_mode)) {
       e.Kind = TFolderEntry::TKind::File;
       e.Size = static_cast<uint64_t>(st.st_size);
+      e.Modified = TimeOf(st.st_mtim).Millis();
     } else if (S_ISDIR(st.st_mode)) {
       e.Kind = TFolderEntry::TKind::Folder;
     }
@@ -555,13 +631,6 @@ std::string Normalized(const std::string& absolute) {
   return out.empty() ? "/" : out;
 }
 
-std::string RealPath(const std::string& path) {
-  char* real = ::realpath(path.c_str(), nullptr);
-  if (!real) return std::string();
-  std::string result(real);
-  std::free(real);
-  return result;
-}
 
 }  // namespace
 

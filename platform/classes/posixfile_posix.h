@@ -1,9 +1,9 @@
 #pragma once
 // Internal to the platform layer on POSIX systems: the one place where files
-// are opened, read, replaced and copied. ReadWholeFile, TSafeFileWriter,
-// CopyFileSafely and sys::CopyFileA are all built on it, so that every road
-// to disk (the save, the backup, an undo copy, the registry file) follows the
-// same rules:
+// are opened, read, replaced and copied. ReadWholeFile, TFileReader,
+// TSafeFileWriter, CopyFileSafely and sys::CopyFileA are all built on it, so
+// that every road to disk (the save, the backup, an undo copy, the registry
+// file) follows the same rules:
 //
 // - A file to read must be a regular file. It is opened without blocking, so
 //   that a FIFO cannot hang the program, checked with fstat, and refused
@@ -71,6 +71,9 @@ int OpenForRead(const std::string& path, TFileRole role, Fd& out, struct stat& s
 // anything is read when the size shows it.
 int ReadAll(int fd, const struct stat& st, std::size_t maxSize, TByteBuffer& data);
 
+// The stamp of a file of that status, taken now.
+TFileStamp StampOf(const struct stat& st);
+
 // Mode, owner and group that a replacement is to get.
 struct TFileIdentity {
   mode_t Mode;
@@ -96,6 +99,8 @@ public:
   // Copies the rest of the file open on Fd, from its current position;
   // ReadFailed tells which side a failure came from.
   int WriteFrom(int fd, bool& readFailed);
+  // Cuts the file to what was written and puts it on disk.
+  int Flush();
   // Flushes and puts the content in place. With NoReplace an existing file
   // at the target stays and the call gives EEXIST.
   int Commit(bool noReplace = false);
@@ -103,6 +108,8 @@ public:
   bool InPlace() const noexcept { return FInPlace; }
   // The file really replaced (a user's link followed to its end).
   const std::string& Target() const noexcept { return FTarget; }
+  // The stamp of the file in place, after a successful Commit.
+  const TFileStamp& Stamp() const noexcept { return FStamp; }
 
 private:
   int OpenTemporary(const std::string& dir, const std::string& base);
@@ -116,13 +123,10 @@ private:
   bool FInPlace = false;
   off_t FOldSize = 0;  // of a file written in place
   off_t FWritten = 0;
+  bool FFlushed = false;
   bool FDone = false;
+  TFileStamp FStamp;
 };
-
-// Copies From to To as the roles say. The source must be a regular file; a
-// copy onto the source itself gives ErrorSameFile.
-TCopyResult Copy(const std::string& from, TFileRole fromRole, const std::string& to, TFileRole toRole,
-                 bool failIfExists);
 
 // True when Path is a regular file, a link followed to its target.
 bool IsRegularFile(const std::string& path) noexcept;
@@ -134,8 +138,20 @@ int Delete(const std::string& path);
 // The program's state folder for this user (ProgramStateFolder), or "".
 std::string StateFolder();
 
-// Creates a folder of the user's own (MakePrivateFolder).
-int MakePrivateFolder(const std::string& folder);
+// Whether users other than this one (and root) could change what a folder
+// of that status holds, by the rule ssh and tmux apply to their folders: an
+// owner other than the user, or write permission for others or for a group
+// that is not the user's alone. Own: the folder is one of the program's own,
+// which must belong to the user; a folder above it may belong to root, and
+// one whose sticky bit keeps every user to their own names (/tmp) may be
+// open to all.
+bool OthersMayChange(const struct stat& st, bool own);
+
+// Creates a folder of the user's own (MakePrivateFolder): the folder or one
+// above it that others could change gives ErrorNotPrivate. Without Create
+// only an existing folder is checked (and made 0700); a missing one gives
+// ENOENT. Refused, where given, names the folder that others could change.
+int MakePrivateFolder(const std::string& folder, bool create = true, std::string* refused = nullptr);
 
 // The names in Folder, never through a link (ListFolder): a link at Folder
 // gives ErrorSymbolicLink, a missing folder ENOENT.

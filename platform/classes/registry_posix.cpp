@@ -1,6 +1,9 @@
 // The registry as one per-user text file, registry.reg in the program's
 // state folder (ProgramStateFolder: $XDG_STATE_HOME/<program name>, or
-// ~/.local/state/<program name>). Mode 0600, in a 0700 folder.
+// ~/.local/state/<program name>). Mode 0600, in a 0700 folder; a folder
+// that another user could change is not used. The file and its lock are
+// names of ours, never opened through a link: whatever sits there is
+// replaced.
 //
 // Every write takes an exclusive flock on registry.reg.lock beside the file,
 // reads the file afresh, changes it and replaces it safely (TSafeFileWriter),
@@ -50,20 +53,29 @@ std::string StoreDir() { return posixfile::StateFolder(); }
   throw ERegistryException("レジストリの値 \"" + AnsiString(name) + "\" を書き込めません。" + reason);
 }
 
-// Creates the folder and any missing parents (mode 0700); errno on failure.
-bool MakeDirs(const std::string& dir) {
-  for (std::size_t slash = dir.find('/', 1);; slash = dir.find('/', slash + 1)) {
-    const std::string part = dir.substr(0, slash);
-    if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return false;
-    if (slash == std::string::npos) break;
+// The lock file beside the store. It is a name of ours: never opened through
+// a link, and a link put in its place is removed and a file of ours made
+// instead. Without Create a missing lock file stays missing. The descriptor,
+// or -1 with errno set.
+int OpenLockFile(const std::string& path, bool create) {
+  const int flags = (create ? O_RDWR | O_CREAT : O_RDONLY) | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY;
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    const int fd = ::open(path.c_str(), flags, 0600);
+    if (fd >= 0) {
+      struct stat st;
+      if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) return fd;
+      ::close(fd);  // a FIFO or a device of that name: taken away like a link
+    } else if (errno != ELOOP || !create) {
+      return -1;
+    }
+    if (!create) {
+      errno = ErrorNotRegularFile;
+      return -1;
+    }
+    if (::unlink(path.c_str()) != 0 && errno != ENOENT) return -1;
   }
-  struct stat st;
-  if (::stat(dir.c_str(), &st) != 0) return false;
-  if (!S_ISDIR(st.st_mode)) {
-    errno = ENOTDIR;
-    return false;
-  }
-  return true;
+  errno = EEXIST;
+  return -1;
 }
 
 // Takes the lock, waiting for another holder at most what is left of Wait
@@ -87,14 +99,18 @@ bool Lock(int fd, int operation, TWaitBudget& wait) {
 
 enum class TLoad { Missing, Loaded, Damaged, Unreadable };
 
-// The file's text. Something that is not a regular file, or cannot be read,
-// is Unreadable; an oversized file is Damaged; either gives no text.
+// The file's text. A file that cannot be read (no access, a folder) is
+// Unreadable; an oversized file is Damaged, and so is a link, a FIFO or a
+// device at the file's name, which holds none of our values and which the
+// next write replaces; either gives no text.
 TLoad LoadText(const std::string& path, std::string& text, int& error) {
   text.clear();
   Fd f;
   struct stat st;
-  if ((error = posixfile::OpenForRead(path, TFileRole::UserFile, f, st)) != 0)
-    return error == ENOENT ? TLoad::Missing : TLoad::Unreadable;
+  if ((error = posixfile::OpenForRead(path, TFileRole::OwnFile, f, st)) != 0) {
+    if (error == ENOENT) return TLoad::Missing;
+    return error == ErrorSymbolicLink || error == ErrorNotRegularFile ? TLoad::Damaged : TLoad::Unreadable;
+  }
   TByteBuffer data;
   if ((error = posixfile::ReadAll(f.Get(), st, kMaxFileSize, data)) != 0)
     return error == EFBIG ? TLoad::Damaged : TLoad::Unreadable;
@@ -105,8 +121,9 @@ TLoad LoadText(const std::string& path, std::string& text, int& error) {
 // The store's contents; nullopt while another process holds it.
 std::optional<regfile::TFile> ReadStore(TWaitBudget& wait) {
   const std::string dir = StoreDir();
-  if (dir.empty()) return regfile::TFile{};
-  Fd lock(::open((dir + "/registry.reg.lock").c_str(), O_RDONLY | O_CLOEXEC));
+  // A folder that others could change holds nothing we trust.
+  if (dir.empty() || posixfile::MakePrivateFolder(dir, false) != 0) return regfile::TFile{};
+  Fd lock(OpenLockFile(dir + "/registry.reg.lock", false));
   // Without the lock file nobody has written yet, and where locks do not
   // work at all the read goes on without one: it still sees a whole file, as
   // writers replace it by renaming. Only a lock held elsewhere stops it.
@@ -123,9 +140,9 @@ template <class Change>
 void ModifyStore(const std::string& name, TWaitBudget& wait, Change change) {
   const std::string dir = StoreDir();
   if (dir.empty()) Refuse(name, "ホームフォルダが見つかりません。");
-  if (!MakeDirs(dir)) Refuse(name, FileCreateErrorText(AnsiString(dir), errno));
+  if (const int code = posixfile::MakePrivateFolder(dir)) Refuse(name, FileCreateErrorText(AnsiString(dir), code));
   const std::string lockPath = dir + "/registry.reg.lock";
-  Fd lock(::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
+  Fd lock(OpenLockFile(lockPath, true));
   if (!lock.Valid()) Refuse(name, FileCreateErrorText(AnsiString(lockPath), errno));
   if (!Lock(lock.Get(), LOCK_EX, wait)) Refuse(name, FileOpenErrorText(AnsiString(lockPath), errno));
 
@@ -139,7 +156,7 @@ void ModifyStore(const std::string& name, TWaitBudget& wait, Change change) {
   text = regfile::Format(file);
   if (text.size() > kMaxFileSize) Refuse(name, "レジストリ ファイルが大きくなりすぎます。");
   try {
-    TSafeFileWriter writer(AnsiString(path), TFileRole::UserFile, 0600u);
+    TSafeFileWriter writer(AnsiString(path), TFileRole::OwnFile, 0600u);
     writer.Write(text.data(), text.size());
     writer.Commit();
   } catch (const Exception& e) {

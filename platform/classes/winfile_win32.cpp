@@ -42,7 +42,8 @@ std::wstring SiblingName(const std::wstring& path, const wchar_t* kind) {
   return folder + L"." + path.substr(folder.size()) + L"." + Utf8ToWide(ProgramName()) + L"-" + kind + L"-" + hex;
 }
 
-// Whether Path names the file that Open is open on (by another name too).
+}  // namespace
+
 bool SameFile(HANDLE open, const std::wstring& path) {
   Handle other(::CreateFileW(path.c_str(), 0, kShareAll, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
   BY_HANDLE_FILE_INFORMATION a{}, b{};
@@ -50,8 +51,6 @@ bool SameFile(HANDLE open, const std::wstring& path) {
          a.dwVolumeSerialNumber == b.dwVolumeSerialNumber && a.nFileIndexHigh == b.nFileIndexHigh &&
          a.nFileIndexLow == b.nFileIndexLow;
 }
-
-}  // namespace
 
 std::wstring FinalPath(HANDLE file) {
   const DWORD flags = FILE_NAME_NORMALIZED | VOLUME_NAME_DOS;
@@ -110,6 +109,38 @@ DWORD WriteAll(HANDLE file, const void* data, std::size_t size) {
     size -= done;
   }
   return ERROR_SUCCESS;
+}
+
+TFileTime TimeOf(const FILETIME& time) {
+  // 100-nanosecond steps since 1601-01-01.
+  const long long ticks = static_cast<long long>((static_cast<unsigned long long>(time.dwHighDateTime) << 32) |
+                                                 time.dwLowDateTime);
+  constexpr long long perSecond = 10000000, from1601 = 11644473600LL;
+  return {ticks / perSecond - from1601, static_cast<int32_t>((ticks % perSecond) * 100)};
+}
+
+TFileStamp StampOf(HANDLE file) {
+  TFileStamp stamp;
+  BY_HANDLE_FILE_INFORMATION info{};
+  FILE_BASIC_INFO basic{};
+  if (!::GetFileInformationByHandle(file, &info) ||
+      !::GetFileInformationByHandleEx(file, FileBasicInfo, &basic, sizeof basic))
+    return stamp;
+  stamp.Volume = info.dwVolumeSerialNumber;
+  stamp.Index = (static_cast<uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+  stamp.Size = static_cast<int64_t>((static_cast<uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow);
+  const auto time = [](const LARGE_INTEGER& t) {
+    FILETIME f;
+    f.dwLowDateTime = static_cast<DWORD>(t.QuadPart);
+    f.dwHighDateTime = static_cast<DWORD>(static_cast<unsigned long long>(t.QuadPart) >> 32);
+    return TimeOf(f);
+  };
+  stamp.Modified = time(basic.LastWriteTime);
+  stamp.Changed = time(basic.ChangeTime);
+  FILETIME now;
+  ::GetSystemTimeAsFileTime(&now);
+  stamp.TakenAt = TimeOf(now);
+  return stamp;
 }
 
 SafeReplacer::~SafeReplacer() {
@@ -208,16 +239,50 @@ DWORD SafeReplacer::Write(const void* data, std::size_t size) {
   return WriteAll(FFile.Get(), data, size);
 }
 
-DWORD SafeReplacer::Commit(bool noReplace) {
+DWORD SafeReplacer::WriteFrom(HANDLE source, bool& readFailed) {
+  readFailed = false;
+  std::vector<char> buffer(std::size_t{1} << 16);
+  for (;;) {
+    DWORD got = 0;
+    if (!::ReadFile(source, buffer.data(), static_cast<DWORD>(buffer.size()), &got, nullptr)) {
+      readFailed = true;
+      return ::GetLastError();
+    }
+    if (got == 0) return ERROR_SUCCESS;
+    if (const DWORD code = Write(buffer.data(), got)) return code;
+  }
+}
+
+DWORD SafeReplacer::Flush() {
   if (!FFile.Valid()) return ERROR_INVALID_HANDLE;
   // Cuts what a longer old content, or a larger reservation, left behind.
   if (!::SetEndOfFile(FFile.Get())) return ::GetLastError();
   if (!::FlushFileBuffers(FFile.Get())) return ::GetLastError();
+  FFlushed = true;
+  return ERROR_SUCCESS;
+}
+
+DWORD SafeReplacer::Commit(bool noReplace) {
+  if (!FFile.Valid()) return ERROR_INVALID_HANDLE;
+  if (!FFlushed)
+    if (const DWORD code = Flush()) return code;
+  if (InPlace()) FStamp = StampOf(FFile.Get());
   if (const DWORD code = FFile.Close()) return code;
   if (InPlace()) {
     FDone = true;
     return ERROR_SUCCESS;
   }
+  const DWORD code = Replace(noReplace);
+  if (code == ERROR_SUCCESS) {
+    Handle placed(::CreateFileW(FTarget.c_str(), 0, kShareAll, nullptr, OPEN_EXISTING,
+                                FILE_FLAG_BACKUP_SEMANTICS | (FRole == TFileRole::OwnFile ? FILE_FLAG_OPEN_REPARSE_POINT : 0),
+                                nullptr));
+    if (placed.Valid()) FStamp = StampOf(placed.Get());
+  }
+  return code;
+}
+
+DWORD SafeReplacer::Replace(bool noReplace) {
   if (FRole == TFileRole::OwnFile || noReplace) return CommitOwnFile(noReplace);
 
   constexpr DWORD moveFlags = MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH;
@@ -275,35 +340,6 @@ DWORD SafeReplacer::CommitOwnFile(bool noReplace) {
   const DWORD code = ::GetLastError();
   if (readOnly) ::SetFileAttributesW(FTarget.c_str(), old);
   return code == ERROR_ALREADY_EXISTS ? ERROR_FILE_EXISTS : code;
-}
-
-TCopyResult Copy(const std::wstring& from, TFileRole fromRole, const std::wstring& to, TFileRole toRole,
-                 bool failIfExists) {
-  using S = TCopyStage;
-  const auto fail = [](DWORD code, S stage) { return TCopyResult{static_cast<int>(code), stage}; };
-  Handle source;
-  if (const DWORD code = OpenForRead(from, fromRole, source)) return fail(code, S::OpenSource);
-  LARGE_INTEGER size{};
-  ::GetFileSizeEx(source.Get(), &size);
-  if (::GetFileAttributesW(to.c_str()) != INVALID_FILE_ATTRIBUTES) {
-    if (failIfExists) return fail(ERROR_FILE_EXISTS, S::CreateTarget);
-    if (SameFile(source.Get(), to)) return fail(static_cast<DWORD>(ErrorSameFile), S::CreateTarget);
-  }
-
-  SafeReplacer target;
-  if (const DWORD code = target.Open(to, toRole)) return fail(code, S::CreateTarget);
-  if (const DWORD code = target.Reserve(static_cast<std::size_t>(size.QuadPart))) return fail(code, S::WriteTarget);
-  std::vector<char> buffer(std::size_t{1} << 16);
-  for (;;) {
-    DWORD got = 0;
-    if (!::ReadFile(source.Get(), buffer.data(), static_cast<DWORD>(buffer.size()), &got, nullptr))
-      return fail(::GetLastError(), S::ReadSource);
-    if (got == 0) break;
-    if (const DWORD code = target.Write(buffer.data(), got)) return fail(code, S::WriteTarget);
-  }
-  source.Close();
-  if (const DWORD code = target.Commit(failIfExists)) return fail(code, S::WriteTarget);
-  return {};
 }
 
 namespace {
@@ -393,6 +429,7 @@ DWORD ListFolder(const std::wstring& folder, std::size_t maxEntries, std::vector
     } else {
       e.Kind = TFolderEntry::TKind::File;
       e.Size = (static_cast<uint64_t>(found.nFileSizeHigh) << 32) | found.nFileSizeLow;
+      e.Modified = TimeOf(found.ftLastWriteTime).Millis();
     }
     entries.push_back(std::move(e));
   } while (entries.size() < maxEntries && ::FindNextFileW(search, &found));

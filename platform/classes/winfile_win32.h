@@ -1,7 +1,7 @@
 #pragma once
 // Internal to the platform layer on Windows: the one place where files are
-// opened, read, replaced and copied, beneath ReadWholeFile, TSafeFileWriter,
-// CopyFileSafely and sys::CopyFileA. Paths are UTF-16 here; each call gives a
+// opened, read, replaced and copied, beneath ReadWholeFile, TFileReader,
+// TSafeFileWriter, CopyFileSafely and sys::CopyFileA. Paths are UTF-16 here; each call gives a
 // Win32 error code (ERROR_SUCCESS when it worked) or one of the file layer's
 // own codes (rtl/sysutils.h) rather than throwing, so that a caller can raise
 // an exception or leave the code for GetLastError, whichever its own callers
@@ -67,6 +67,11 @@ DWORD OpenForRead(const std::wstring& path, TFileRole role, Handle& out);
 template <class Buffer>
 DWORD ReadAll(HANDLE file, std::size_t maxSize, Buffer& data);
 DWORD WriteAll(HANDLE file, const void* data, std::size_t size);
+// The stamp of the file open on File, taken now; an invalid one (Size -1)
+// when the system cannot tell.
+TFileStamp StampOf(HANDLE file);
+// A FILETIME as seconds and nanoseconds since 1970.
+TFileTime TimeOf(const FILETIME& time);
 
 // Replaces one file safely: new content goes to a temporary file created
 // exclusively beside the target, is flushed, and is then put in place of the
@@ -90,17 +95,27 @@ public:
   // overwritten.
   DWORD Reserve(std::size_t size);
   DWORD Write(const void* data, std::size_t size);
+  // Copies the rest of the file open on Source, from its current position;
+  // ReadFailed tells which side a failure came from.
+  DWORD WriteFrom(HANDLE source, bool& readFailed);
+  // Cuts the file to what was written and puts it on disk.
+  DWORD Flush();
   // Flushes, closes and puts the content in place; after a failure the
   // target holds its old content.
   // With NoReplace an existing target stays and the call fails.
   DWORD Commit(bool noReplace = false);
 
   bool InPlace() const noexcept { return FTemp.empty(); }
+  // The stamp of the file in place, after a successful Commit. A replaced
+  // file is looked at again by its name once it is there.
+  const TFileStamp& Stamp() const noexcept { return FStamp; }
   // Set when a failed commit left the new content only in the temporary
   // file; it is then kept, and this is its path.
   const std::wstring& Leftover() const noexcept { return FLeftover; }
 
 private:
+  // Puts the closed temporary file in place of the target.
+  DWORD Replace(bool noReplace);
   DWORD CommitOwnFile(bool noReplace);
 
   TFileRole FRole = TFileRole::UserFile;
@@ -109,13 +124,13 @@ private:
   std::wstring FLeftover;
   Handle FFile;
   unsigned long long FOldSize = 0;  // of a file written in place
+  bool FFlushed = false;
   bool FDone = false;
+  TFileStamp FStamp;
 };
 
-// Copies From to To as the roles say. A copy onto the source itself gives
-// ErrorSameFile.
-TCopyResult Copy(const std::wstring& from, TFileRole fromRole, const std::wstring& to, TFileRole toRole,
-                 bool failIfExists);
+// Whether Path names the file that Open is open on (by another name too).
+bool SameFile(HANDLE open, const std::wstring& path);
 
 // The path a handle really refers to, as the file functions take it; "" when
 // the system cannot tell.

@@ -84,6 +84,8 @@ AnsiString FileLayerReason(int code) {
     case ErrorNotRegularFile: return "通常のファイルではありません（FIFO やデバイスは読み書きできません）。";
     case ErrorSymbolicLink: return "シンボリックリンクになっています（プログラムが作るファイルはリンクを通して読み書きしません）。";
     case ErrorSameFile: return "コピー元とコピー先が同じファイルです。";
+    case ErrorNotPrivate:
+      return "このユーザーだけのフォルダではありません（持ち主が別のユーザーか、他のユーザーも書き込めるため、中身を入れ替えられるおそれがあります）。";
     default: return AnsiString();
   }
 }
@@ -93,6 +95,8 @@ AnsiString FileLayerReasonEnglish(int code) {
     case ErrorNotRegularFile: return "Not a regular file (FIFOs and devices are neither read nor written)";
     case ErrorSymbolicLink: return "Is a symbolic link (files the program makes are never read or written through a link)";
     case ErrorSameFile: return "Source and destination are the same file";
+    case ErrorNotPrivate:
+      return "Not a folder of this user's alone (another user owns it or may write in it, and could change what it holds)";
     default: return AnsiString();
   }
 }

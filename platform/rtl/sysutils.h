@@ -31,11 +31,15 @@ class ERegistryException : public Exception { using Exception::Exception; };
 // failure apart from its Japanese text.
 class EStreamError : public Exception {
 public:
-  explicit EStreamError(AnsiString msg, int code = 0) : Exception(std::move(msg)), FErrorCode(code) {}
+  explicit EStreamError(AnsiString msg, int code = 0, AnsiString path = AnsiString())
+      : Exception(std::move(msg)), FErrorCode(code), FPath(std::move(path)) {}
   int ErrorCode() const noexcept { return FErrorCode; }
+  // The file the failure concerns, "" when the message names none.
+  const AnsiString& Path() const noexcept { return FPath; }
 
 private:
   int FErrorCode;
+  AnsiString FPath;
 };
 class EFOpenError : public EStreamError { using EStreamError::EStreamError; };
 class EFCreateError : public EStreamError { using EStreamError::EStreamError; };
@@ -48,6 +52,7 @@ class EWriteError : public EStreamError { using EStreamError::EStreamError; };
 constexpr int ErrorNotRegularFile = 0x20000001;  // a FIFO, a device, a socket
 constexpr int ErrorSymbolicLink = 0x20000002;    // a link where the program keeps a file of its own
 constexpr int ErrorSameFile = 0x20000003;        // a copy onto the file it copies
+constexpr int ErrorNotPrivate = 0x20000004;      // a folder of the program's own that others could change
 // The text of one of the codes above, or "" for any other code.
 AnsiString FileLayerReason(int code);
 // The same in English.
@@ -90,11 +95,15 @@ AnsiString FileWriteErrorText(const AnsiString& path, int code);
 // A file larger than the reader can take (MaxSize bytes).
 AnsiString FileTooLargeText(const AnsiString& path, uint64_t maxSize);
 // The same texts as exceptions that carry the code.
-inline EFOpenError FileOpenError(const AnsiString& path, int code) { return EFOpenError(FileOpenErrorText(path, code), code); }
-inline EFCreateError FileCreateError(const AnsiString& path, int code) {
-  return EFCreateError(FileCreateErrorText(path, code), code);
+inline EFOpenError FileOpenError(const AnsiString& path, int code) {
+  return EFOpenError(FileOpenErrorText(path, code), code, path);
 }
-inline EReadError FileReadError(const AnsiString& path, int code) { return EReadError(FileReadErrorText(path, code), code); }
+inline EFCreateError FileCreateError(const AnsiString& path, int code) {
+  return EFCreateError(FileCreateErrorText(path, code), code, path);
+}
+inline EReadError FileReadError(const AnsiString& path, int code) {
+  return EReadError(FileReadErrorText(path, code), code, path);
+}
 inline EWriteError FileWriteError(const AnsiString& path, int code) {
-  return EWriteError(FileWriteErrorText(path, code), code);
+  return EWriteError(FileWriteErrorText(path, code), code, path);
 }

@@ -15,6 +15,7 @@
 
 #include <cerrno>
 
+#include "rtl/sysutils.h"
 #include "sys/lasterror.h"
 #include "sys/rundir_posix.h"
 
@@ -31,6 +32,7 @@ DWORD CodeOf(int error) {
     case ENOENT: return ERROR_FILE_NOT_FOUND;
     case EACCES:
     case EPERM:
+    case ErrorNotPrivate:
     case ELOOP: return ERROR_ACCESS_DENIED;
     default: return 31;  // ERROR_GEN_FAILURE
   }

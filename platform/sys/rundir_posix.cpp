@@ -6,7 +6,9 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "classes/posixfile_posix.h"
 #include "rtl/programname.h"
+#include "rtl/sysutils.h"
 
 namespace sys {
 
@@ -21,11 +23,21 @@ bool PrivateDirectory(const std::string& path) {
   return S_ISDIR(st.st_mode) && st.st_uid == geteuid() && (st.st_mode & 077) == 0;
 }
 
-// Creates Path (mode 0700) unless it exists, then checks that it is private.
-std::optional<std::string> MakePrivateDirectory(const std::string& path) {
+// Creates Path (mode 0700) in Base unless it exists, then checks that it is
+// private and that Base keeps others from renaming it away.
+std::optional<std::string> MakePrivateDirectory(const std::string& base, const std::string& path,
+                                                std::string* refused) {
+  struct stat st;
+  if (stat(base.c_str(), &st) != 0) return std::nullopt;
+  if (posixfile::OthersMayChange(st, false)) {
+    if (refused) *refused = base;
+    errno = ErrorNotPrivate;
+    return std::nullopt;
+  }
   if (mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) return std::nullopt;
   if (!PrivateDirectory(path)) {
-    errno = EACCES;
+    if (refused) *refused = path;
+    errno = ErrorNotPrivate;
     return std::nullopt;
   }
   return path;
@@ -33,21 +45,21 @@ std::optional<std::string> MakePrivateDirectory(const std::string& path) {
 
 }  // namespace
 
-std::optional<std::string> RunDirectory() {
+std::optional<std::string> RunDirectory(std::string* refused) {
   const char* runtime = std::getenv("XDG_RUNTIME_DIR");
   if (Absolute(runtime) && PrivateDirectory(runtime))
-    if (auto dir = MakePrivateDirectory(std::string(runtime) + "/" + ProgramName().str())) return dir;
+    if (auto dir = MakePrivateDirectory(runtime, std::string(runtime) + "/" + ProgramName().str(), nullptr)) return dir;
   const char* tmp = std::getenv("TMPDIR");
   const std::string base = Absolute(tmp) ? tmp : "/tmp";
-  return MakePrivateDirectory(base + "/" + ProgramName().str() + "-" + std::to_string(geteuid()));
+  return MakePrivateDirectory(base, base + "/" + ProgramName().str() + "-" + std::to_string(geteuid()), refused);
 }
 
-std::optional<std::string> RunFilePath(const char* name, const char* extension) {
+std::optional<std::string> RunFilePath(const char* name, const char* extension, std::string* refused) {
   if (!name || !*name) {
     errno = EINVAL;
     return std::nullopt;
   }
-  auto dir = RunDirectory();
+  auto dir = RunDirectory(refused);
   if (!dir) return std::nullopt;
   std::string file;
   for (const char* p = name; *p; ++p) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <limits>
 #include <set>
 #include <string>
 
@@ -121,6 +122,43 @@ TEST_F(SafeFile, HardLinkedFileIsWrittenInPlace) {
   EXPECT_EQ(Read("a.dat"), shorter);
   EXPECT_EQ(Read("リンク.dat"), shorter);
   EXPECT_EQ(Names(), (std::set<std::string>{"a.dat", "リンク.dat"}));
+}
+
+// The stamp tells a file replaced or rewritten from the one read, and
+// says when only the content can tell.
+TEST_F(SafeFile, AStampTellsTheFileReadAndWhenItCannotTell) {
+  const std::string path = dir.file("a.dat");
+  testsupport::WriteFile(path, testsupport::PatternBytes(3000));
+  TByteBuffer data;
+  TFileStamp read;
+  ReadWholeFile(path.c_str(), data, NoSizeLimit, TFileRole::UserFile, &read);
+  EXPECT_EQ(read.Size, 3000);
+  EXPECT_TRUE(TFileReader(path.c_str()).Stamp().SameAs(read));
+  // The same bytes under the same name, but another file.
+  SafeWriteFile(path.c_str(), data.data(), data.size());
+  EXPECT_FALSE(TFileReader(path.c_str()).Stamp().SameAs(read));
+
+  const auto at = [](int64_t seconds, int32_t nanoseconds) { return TFileTime{seconds, nanoseconds}; };
+  const struct {
+    const char* name;
+    TFileTime modified, taken;
+    bool blurred;
+  } cases[] = {
+      {"written 10 ms before", at(1000, 990000000), at(1001, 0), true},
+      {"written 5 s before", at(1000, 500000000), at(1005, 500000000), false},
+      {"written after it was taken: a clock set back", at(1002, 1), at(1001, 0), true},
+      // Whole seconds: a file system whose clock steps by seconds or two.
+      {"whole seconds, 1.5 s before", at(1000, 0), at(1001, 500000000), true},
+      {"whole seconds, 3 s before", at(1000, 0), at(1003, 0), false},
+      {"far apart, no overflow", at(std::numeric_limits<int64_t>::min(), 1), at(std::numeric_limits<int64_t>::max(), 0), false},
+  };
+  for (const auto& c : cases) {
+    TFileStamp stamp;
+    stamp.Size = 1;
+    stamp.Modified = c.modified;
+    stamp.TakenAt = c.taken;
+    EXPECT_EQ(stamp.Blurred(), c.blurred) << c.name;
+  }
 }
 
 }  // namespace

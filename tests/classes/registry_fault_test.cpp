@@ -75,19 +75,29 @@ TEST(RegistryDamage, DamagedFilesReadAsMissingValuesAndAreRewrittenCleanly) {
   }
 }
 
-TEST(RegistryDamage, SomethingElseInThePlaceOfTheFileIsNotOverwritten) {
+// The file and its lock are names of ours: a FIFO there holds none of our
+// values and is replaced by the next write (a link is in the hostile table),
+// while a folder, which no rename can replace, stays and fails the write.
+TEST(RegistryDamage, AFolderInThePlaceOfTheFileStaysAndAFifoIsReplaced) {
   RegistryFolder store;
-  std::filesystem::create_directories(store.file);  // a folder where the file belongs
+  std::filesystem::create_directories(store.file);
   TRegistry reg;
   EXPECT_FALSE(reg.OpenKey("Key", false));
   EXPECT_FALSE(reg.OpenKey("Key", true));
   EXPECT_TRUE(std::filesystem::is_directory(store.file));
 
-  RegistryFolder fifo;
-  std::filesystem::create_directories(fifo.folder);
-  ASSERT_EQ(::mkfifo(fifo.file.c_str(), 0600), 0);
-  EXPECT_FALSE(reg.OpenKey("Key", false));  // does not hang
-  EXPECT_FALSE(reg.OpenKey("Key", true));
+  for (const char* name : {"registry.reg", "registry.reg.lock"}) {
+    SCOPED_TRACE(name);
+    RegistryFolder fifo;
+    std::filesystem::create_directories(fifo.folder);
+    const std::string path = fifo.folder + "/" + name;
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    TRegistry fresh;
+    EXPECT_FALSE(fresh.OpenKey("Key", false));  // does not hang
+    EXPECT_TRUE(fresh.OpenKey("Key", true));
+    EXPECT_TRUE(std::filesystem::is_regular_file(path));
+    EXPECT_NE(fifo.Text().find("[HKEY_CURRENT_USER\\Key]"), std::string::npos) << fifo.Text();
+  }
 }
 
 // A wrapper waits for the lock about a second at most, so a writer among

@@ -10,14 +10,19 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "components/savelock.h"
+#include "rtl/programname.h"
 #include "rtl/sysutils.h"
 #include "support/child.h"
+#include "support/env.h"
 #include "support/tempdir.h"
 #include "support/typednumbers.h"
 
@@ -481,6 +486,52 @@ TEST_F(SaveTool, BackupsListsTheHistoryAndRestoreFromTakesACopyOfIt) {
     for (const auto& content : HistoryContents(dir)) history += tag(content);
     EXPECT_EQ(history, c.History);
   }
+}
+
+// Another writer of ours holding the save's lock keeps a write waiting 5
+// seconds at most; then nothing is written, and the reason is given.
+TEST_F(SaveTool, ASaveWhoseLockAnotherWriterHoldsIsNotWritten) {
+  testsupport::ScopedEnv runtime("XDG_RUNTIME_DIR", dir.file("run").c_str());
+  std::filesystem::create_directory(dir.file("run"));
+  std::filesystem::permissions(dir.file("run"), std::filesystem::perms::owner_all);
+  SetProgramName("saveedit");  // the lock of the editor's and savetool's name
+  TSaveLock other;
+  ASSERT_EQ(other.Acquire(AnsiString(Save())), TSaveLock::TResult::Held);
+  const auto start = std::chrono::steady_clock::now();
+  const TResult r = RunTool(dir, {"set", "savedata.dat", "--slot", "1", "--char", "1", "--level", "3", "--json"}, English);
+  const double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_EQ(r.Exit, 1);
+  EXPECT_GE(waited, 4.9);
+  EXPECT_LT(waited, 8.0);
+  EXPECT_EQ(r.Err, "savetool: another write of \"savedata.dat\" (the editor or savetool) is still going on after 5 "
+                   "seconds of waiting, so nothing was written.\n");
+  const auto document = nlohmann::json::parse(r.Out);
+  EXPECT_EQ(document["errors"][0]["kind"], "lock");
+  EXPECT_EQ(document["errors"][0]["path"], "savedata.dat");
+  EXPECT_EQ(ReadFile(Save()), original);
+  EXPECT_FALSE(FileExists(Backup()));
+  other.Release();
+  EXPECT_EQ(RunTool(dir, {"set", "savedata.dat", "--slot", "1", "--char", "1", "--level", "3"}).Exit, 0);
+}
+
+// After the clock was set back a copy is named 1 ms after the newest, so
+// that the names keep their order; the list still says when it was made.
+TEST_F(SaveTool, BackupsSayWhenEachCopyWasMadeWhateverItsName) {
+  ASSERT_EQ(RunTool(dir, {"set", "savedata.dat", "--slot", "1", "--char", "1", "--level", "3"}).Exit, 0);
+  const auto first = HistoryCopies(dir);
+  ASSERT_EQ(first.size(), 1u);
+  std::filesystem::rename(first[0], first[0].parent_path() / "20991231-235959-999.dat");  // made by a clock in 2099
+  ASSERT_EQ(RunTool(dir, {"set", "savedata.dat", "--slot", "1", "--char", "1", "--level", "2"}).Exit, 0);
+  const TResult r = RunTool(dir, {"backups", "savedata.dat", "--json"});
+  ASSERT_EQ(r.Exit, 0) << r.Err;
+  const auto document = nlohmann::json::parse(r.Out);
+  ASSERT_EQ(document["backups"].size(), 2u);
+  EXPECT_EQ(document["backups"][0]["id"], "21000101-000000-000");
+  const std::time_t now = std::time(nullptr);
+  char today[16];
+  std::strftime(today, sizeof today, "%Y-%m-%d", std::gmtime(&now));
+  for (const auto& copy : document["backups"])
+    EXPECT_EQ(copy["time"].get<std::string>().substr(0, 10), today) << copy;
 }
 
 // What becomes of the save file in a case of the output table.

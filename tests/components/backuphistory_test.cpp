@@ -6,7 +6,10 @@
 
 #include <sys/stat.h>
 
+#include <chrono>
+#include <cstdio>
 #include <filesystem>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -66,7 +69,7 @@ TEST_F(BackUpHistory, KeepsEveryContentNewestFirstAndARepeatOnce) {
   const auto entries = history.Entries(AnsiString(save));
   ASSERT_EQ(entries.size(), 3u);
   EXPECT_GT(entries[0].Id.str(), entries[1].Id.str());
-  EXPECT_GT(entries[0].Time, entries[1].Time);
+  EXPECT_GE(entries[0].Time, entries[1].Time);
   EXPECT_EQ(entries[0].Size, 100u);
   EXPECT_EQ(entries[2].Id, first.Entry.Id);
   const std::string folder = history.FolderOf(AnsiString(save)).str();
@@ -88,14 +91,65 @@ TEST_F(BackUpHistory, KeepsEveryContentNewestFirstAndARepeatOnce) {
 #endif
 }
 
-TEST_F(BackUpHistory, ACopyMadeAfterTheClockWasSetBackIsStillTheNewest) {
+// The clock's moments by a stamp's reading, for a clock of the test's own.
+int64_t MillisOf(const char* stamp) {
+  int y, mo, d, h, mi, sec, ms;
+  std::sscanf(stamp, "%4d%2d%2d-%2d%2d%2d-%3d", &y, &mo, &d, &h, &mi, &sec, &ms);
+  using namespace std::chrono;
+  const auto day = sys_days{year{y} / mo / d};
+  return duration_cast<milliseconds>((day + hours{h} + minutes{mi} + seconds{sec} + milliseconds{ms}).time_since_epoch())
+      .count();
+}
+
+// A copy is listed with the time it was made, whatever its name says: after
+// the clock was set back its name is the newest's plus 1 ms, to keep the
+// order; a clock beyond the years a name can hold names the last moment it
+// can, never a year wrapped round, and a name beyond that is not made.
+TEST_F(BackUpHistory, NamesKeepTheOrderAndTheListTheTimeACopyWasMade) {
+  int64_t clock = MillisOf("20991231-235959-999");
+  history.SetClock([&] { return clock; });
+  const int64_t before = std::chrono::duration_cast<std::chrono::milliseconds>(
+                             std::chrono::system_clock::now().time_since_epoch()).count() - 5000;
   KeepContent(save, Content(1));
-  const std::string folder = history.FolderOf(AnsiString(save)).str();
-  WriteFile(folder + PathDelim + "20991231-235959-999.dat", Content(2));
+  clock = MillisOf("20250114-153012-123");  // set back
   const auto kept = KeepContent(save, Content(3));
   EXPECT_EQ(kept.Entry.Id, "21000101-000000-000");
-  EXPECT_EQ(Contents(save), (std::vector<Bytes>{Content(3), Content(2), Content(1)}));
+  clock = std::numeric_limits<int64_t>::max() / 2;  // beyond the year 9999
+  EXPECT_EQ(KeepContent(save, Content(4)).Entry.Id, "99991231-235959-999");
+  EXPECT_THROW(KeepContent(save, Content(5)), EFCreateError);
+  EXPECT_EQ(Contents(save), (std::vector<Bytes>{Content(4), Content(3), Content(1)}));
+  for (const auto& entry : history.Entries(AnsiString(save))) {
+    EXPECT_GT(entry.Time, before) << entry.Id;
+    EXPECT_LT(entry.Time, before + 60000) << entry.Id;
+  }
 }
+
+#ifndef _WIN32
+// The origin is a name of ours: a link or a FIFO there is replaced by the
+// next copy rather than stopping every copy of that save.
+TEST_F(BackUpHistory, ALinkOrAFifoAtTheOriginIsReplaced) {
+  const std::string target = dir.file("target.txt");
+  WriteFile(target, Content(8));
+  for (const bool fifo : {false, true}) {
+    SCOPED_TRACE(fifo ? "FIFO" : "link");
+    fs::remove_all(Utf8Path(root));
+    KeepContent(save, Content(1));
+    const std::string folder = history.FolderOf(AnsiString(save)).str();
+    const std::string origin = folder + "/origin";
+    fs::remove(Utf8Path(origin));
+    if (fifo) {
+      ASSERT_EQ(::mkfifo(origin.c_str(), 0600), 0);
+    } else {
+      fs::create_symlink(Utf8Path(target), Utf8Path(origin));
+    }
+    KeepContent(save, Content(2));
+    EXPECT_EQ(history.FolderOf(AnsiString(save)).str(), folder);
+    EXPECT_EQ(Contents(save), (std::vector<Bytes>{Content(2), Content(1)}));
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(Utf8Path(origin))));
+    EXPECT_EQ(ReadFile(target), Content(8));
+  }
+}
+#endif
 
 TEST_F(BackUpHistory, BoundsDropTheOldestCopiesFirst) {
   const struct {

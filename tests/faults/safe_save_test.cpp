@@ -1,5 +1,6 @@
 // Saves that fail for real: against a file-size limit, and killed at random
-// moments. The file on disk must always hold its old or its new content.
+// moments. The file on disk, and its backup, must always hold an old or a
+// new content.
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -17,8 +18,10 @@
 
 #include "classes/posixfile_posix.h"
 #include "components/qorfileio.h"
+#include "components/savetransaction.h"
 #include "faults/tempfiles.h"
 #include "support/child.h"
+#include "support/env.h"
 #include "support/tempdir.h"
 
 namespace {
@@ -146,6 +149,67 @@ TEST(SafeSave, KilledAtRandomMomentsLeavesOldOrNewContentAndNoLeftovers) {
               << " of them left a temporary file, none left after the good save\n";
   }
   posixfile::UseAnonymousFiles(true);
+}
+
+// A child writes one image over and over through the write transaction,
+// changing a region of it each time, until it is killed: after each kill the
+// save and its backup each hold one whole version, and what a kill left
+// behind goes with the next good write.
+TEST(SafeSave, AWriteKilledAtRandomLeavesTheSaveAndTheBackupEachWhole) {
+  constexpr int Rounds = 10;
+  constexpr std::size_t Size = 8u << 20, Region = 4096, At = 1u << 20;
+  const unsigned seed = std::random_device{}();
+  std::mt19937 random(seed);
+  std::uniform_int_distribution<int> delayMs(0, 200);
+  SCOPED_TRACE("seed " + std::to_string(seed));
+  testsupport::TempDir dir;
+  testsupport::ScopedEnv runtime("XDG_RUNTIME_DIR", dir.file("run").c_str());
+  fs::create_directory(dir.file("run"));
+  fs::permissions(dir.file("run"), fs::perms::owner_all);
+  const std::string save = dir.file("savedata.dat"), backup = dir.file("savedata.BAK");
+  const Bytes base = testsupport::PatternBytes(Size, 3);
+  testsupport::WriteFile(save, base);
+  // Base, or base with the region all 0x55 or all 0xAA.
+  const auto whole = [&](const std::string& path) {
+    const Bytes b = testsupport::ReadFile(path);
+    if (b.size() != Size) return false;
+    const uint8_t first = b[At];
+    for (std::size_t i = 0; i < Size; ++i) {
+      const bool changed = i >= At && i < At + Region && first != base[At];
+      if (b[i] != (changed ? first : base[i])) return false;
+    }
+    return first == base[At] || first == 0x55 || first == 0xAA;
+  };
+  const auto writeAll = [&](TQorFileDump& image, int times) {
+    TComponent owner(nullptr);
+    auto* write = new TSaveTransaction(&owner);
+    write->SetImage(&image);
+    write->SetBackUp(new TQorBackUpFile(&owner));
+    write->SetHistoryRoot("");  // the history's copies would only slow the rounds
+    for (int n = 0; n < times; ++n) {
+      for (std::size_t i = 0; i < Region; ++i) image.WriteInt8(n % 2 ? 0xAA : 0x55, static_cast<int32_t>(At + i));
+      if (write->Write() != TSaveTransaction::TResult::Written) return false;
+    }
+    return true;
+  };
+  for (int round = 0; round < Rounds; ++round) {
+    TQorFileDump image(nullptr);
+    image.SetFileName(AnsiString(save));
+    ASSERT_TRUE(image.LoadFile()) << image.ErrMsg();
+    testsupport::TChild writer([&] { return writeAll(image, 1 << 30) ? 0 : 1; });
+    std::this_thread::sleep_for(std::chrono::milliseconds(delayMs(random)));
+    writer.Kill(SIGKILL);
+    ASSERT_EQ(writer.Wait().Signal, SIGKILL) << "the writing child failed on its own";
+    EXPECT_TRUE(whole(save)) << "round " << round;
+    if (testsupport::FileExists(backup)) {
+      EXPECT_TRUE(whole(backup)) << "round " << round;
+    }
+  }
+  TQorFileDump image(nullptr);
+  image.SetFileName(AnsiString(save));
+  ASSERT_TRUE(image.LoadFile());
+  EXPECT_TRUE(writeAll(image, 2));
+  EXPECT_EQ(faults::TempFilesIn(dir.path().string()), std::vector<std::string>{});
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "support/child.h"
 #include "support/env.h"
 #include "support/tempdir.h"
+#include "sys/namedlock.h"
 #include "sys/sys.h"
 
 namespace {
@@ -145,6 +146,7 @@ TEST_F(Mutex, OnlyAPrivateFolderHoldsTheLockFile) {
     std::function<void()> arrange;
     bool runtimeUsable;  // XDG_RUNTIME_DIR is used
     bool created;        // a handle results at all
+    fs::path refused = {};  // the folder the refusal names, when not the fallback
   };
   const fs::path runtimeDir = runtime.path();
   const std::vector<Case> cases = {
@@ -167,16 +169,32 @@ TEST_F(Mutex, OnlyAPrivateFolderHoldsTheLockFile) {
          fs::create_directory_symlink(tmp.path() / "elsewhere", fallback);
        },
        false, false},
+      // Others could rename the fallback away and put their own in its place.
+      {"fallback folder in a folder open to all without the sticky bit",
+       [&] {
+         fs::permissions(runtimeDir, fs::perms::owner_all | fs::perms::others_exec);
+         fs::permissions(tmp.path(), fs::perms::all);
+       },
+       false, false, tmp.path()},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     fs::permissions(runtimeDir, fs::perms::owner_all);
+    fs::permissions(tmp.path(), fs::perms::owner_all);
     fs::remove_all(runtimeDir / name);
     fs::remove_all(fallback);
     c.arrange();
     sys::HANDLE h = sys::CreateMutexA(nullptr, 0, "AppMutex");
     EXPECT_EQ(h != nullptr, c.created);
-    if (!h) continue;
+    // What the program says when it starts without its marker.
+    const std::string problem = sys::RunFolderProblem().str();
+    EXPECT_EQ(problem.empty(), c.created) << problem;
+    if (!h) {
+      EXPECT_NE(problem.find("\"" + (c.refused.empty() ? fallback : c.refused).string() + "\""), std::string::npos)
+          << problem;
+      EXPECT_NE(problem.find("このユーザーだけのフォルダではありません"), std::string::npos) << problem;
+      continue;
+    }
     sys::CloseHandle(h);
     const fs::path lock = (c.runtimeUsable ? runtimeDir / name : fallback) / "AppMutex.lock";
     EXPECT_TRUE(fs::exists(lock)) << lock;

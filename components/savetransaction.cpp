@@ -1,0 +1,201 @@
+#include "components/savetransaction.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <vector>
+
+#include "classes/fileutil.h"
+#include "rtl/sysutils.h"
+
+namespace {
+
+// What is read and compared at a time when the file on disk is held against
+// the image.
+constexpr std::size_t ComparePiece = std::size_t{1} << 20;
+// Outside changes met within one write: a file that keeps changing while it
+// is merged onto is given up on.
+constexpr int MaxRounds = 8;
+
+}  // namespace
+
+TSaveTransaction::TSaveTransaction(TComponent* AOwner)
+    : TComponent(AOwner), FHistoryRoot(TBackUpHistory::DefaultRoot()) {}
+
+TSaveTransaction::~TSaveTransaction() = default;
+
+TSaveTransaction::TResult TSaveTransaction::Fail(TStage stage, const AnsiString& message, std::exception_ptr error) {
+  FFailedAt = stage;
+  FErrMsg = message;
+  FLastError = std::move(error);
+  return TResult::Failed;
+}
+
+bool TSaveTransaction::StillAsLoaded(TFileReader& disk) const {
+  const TFileStamp& loaded = FImage->LoadedStamp();
+  const TFileStamp& now = disk.Stamp();
+  if (!loaded.Valid() || now.Size != FImage->LoadedSize()) return false;
+  if (now.SameAs(loaded) && !loaded.Blurred()) return true;
+  // The stamp cannot tell (another file of the same size, a write within
+  // the same step of the clock): the content does, against the image with
+  // each changed byte as it was loaded.
+  const std::vector<TQorFileDump::TChangedByte> changes = FImage->Changes();
+  const uint8_t* image = FImage->ImageData();
+  // Pieces no larger than the file, and never zeroed first.
+  const auto piece = static_cast<std::size_t>(std::min<int64_t>(now.Size, ComparePiece)) + 1;
+  TByteBuffer onDisk(piece), asLoaded(piece);
+  auto change = changes.begin();
+  for (int64_t at = 0; at < now.Size;) {
+    const std::size_t want = static_cast<std::size_t>(std::min<int64_t>(now.Size - at, ComparePiece));
+    if (disk.ReadFull(onDisk.data(), want) != want) return false;
+    std::memcpy(asLoaded.data(), image + at, want);
+    for (; change != changes.end() && change->Position < at + static_cast<int64_t>(want); ++change)
+      if (change->Loaded) asLoaded[static_cast<std::size_t>(change->Position - at)] = *change->Loaded;
+    if (std::memcmp(onDisk.data(), asLoaded.data(), want) != 0) return false;
+    at += static_cast<int64_t>(want);
+  }
+  return disk.Read(onDisk.data(), 1) == 0;  // and no more than that
+}
+
+TSaveTransaction::TResult TSaveTransaction::Write() {
+  FErrMsg = AnsiString();
+  FLastError = nullptr;
+  FFailedAt = TStage::None;
+  FMerged = false;
+  FBackUpFileName = AnsiString();
+  FLockWarning = AnsiString();
+  FHistoryWarning = AnsiString();
+  FHistoryError = nullptr;
+  FKept.reset();
+
+  if (!FImage || !FBackUp || FImage->FileName().IsEmpty())
+    return Fail(TStage::Name, "ファイルを読み込んで下さい");
+  const AnsiString file = FImage->FileName();
+  // The backup component strips blanks and control characters at the ends
+  // of a name: for such a name it would back up another file.
+  if (Trim(file) != file)
+    return Fail(TStage::Name, "ファイル名の前後に空白か制御文字があるため、バックアップを作れません。書き込みませんでした。");
+  FBackUp->SetOrgFileName(file);
+  FBackUpFileName = FBackUp->BackUpTarget();
+  if (FBackUpFileName.IsEmpty()) return Fail(TStage::Name, FBackUp->ErrMsg(), FBackUp->LastError());
+
+  TSaveLock ownLock;
+  // The stamp of the newer file the user agreed to merge onto.
+  TFileStamp agreed;
+  for (int round = 0; round < MaxRounds; ++round) {
+    if (!FHeldLock) {
+      switch (ownLock.Acquire(file, FLockWait)) {
+        case TSaveLock::TResult::Held: break;
+        case TSaveLock::TResult::Busy: return Fail(TStage::Lock, ownLock.ErrMsg());
+        // Without a lock the write still goes on: the check below keeps
+        // the game's changes, and only another writer of ours could slip in.
+        case TSaveLock::TResult::Unavailable: FLockWarning = ownLock.ErrMsg(); break;
+      }
+    }
+    std::unique_ptr<TFileReader> disk;
+    bool asLoaded = false;
+    try {
+      disk = std::make_unique<TFileReader>(file, TFileRole::UserFile);
+      asLoaded = StillAsLoaded(*disk);
+    } catch (const Exception& e) {
+      return Fail(TStage::Check, e.Message(), std::current_exception());
+    } catch (const std::bad_alloc&) {
+      return Fail(TStage::Check, "メモリが不足しています。", std::current_exception());
+    }
+    if (asLoaded) {
+      disk->Rewind();
+      return Commit(std::move(disk));
+    }
+
+    if (!agreed.SameAs(disk->Stamp())) {
+      const TFileStamp seen = disk->Stamp();
+      if (!FHeldLock) {
+        disk.reset();
+        ownLock.Release();
+      }
+      switch (OnOutsideChange ? OnOutsideChange(this) : TOutsideChange::Cancel) {
+        case TOutsideChange::Cancel:
+          FErrMsg = "ファイル \"" + file + "\" は読み込んだ後にほかのプログラムに書き換えられたため、書き込みませんでした。";
+          return TResult::Cancelled;
+        case TOutsideChange::Reload:
+          if (!FImage->LoadFile()) return Fail(TStage::Reload, FImage->ErrMsg(), FImage->LastError());
+          return TResult::Reloaded;
+        case TOutsideChange::Merge: break;
+      }
+      agreed = seen;
+      // Checked again under the lock: it may have changed once more while
+      // the question was open.
+      if (!FHeldLock) continue;
+    }
+    // The changes onto the newer content, still under the lock; the next
+    // round checks it and writes it.
+    const std::vector<TQorFileDump::TChangedByte> changes = FImage->Changes();
+    disk.reset();
+    if (!FImage->LoadFile()) return Fail(TStage::Reload, FImage->ErrMsg(), FImage->LastError());
+    FImage->ApplyChanges(changes);
+    FMerged = true;
+    agreed = TFileStamp();
+  }
+  return Fail(TStage::Check, "ファイル \"" + file + "\" は書き込もうとする間にも書き換えられ続けているため、書き込みませんでした。");
+}
+
+TSaveTransaction::TResult TSaveTransaction::Commit(std::unique_ptr<TFileReader> disk) {
+  const AnsiString& file = FImage->FileName();
+  TStage stage = TStage::Save;
+  try {
+    // First what can fail without changing anything: may the save be
+    // written, and is there room for the new backup and the new save.
+    TSafeFileWriter save(file, TFileRole::UserFile);
+    stage = TStage::BackUp;
+    TSafeFileWriter backup(FBackUpFileName, TFileRole::OwnFile, *disk);
+    backup.Reserve(static_cast<std::size_t>(disk->Stamp().Size));
+    stage = TStage::Save;
+    const auto size = static_cast<std::size_t>(FImage->ImageSize());
+    save.Reserve(size);
+    // Both contents on disk before either takes its name, so that only the
+    // two renames lie between the old backup and the new save.
+    stage = TStage::BackUp;
+    backup.CopyFrom(*disk);
+    backup.Flush();
+    disk.reset();  // not held open while the save is replaced
+    stage = TStage::Save;
+    if (!save.InPlace()) {
+      save.Write(FImage->ImageData(), size);
+      save.Flush();
+    }
+    stage = TStage::BackUp;
+    backup.Commit();
+    // A save written in place is overwritten only now that its backup is
+    // safely on disk.
+    stage = TStage::Save;
+    if (save.InPlace()) save.Write(FImage->ImageData(), size);
+    save.Commit();
+    FImage->MarkSaved(save.Stamp());
+  } catch (const Exception& e) {
+    if (stage == TStage::BackUp) {
+      FBackUp->FailBackUp(e.Message(), std::current_exception());
+      return Fail(stage, FBackUp->ErrMsg(), FBackUp->LastError());
+    }
+    return Fail(stage, e.Message(), std::current_exception());
+  } catch (const std::bad_alloc&) {
+    return Fail(stage, "メモリが不足しています。", std::current_exception());
+  }
+  KeepInHistory();
+  return TResult::Written;
+}
+
+void TSaveTransaction::KeepInHistory() {
+  // The content before the write is the backup's now; the history takes it
+  // from there. Whatever goes wrong here, the write has happened.
+  try {
+    TBackUpHistory history(FHistoryRoot);
+    FKept = history.KeepCopyOf(FImage->FileName(), FBackUpFileName);
+  } catch (const Exception& e) {
+    FHistoryWarning = "バックアップ履歴にコピーできませんでした。" + e.Message();
+    FHistoryError = std::current_exception();
+  } catch (const std::exception&) {
+    FHistoryWarning = "バックアップ履歴にコピーできませんでした。メモリが不足しています。";
+    FHistoryError = std::current_exception();
+  }
+}
