@@ -119,6 +119,10 @@ TForm1::TForm1(TComponent* Owner) : TForm(Owner) {
   OpenDialog1 = Find<TOpenDialog>("OpenDialog1");
   QorBackUpFile1 = Find<TQorBackUpFile>("QorBackUpFile1");
   QorFileDump1 = Find<TQorFileDump>("QorFileDump1");
+  SaveTransaction = new TSaveTransaction(this);
+  SaveTransaction->SetImage(QorFileDump1);
+  SaveTransaction->SetBackUp(QorBackUpFile1);
+  SaveTransaction->OnOutsideChange = [this](TObject*) { return AskAboutOutsideChange(); };
   for (std::size_t i = 0; i < savelayout::Fields.size(); ++i)
     FFieldEdits[i] = Find<TEdit>(savelayout::Fields[i].EditName);
 
@@ -174,7 +178,7 @@ bool TForm1::HasUnsavedEdits() {
 void TForm1::UpdateStatus() {
   const AnsiString& file = QorFileDump1->FileName();
   AnsiString text = HasUnsavedEdits() ? AnsiString(UnsavedMark) : AnsiString();
-  if (!FHistoryWarning.IsEmpty()) text += FHistoryWarning;
+  if (!FWarning.IsEmpty()) text += FWarning;
   else if (!file.IsEmpty()) text += FWrittenNote + ShortFileMark(QorFileDump1->LoadedSize()) + file;
   StatusBar1->Panels()->Items(0)->SetText(text);
 }
@@ -239,7 +243,7 @@ void TForm1::LoadSaveFile(const AnsiString& FileName) {
     ShowMessage(QorFileDump1->ErrMsg());
     return;
   }
-  FHistoryWarning = "";
+  FWarning = "";
   FWrittenNote = "";
   UpdateStatus();
   // The next dialog, in this run and the next, opens where this file lies.
@@ -285,55 +289,69 @@ void TForm1::Button2Click(TObject*) { ShowRecord(RadioGroup1->ItemIndex(), TabCo
 void TForm1::Button3Click(TObject*) { WriteSave(); }
 
 bool TForm1::WriteSave() {
-  const AnsiString target = QorFileDump1->FileName();
-  if (target.IsEmpty()) {
-    ShowMessage("ファイルを読み込んで下さい");
-    return false;
-  }
-  // The backup takes the name with blanks and control characters at its
-  // ends stripped: for a name that has some it would copy another file than
-  // the one written.
-  if (Trim(target) != target) {
-    ShowMessage("ファイル名の前後に空白か制御文字があるため、バックアップを作れません。書き込みませんでした。");
-    return false;
-  }
   // Only the box holding the focus can hold what was never checked (the
   // write may come from a question asked while the player was typing).
-  if (!BoxesAccepted()) return false;
-  // After a failed save the file on disk may not be what was loaded; the
-  // backup made before that save is the one to keep.
-  if (FBackUpKeptFor != target) {
-    QorBackUpFile1->SetOrgFileName(Trim(target));
-    QorBackUpFile1->SetBackUpFileName("");
-    if (!QorBackUpFile1->BackUp()) {
-      ShowMessage(QorBackUpFile1->ErrMsg());
-      return false;
-    }
-    KeepInHistory(Trim(target));
-  }
+  if (!QorFileDump1->FileName().IsEmpty() && !BoxesAccepted()) return false;
   StoreRecord(FShownSlot, FShownTab);
-  if (!QorFileDump1->SaveFile()) {
-    FBackUpKeptFor = target;
-    ShowMessage(QorFileDump1->ErrMsg());
-    return false;
+  switch (SaveTransaction->Write()) {
+    case TSaveTransaction::TResult::Written: break;
+    case TSaveTransaction::TResult::Reloaded:
+      // The newer file, as another program left it, with the player's
+      // edits dropped as they chose.
+      ShowRecord(FShownSlot, FShownTab);
+      FWrittenNote = "";
+      UpdateStatus();
+      return false;
+    case TSaveTransaction::TResult::Cancelled: return false;
+    case TSaveTransaction::TResult::Failed:
+      ShowMessage(SaveTransaction->ErrMsg());
+      return false;
   }
-  FBackUpKeptFor = "";
-  FWrittenNote = WrittenNote(QorBackUpFile1->BackUpFileName());
+  NoteWriteWarnings();
+  FWrittenNote = WrittenNote(SaveTransaction->BackUpFileName());
+  // A merge brought the other program's bytes into the image: the boxes
+  // show the record as it is on disk now.
+  if (SaveTransaction->Merged()) ShowRecord(FShownSlot, FShownTab);
   UpdateStatus();
-  ShowMessage("データを書き換えました。");
+  ShowMessage(SaveTransaction->Merged()
+                  ? AnsiString("データを書き換えました。\n（ほかのプログラムが書き換えたファイルに、変更した値だけを書き込みました。）")
+                  : AnsiString("データを書き換えました。"));
   return true;
 }
 
-void TForm1::KeepInHistory(const AnsiString& fileName) {
-  try {
-    TBackUpHistory().Keep(fileName);
-    FHistoryWarning = "";
-  } catch (const Exception& e) {
+TOutsideChange TForm1::AskAboutOutsideChange() {
+  const int answer = Application->MessageBox(
+      "ファイル \"" + QorFileDump1->FileName() +
+          "\" は、読み込んだ後にほかのプログラム（ゲームなど）に書き換えられています。\n"
+          "「はい」：このウィンドウで変更した値だけを、書き換えられたファイルに書き込みます。\n"
+          "「いいえ」：書き換えられたファイルを読み込み直します（このウィンドウでの変更は失われます）。\n"
+          "「キャンセル」：何もしません。",
+      "ファイルが書き換えられています", MB_YESNOCANCEL | MB_ICONWARNING);
+  if (answer == IDYES) return TOutsideChange::Merge;
+  if (answer == IDNO) return TOutsideChange::Reload;
+  return TOutsideChange::Cancel;
+}
+
+void TForm1::NoteWriteWarnings() {
+  FWarning = "";
+  if (const std::exception_ptr& error = SaveTransaction->HistoryError()) {
     // The system's short reason: the panel has room for little more.
-    const auto* fileError = dynamic_cast<const EStreamError*>(&e);
-    const AnsiString reason = fileError && fileError->ErrorCode() ? SysErrorMessage(fileError->ErrorCode()) : e.Message();
-    FHistoryWarning = "バックアップ履歴にコピーできませんでした。" + reason;
+    AnsiString reason = SaveTransaction->HistoryWarning();
+    try {
+      std::rethrow_exception(error);
+    } catch (const EStreamError& e) {
+      reason = "バックアップ履歴にコピーできませんでした。" + (e.ErrorCode() ? SysErrorMessage(e.ErrorCode()) : e.Message());
+    } catch (...) {
+    }
+    FWarning = reason;
+  } else if (!SaveTransaction->LockWarning().IsEmpty()) {
+    FWarning = "ほかの書き込みとの排他なしで書き込みました。" + SaveTransaction->LockWarning();
   }
+}
+
+void TForm1::ShowRunFolderProblem(const AnsiString& Problem) {
+  if (Problem.IsEmpty()) return;
+  FWarning = Problem + "二重起動の確認とファイルの受け渡しは行いません。";
   UpdateStatus();
 }
 

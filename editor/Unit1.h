@@ -16,6 +16,7 @@
 
 #include "components/qorbkup.h"
 #include "components/qorfileio.h"
+#include "components/savetransaction.h"
 #include "editor/savelayout.h"
 #include "forms/forms.h"
 
@@ -35,6 +36,8 @@ public:
   TOpenDialog* OpenDialog1;
   TQorBackUpFile* QorBackUpFile1;
   TQorFileDump* QorFileDump1;
+  // The write: lock, check against the file on disk, backup, save, history.
+  TSaveTransaction* SaveTransaction;
 
   // Event handlers, bound by name in the layout.
   void FormCreate(TObject* Sender);
@@ -64,6 +67,10 @@ public:
   // several are refused with OneFileOnly.
   void OpenSaveFiles(const std::vector<AnsiString>& FileNames);
   static constexpr const char* OneFileOnly = "開くファイルは一つだけにして下さい。";
+  // Why the program cannot keep its private run folder (the single-instance
+  // check and the hand-over are then off, and writes go without their
+  // lock); the status bar says so until a file is loaded.
+  void ShowRunFolderProblem(const AnsiString& Problem);
 
 private:
   // Fills the edit boxes from the record of (Slot, Tab) and makes it the
@@ -87,7 +94,10 @@ private:
   void LoadSaveFile(const AnsiString& fileName);
   // Writes the image, with the boxes stored into the shown record, over the
   // loaded file after making its backup; true when the file was written.
+  // When the file on disk changed since the load, asks first.
   bool WriteSave();
+  // The question about a file that another program changed since the load.
+  TOutsideChange AskAboutOutsideChange();
   // Whether the image or a box holds what the file does not: a value typed
   // or stored since the last load or write.
   bool HasUnsavedEdits();
@@ -98,19 +108,17 @@ private:
   // Shows in the status bar the file a write goes to, with what the player
   // should know about it.
   void UpdateStatus();
-  // Keeps the file's content in the backup history too; a copy that fails
-  // stops nothing, and the status bar says so.
-  void KeepInHistory(const AnsiString& fileName);
+  // The status bar's warning after a write that happened without its
+  // history copy or without the lock.
+  void NoteWriteWarnings();
 
   // The edit box of each entry of savelayout::Fields.
   std::array<TEdit*, savelayout::Fields.size()> FFieldEdits{};
   int32_t FShownTab = 0;
   int32_t FShownSlot = -1;
-  // The file whose backup is the good one because a save to it failed after
-  // the backup was made; empty when the last save succeeded.
-  AnsiString FBackUpKeptFor;
-  // What the status bar shows while the last history copy failed.
-  AnsiString FHistoryWarning;
+  // What the status bar shows instead of the file's name while the last
+  // write's history copy failed, or the program has no run folder.
+  AnsiString FWarning;
   // What the status bar says of the last write since the load: when, and
   // the backup's name.
   AnsiString FWrittenNote;

@@ -19,6 +19,7 @@
 #include "forms/widgetset.h"
 #include "rtl/cmdline.h"
 #include "rtl/filenames.h"
+#include "sys/namedlock.h"
 #include "sys/sys.h"
 
 namespace {
@@ -189,6 +190,9 @@ int program::WinMain(const std::vector<std::string>& arguments) {
     // is still building its window.
     Application->ServeOtherInstances("AppMutex");
     Application->CreateForm(Form1);
+    // Without a private run folder this copy stands alone: no later start
+    // is refused or handed over, and the status bar says why.
+    Form1->ShowRunFolderProblem(sys::RunFolderProblem());
     Application->OnOtherInstance = [](TObject*, const AnsiString& fileName) {
       Form1->BringToFront();
       Form1->OpenHandedFile(fileName);

@@ -402,6 +402,78 @@ TEST_F(EditorWindow, TypicalEdit) {
   EXPECT_EQ(testsupport::ReadFile(dir.file("savedata.BAK")), original);
 }
 
+// ---- a file another program changed since the load ------------------------
+
+// The game saves while the editor is open: a write never puts the image's
+// old bytes back over the newer file. The player is asked, and chooses to
+// put only what they changed onto the newer file, to load the newer file
+// and drop their edits, or to do nothing.
+TEST_F(EditorWindow, AFileChangedSinceTheLoadIsAskedAboutBeforeAWrite) {
+  Bytes newer = testsupport::PatternBytes(original.size(), 77);
+  newer[static_cast<std::size_t>(At(2, 0, 8))] = 1;   // the game's Level of the record shown
+  newer[static_cast<std::size_t>(At(2, 0, 4))] = 30;  // and its Att, which the player changes too
+  Bytes merged = newer;
+  merged[static_cast<std::size_t>(At(2, 0, 4))] = 42;
+  merged[static_cast<std::size_t>(At(2, 3, 11))] = 9;
+  const struct {
+    const char* answer;
+    int button;
+    bool asked;
+    const Bytes& file;  // on disk afterwards
+    const char* att;    // what the Att box shows afterwards
+    const char* level;
+    bool unsaved;
+  } cases[] = {
+      {"merge", IDYES, true, merged, "42", "1", false},
+      {"reload", IDNO, true, newer, "30", "1", false},
+      {"cancel", IDCANCEL, true, newer, "42", "-1", true},
+  };
+  const std::string question = "ファイルが書き換えられています";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.answer);
+    testsupport::WriteFile(save, original);
+    std::filesystem::remove(testsupport::Utf8Path(dir.file("savedata.BAK")));
+    auto d = Driver();
+    d.SelectRadio("RadioGroup1", 2);
+    Load(save);
+    d.SelectTab("TabControl1", 3);
+    d.Type("Edit7", "9");
+    d.SelectTab("TabControl1", 0);  // Mov of tab 3 stored into the image
+    d.Type("Edit4", "42");          // Att typed, still in its box
+    testsupport::WriteFile(dir.file("game.tmp"), newer);
+    std::filesystem::rename(testsupport::Utf8Path(dir.file("game.tmp")), testsupport::Utf8Path(save));
+    ws.ClearMessages();
+    ws.AnswerMessage(c.button);
+    Write();
+    ASSERT_FALSE(ws.Messages().empty());
+    EXPECT_EQ(ws.Messages()[0].Caption, question);
+    EXPECT_EQ(ws.Messages()[0].Buttons, MB_YESNOCANCEL);
+    EXPECT_EQ(testsupport::ReadFile(save), c.file);
+    EXPECT_EQ(Screen(form->Edit4).Text, c.att);
+    EXPECT_EQ(Screen(form->Edit1).Text, c.level);
+    EXPECT_EQ(StatusText().rfind("＊未書き込み", 0) == 0, c.unsaved) << StatusText();
+    if (c.button == IDYES) {
+      // The backup is the file as the game left it.
+      EXPECT_EQ(testsupport::ReadFile(dir.file("savedata.BAK")), newer);
+      EXPECT_EQ(ws.Messages().back().Text.rfind("データを書き換えました。", 0), 0u);
+    } else {
+      EXPECT_FALSE(testsupport::FileExists(dir.file("savedata.BAK")));
+      EXPECT_EQ(ws.Messages().size(), 1u);
+    }
+  }
+
+  // The same bytes written again by another program: nothing to ask.
+  ws.AnswerMessage(IDNO);  // the cancelled edits go
+  Load(save);
+  testsupport::WriteFile(dir.file("game.tmp"), newer);
+  std::filesystem::rename(testsupport::Utf8Path(dir.file("game.tmp")), testsupport::Utf8Path(save));
+  Driver().Type("Edit5", "7");
+  ws.ClearMessages();
+  Write();
+  ASSERT_EQ(ws.Messages().size(), 1u);
+  EXPECT_EQ(ws.Messages()[0].Text, "データを書き換えました。");
+}
+
 // ---- range checks and conversion errors ---------------------------------
 
 TEST_F(EditorWindow, RangeChecksOnLeavingABox) {
@@ -831,11 +903,14 @@ TEST_F(EditorWindow, DroppedFilesOpenAsIfChosenInTheDialog) {
 }
 
 #if !defined(_WIN32)
-// A save that fails leaves the backup made before it as the good one: the
-// next write does not copy whatever the failed save left on disk over it.
-TEST_F(EditorWindow, AFailedSaveKeepsTheBackupMadeBeforeIt) {
+// A write that fails changes nothing, its backup included: the room of the
+// new backup and the new save is reserved before either is replaced, so a
+// size limit met by the save leaves the old backup as it was.
+TEST_F(EditorWindow, AFailedWriteLeavesTheSaveAndTheOldBackupAsTheyWere) {
   const Bytes shortFile = testsupport::PatternBytes(1000, 3);
+  const Bytes oldBackup = testsupport::PatternBytes(1000, 9);
   testsupport::WriteFile(save, shortFile);
+  testsupport::WriteFile(dir.file("savedata.BAK"), oldBackup);
   auto d = Driver();
   d.SelectRadio("RadioGroup1", 1);  // records beyond the end: the image grows
   Load(save);
@@ -853,21 +928,13 @@ TEST_F(EditorWindow, AFailedSaveKeepsTheBackupMadeBeforeIt) {
     Write();
     setrlimit(RLIMIT_FSIZE, &keep);
     if (testsupport::ReadFile(save) != shortFile) return 2;
-    // Our save leaves the file whole; one interrupted elsewhere might not.
-    std::filesystem::resize_file(save, 10);
+    if (testsupport::ReadFile(dir.file("savedata.BAK")) != oldBackup) return 3;
+    if (ws.Messages().size() != 1 || ws.Messages()[0].Text.find(save) == std::string::npos) return 4;
     Write();
-    std::ofstream out(dir.file("messages.txt"));
-    for (const auto& m : ws.Messages()) out << m.Text << '\n';
-    return out ? 0 : 1;
+    return ws.Messages().size() == 2 && ws.Messages()[1].Text == "データを書き換えました。" ? 0 : 5;
   });
-  ASSERT_EQ(status, 0) << "2: the failed save changed the file";
-
-  std::ifstream in(dir.file("messages.txt"));
-  Texts messages;
-  for (std::string line; std::getline(in, line);) messages.push_back(line);
-  ASSERT_EQ(messages.size(), 2u);
-  EXPECT_NE(messages[0].find(save), std::string::npos) << messages[0];
-  EXPECT_EQ(messages[1], "データを書き換えました。");
+  ASSERT_EQ(status, 0) << "2: the failed write changed the save; 3: it replaced the old backup; "
+                          "4: it did not say why naming the save; 5: the next write did not happen";
 
   Bytes expected = shortFile;
   expected.resize(static_cast<std::size_t>(At(1, 0, 12)), 0);

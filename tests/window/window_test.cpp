@@ -573,6 +573,61 @@ TEST_F(Editor, TheCloseBoxAsksAboutUnsavedEditsAndTheStatusBarNamesThem) {
   EXPECT_TRUE(ReadFile(save) == shortFile);
 }
 
+// The game saves while the editor is open: the write asks before it puts
+// anything over the newer file, and each answer does what it says, read
+// from the widgets and the file: はい writes only the player's Att onto the
+// newer file, いいえ loads the newer file and drops the edit, Escape leaves
+// both as they are.
+TEST_F(Editor, AFileTheGameChangedSinceTheLoadIsAskedAboutAtTheWrite) {
+  const int32_t record = *RecordOffset(2, 0);
+  Bytes newer = testsupport::PatternBytes(original.size(), 51);
+  newer.at(static_cast<std::size_t>(record + 4)) = 30;  // the game's Att
+  newer.at(static_cast<std::size_t>(record + 6)) = 12;  // and its Def
+  Bytes merged = newer;
+  merged.at(static_cast<std::size_t>(record + 4)) = 42;
+  const auto gameSaves = [&] {
+    testsupport::WriteFile(dir.file("data/game.tmp"), newer);
+    fs::rename(dir.path() / "data" / "game.tmp", fs::path(save));
+  };
+  Process p = Start();
+  const Window w = MainWindow(p);
+  Click(w, Slot(2));
+  Load(p, w, "savedata.dat");
+
+  // Escape: nothing is written, the edit stays.
+  Type(w, kAtt, "42");
+  gameSaves();
+  Click(w, kWrite);
+  Box question = Message(p, "ファイルが書き換えられています");
+  EXPECT_NE(question.text.find("ほかのプログラム"), std::string::npos) << question.text;
+  Answer(question, "Escape");
+  EXPECT_EQ(WaitShown(w, {{"Edit4", "42"}}), (std::map<std::string, std::string>{{"Edit4", "42"}}));
+  EXPECT_TRUE(ReadFile(save) == newer);
+
+  // はい: the player's Att onto the newer file; its Def shows now.
+  Click(w, kWrite);
+  Answer(Message(p, "ファイルが書き換えられています"), "y");
+  const Box done = Message(p, "saveedit");
+  EXPECT_EQ(done.text.rfind("データを書き換えました。", 0), 0u) << done.text;
+  Answer(done, "Return");
+  EXPECT_TRUE(ReadFile(save) == merged) << "only Att of the shown record may be the player's";
+  EXPECT_TRUE(ReadFile(dir.file("data/savedata.BAK")) == newer) << "the backup is the file the game left";
+  const std::map<std::string, std::string> afterMerge{{"Edit4", "42"}, {"Edit5", "12"}};
+  EXPECT_EQ(WaitShown(w, afterMerge), afterMerge);
+
+  // いいえ: the newer file is loaded again and the edit is gone.
+  Type(w, kAtt, "50");
+  gameSaves();
+  Click(w, kWrite);
+  Answer(Message(p, "ファイルが書き換えられています"), "n");
+  const std::map<std::string, std::string> reloaded{{"Edit4", "30"}, {"Edit5", "12"}};
+  EXPECT_EQ(WaitShown(w, reloaded), reloaded);
+  EXPECT_TRUE(ReadFile(save) == newer);
+
+  x.RequestClose(w);  // nothing unsaved: no question
+  EXPECT_EQ(p.Wait(10s), 0);
+}
+
 // A file handed over by a later start (a double click in a file manager)
 // asks first when the running copy holds unsaved edits: Escape keeps them
 // and does not load; はい writes them, then loads the file.

@@ -25,6 +25,9 @@
 #     WM_DROPFILES) opens too, when XDND_DROP (tests/support/xdnd_drop of
 #     the native build) is given; Alt+F4 with unsaved edits asks too;
 #   - Ctrl+S writes from an edit box, F1 opens the help, Ctrl+O the dialog;
+#   - a save the game replaced since the load is asked about at the write:
+#     Escape writes nothing, はい writes only the value typed onto the
+#     game's file, いいえ loads the game's file and drops the edit;
 #   - a help file of the classic help system gets a message, not a page;
 #   - a placement no window can have gives a window on the screen;
 #   - --version prints the version, an unknown option ends with 2, and
@@ -514,6 +517,73 @@ rc=0
 wait_exit "$fourth" || rc=$?
 [ "$rc" = 0 ] || fail "the editor ended with $rc"
 check_att "$loaded" "$att"
+
+step "the game saves while the editor is open: the write asks first, and each answer does what it says"
+# game_saves ATT DEF: the game replaces changed/savedata.dat, as games do, by
+# a newer file: the original with that Att and Def in the record of slot
+# ３, and another byte changed too.
+game_saves() {
+  python3 - "$work/data" "$1" "$2" <<'EOF'
+import os, sys
+d, att, defence = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
+b = bytearray(open(d + "/original.dat", "rb").read())
+b[2880 + 4], b[2880 + 6], b[100] = att, defence, b[100] ^ 0x5A
+open(d + "/changed/game.tmp", "wb").write(b)
+os.replace(d + "/changed/game.tmp", d + "/changed/savedata.dat")
+EOF
+}
+# changed_holds ATT DEF: changed/savedata.dat is the game's file with that
+# Att and Def.
+changed_holds() {
+  python3 - "$work/data" "$1" "$2" <<'EOF' || fail "changed/savedata.dat does not hold Att $1 and Def $2 over the game's file"
+import sys
+d, att, defence = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
+b = bytearray(open(d + "/original.dat", "rb").read())
+b[2880 + 4], b[2880 + 6], b[100] = att, defence, b[100] ^ 0x5A
+sys.exit(0 if open(d + "/changed/savedata.dat", "rb").read() == b else 1)
+EOF
+}
+# outside_change KEYS [SHOT]: the question about a file changed since the
+# load appears and gets the keys.
+outside_change() {
+  local box
+  box=$(wait_window '^ファイルが書き換えられています$')
+  shot "${2:-outside-change}"
+  message_text 'ファイルが書き換えられています' | grep -q 'ほかのプログラム' ||
+    fail "the question says '$(message_text 'ファイルが書き換えられています')'"
+  keys "$box" $1
+  wait_gone "$box"
+}
+mkdir -p "$work/data/changed"
+cp "$work/data/original.dat" "$work/data/changed/savedata.dat"
+start "$(zpath "$work/data/changed/savedata.dat")"; changer=$started
+editor=$(wait_window '^ヴェルノア$' 60)
+sleep 0.5
+click "$editor" "$(slot_x 3)" "$slot_y"
+click "$editor" "$edit_x" "$(edit_y 3)"
+replace "$editor" 50
+game_saves 30 12
+click "$editor" "$button_x" "$(button_y 3)"
+outside_change Escape "19-outside-change"     # nothing written, the edit stays
+changed_holds 30 12
+shows_edit 4 50
+click "$editor" "$button_x" "$(button_y 3)"
+outside_change Return                         # はい: only the Att typed, onto the game's file
+answer '^saveedit$' Return "19-merged"
+changed_holds 50 12
+shows_edit 5 12
+click "$editor" "$edit_x" "$(edit_y 3)"
+replace "$editor" 55
+game_saves 31 13
+click "$editor" "$button_x" "$(button_y 3)"
+outside_change "Tab Return"                   # いいえ: the game's file again, the edit gone
+changed_holds 31 13
+shows_edit 4 31
+shows_edit 5 13
+keys "$editor" alt+F4                         # nothing unsaved: no question
+rc=0
+wait_exit "$changer" || rc=$?
+[ "$rc" = 0 ] || fail "the editor ended with $rc"
 
 step "a help file of the classic help system gets a message"
 mkdir -p "$work/data/winhelp"
