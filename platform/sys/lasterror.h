@@ -4,7 +4,4 @@
 
 namespace sys {
 void SetLastError(DWORD code);
-// Keeps the file layer's exception behind a failing CopyFileA, which
-// CopyFileError() and CopyFileErrorText() give.
-void SetCopyFileError(std::exception_ptr error);
 }
