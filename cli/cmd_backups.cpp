@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "classes/fileutil.h"
+#include "classes/file.h"
 #include "cli/cliargs.h"
 #include "cli/clitext.h"
 #include "cli/commands.h"

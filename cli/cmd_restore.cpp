@@ -10,7 +10,6 @@
 #include <optional>
 #include <string>
 
-#include "classes/fileutil.h"
 #include "cli/cliargs.h"
 #include "cli/clitext.h"
 #include "cli/commands.h"

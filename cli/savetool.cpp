@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "classes/fileutil.h"
+#include "classes/replacement.h"
 #include "cli/cliargs.h"
 #include "cli/clitext.h"
 #include "cli/commands.h"

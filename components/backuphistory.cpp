@@ -7,9 +7,11 @@
 #include <limits>
 #include <new>
 
-#include "classes/fileutil.h"
+#include "classes/file.h"
+#include "classes/folder.h"
+#include "classes/path.h"
+#include "classes/replacement.h"
 #include "rtl/sysutils.h"
-#include "sys/sys.h"
 
 namespace {
 
@@ -311,7 +313,7 @@ void TBackUpHistory::DropBeyondBounds(const AnsiString& folder, const std::vecto
   uint64_t total = 0;
   for (std::size_t i = 0; i < own.size(); ++i) {
     if (i >= FMaxCopies && !kept(folder, own[i])) {
-      sys::DeleteFileA(own[i].FileName.c_str());
+      RemoveFile(own[i].FileName);
       continue;
     }
     total += own[i].Size;
@@ -337,14 +339,14 @@ void TBackUpHistory::DropBeyondBounds(const AnsiString& folder, const std::vecto
   std::vector<AnsiString> emptied;
   for (const auto& copy : all) {
     if (total <= FMaxTotalSize) break;
-    if (kept(copy.Folder, copy.Entry) || !sys::DeleteFileA(copy.Entry.FileName.c_str())) continue;
+    if (kept(copy.Folder, copy.Entry) || !RemoveFile(copy.Entry.FileName)) continue;
     total -= copy.Entry.Size;
     if (copy.Folder != folder) emptied.push_back(copy.Folder);
   }
   // The folders of other saves whose last copy went, with their origin.
   for (const auto& other : emptied) {
     const std::vector<TFolderEntry> names = ListFolder(other, MaxNamesRead);
-    if (names.size() == 1 && names[0].Name == OriginName && sys::DeleteFileA(Join(other, OriginName).c_str()))
+    if (names.size() == 1 && names[0].Name == OriginName && RemoveFile(Join(other, OriginName)))
       RemoveEmptyFolder(other);
   }
 }

@@ -1,8 +1,8 @@
 #include "components/qorbkup.h"
 
-#include "classes/fileutil.h"
+#include "classes/folder.h"
+#include "classes/replacement.h"
 #include "rtl/pathsplit.h"
-#include "sys/sys.h"
 
 TQorBackUpFile::TQorBackUpFile(TComponent* AOwner) : TComponent(AOwner) {}
 
@@ -25,8 +25,12 @@ void TQorBackUpFile::FailBackUp(const AnsiString& reason, std::exception_ptr err
 bool TQorBackUpFile::BackUp() {
   const AnsiString target = BackUpTarget();
   if (target.IsEmpty()) return false;
-  if (!sys::CopyFileA(Trim(FOrgFileName).c_str(), target.c_str(), false)) {
-    FailBackUp(sys::CopyFileErrorText(), sys::CopyFileError());
+  // The original is the user's file, read through a link; the backup is a
+  // name of ours, replaced whatever sits there.
+  try {
+    CopyFileSafely(Trim(FOrgFileName), TFileRole::UserFile, target, TFileRole::OwnFile);
+  } catch (const EStreamError& e) {
+    FailBackUp(e.Message(), std::current_exception());
     return false;
   }
   return true;
@@ -43,9 +47,8 @@ bool TQorBackUpFile::Restore() {
     Fail("復元もとのファイル名が指定されていません。");
     return false;
   }
-  // Not CopyFileA, which treats its destination as a name of ours: here the
-  // backup is ours (never read through a link) and the original is the
-  // user's file, replaced as a save replaces it.
+  // The other way round: the backup is ours (never read through a link)
+  // and the original is the user's file, replaced as a save replaces it.
   try {
     CopyFileSafely(bak, TFileRole::OwnFile, org, TFileRole::UserFile);
   } catch (const Exception& e) {
@@ -61,7 +64,7 @@ bool TQorBackUpFile::DeleteBackUp() {
     Fail("削除するファイル名が指定されていません。");
     return false;
   }
-  sys::DeleteFileA(bak.c_str());  // a backup that is already gone is fine
+  RemoveFile(bak);  // a backup that is already gone is fine
   return true;
 }
 

@@ -1,6 +1,6 @@
 #include "components/savelock.h"
 
-#include "classes/fileutil.h"
+#include "classes/path.h"
 #include "rtl/sysutils.h"
 #include "sys/namedlock.h"
 

@@ -13,7 +13,7 @@
 #ifdef SAVEEDIT_WINDOW_ICONS
 #include "embedded/saveedit_icons.h"
 #endif
-#include "classes/fileutil.h"
+#include "classes/replacement.h"
 #include "editor/Unit1.h"
 #include "forms/appentry.h"
 #include "forms/widgetset.h"

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <new>
 
-#include "classes/fileutil.h"
+#include "classes/replacement.h"
 
 TComponent::TComponent(TComponent* AOwner) {
   if (AOwner) AOwner->InsertComponent(this);

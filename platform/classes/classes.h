@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "classes/fileutil.h"
+#include "classes/file.h"
 #include "rtl/ansistring.h"
 #include "rtl/sysutils.h"
 

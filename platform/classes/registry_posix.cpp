@@ -25,10 +25,12 @@
 #include <cstdlib>
 #include <thread>
 
-#include "classes/fileutil.h"
-#include "classes/posixfile_posix.h"
+#include "classes/file_posix.h"
+#include "classes/folder_posix.h"
+#include "classes/path_posix.h"
 #include "classes/regfile.h"
 #include "classes/registry_store.h"
+#include "classes/replacement.h"
 
 namespace regstore {
 
@@ -44,10 +46,10 @@ namespace {
 
 constexpr std::size_t kMaxFileSize = 1 << 20;
 
-using posixfile::Fd;
+using osfile::THandle;
 
 // The store's folder, or "" when there is no home to put it in.
-std::string StoreDir() { return posixfile::StateFolder(); }
+std::string StoreDir() { return osfile::StateFolder(); }
 
 [[noreturn]] void Refuse(const std::string& name, const AnsiString& reason) {
   throw ERegistryException("レジストリの値 \"" + AnsiString(name) + "\" を書き込めません。" + reason);
@@ -105,14 +107,14 @@ enum class TLoad { Missing, Loaded, Damaged, Unreadable };
 // next write replaces; either gives no text.
 TLoad LoadText(const std::string& path, std::string& text, int& error) {
   text.clear();
-  Fd f;
+  THandle f;
   struct stat st;
-  if ((error = posixfile::OpenForRead(path, TFileRole::OwnFile, f, st)) != 0) {
+  if ((error = osfile::OpenForRead(path, TFileRole::OwnFile, f, st)) != 0) {
     if (error == ENOENT) return TLoad::Missing;
     return error == ErrorSymbolicLink || error == ErrorNotRegularFile ? TLoad::Damaged : TLoad::Unreadable;
   }
   TByteBuffer data;
-  if ((error = posixfile::ReadAll(f.Get(), st, kMaxFileSize, data)) != 0)
+  if ((error = osfile::ReadAll(f.Get(), st, kMaxFileSize, data)) != 0)
     return error == EFBIG ? TLoad::Damaged : TLoad::Unreadable;
   text.assign(data.begin(), data.end());
   return TLoad::Loaded;
@@ -122,8 +124,8 @@ TLoad LoadText(const std::string& path, std::string& text, int& error) {
 std::optional<regfile::TFile> ReadStore(TWaitBudget& wait) {
   const std::string dir = StoreDir();
   // A folder that others could change holds nothing we trust.
-  if (dir.empty() || posixfile::MakePrivateFolder(dir, false) != 0) return regfile::TFile{};
-  Fd lock(OpenLockFile(dir + "/registry.reg.lock", false));
+  if (dir.empty() || osfile::MakePrivateFolder(dir, false) != 0) return regfile::TFile{};
+  THandle lock(OpenLockFile(dir + "/registry.reg.lock", false));
   // Without the lock file nobody has written yet, and where locks do not
   // work at all the read goes on without one: it still sees a whole file, as
   // writers replace it by renaming. Only a lock held elsewhere stops it.
@@ -140,9 +142,9 @@ template <class Change>
 void ModifyStore(const std::string& name, TWaitBudget& wait, Change change) {
   const std::string dir = StoreDir();
   if (dir.empty()) Refuse(name, "ホームフォルダが見つかりません。");
-  if (const int code = posixfile::MakePrivateFolder(dir)) Refuse(name, FileCreateErrorText(AnsiString(dir), code));
+  if (const int code = osfile::MakePrivateFolder(dir)) Refuse(name, FileCreateErrorText(AnsiString(dir), code));
   const std::string lockPath = dir + "/registry.reg.lock";
-  Fd lock(OpenLockFile(lockPath, true));
+  THandle lock(OpenLockFile(lockPath, true));
   if (!lock.Valid()) Refuse(name, FileCreateErrorText(AnsiString(lockPath), errno));
   if (!Lock(lock.Get(), LOCK_EX, wait)) Refuse(name, FileOpenErrorText(AnsiString(lockPath), errno));
 

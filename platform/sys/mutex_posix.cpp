@@ -15,7 +15,6 @@
 
 #include <cerrno>
 
-#include "rtl/sysutils.h"
 #include "sys/lasterror.h"
 #include "sys/rundir_posix.h"
 
@@ -27,17 +26,6 @@ struct MutexHandle {
   int fd;
 };
 
-DWORD CodeOf(int error) {
-  switch (error) {
-    case ENOENT: return ERROR_FILE_NOT_FOUND;
-    case EACCES:
-    case EPERM:
-    case ErrorNotPrivate:
-    case ELOOP: return ERROR_ACCESS_DENIED;
-    default: return 31;  // ERROR_GEN_FAILURE
-  }
-}
-
 int FlockNoWait(int fd, int operation) {
   int r;
   do r = flock(fd, operation | LOCK_NB);
@@ -46,7 +34,7 @@ int FlockNoWait(int fd, int operation) {
 }
 
 HANDLE Fail() {
-  SetLastError(CodeOf(errno));
+  SetLastError(ErrorFromErrno(errno));
   return nullptr;
 }
 

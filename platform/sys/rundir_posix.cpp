@@ -6,9 +6,9 @@
 #include <cerrno>
 #include <cstdlib>
 
-#include "classes/posixfile_posix.h"
 #include "rtl/programname.h"
 #include "rtl/sysutils.h"
+#include "sys/privatefolder_posix.h"
 
 namespace sys {
 
@@ -29,7 +29,7 @@ std::optional<std::string> MakePrivateDirectory(const std::string& base, const s
                                                 std::string* refused) {
   struct stat st;
   if (stat(base.c_str(), &st) != 0) return std::nullopt;
-  if (posixfile::OthersMayChange(st, false)) {
+  if (OthersMayChange(st, false)) {
     if (refused) *refused = base;
     errno = ErrorNotPrivate;
     return std::nullopt;

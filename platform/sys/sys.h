@@ -4,7 +4,6 @@
 // API; on Linux each is built from POSIX calls.
 
 #include <cstdint>
-#include <exception>
 
 #include "rtl/ansistring.h"
 
@@ -14,32 +13,16 @@
 // <windows.h> also defines must be added to both lists.
 #pragma push_macro("ERROR_SUCCESS")
 #pragma push_macro("ERROR_FILE_NOT_FOUND")
-#pragma push_macro("ERROR_PATH_NOT_FOUND")
 #pragma push_macro("ERROR_ACCESS_DENIED")
-#pragma push_macro("ERROR_NOT_ENOUGH_MEMORY")
-#pragma push_macro("ERROR_WRITE_FAULT")
-#pragma push_macro("ERROR_READ_FAULT")
 #pragma push_macro("ERROR_GEN_FAILURE")
-#pragma push_macro("ERROR_SHARING_VIOLATION")
-#pragma push_macro("ERROR_FILE_EXISTS")
-#pragma push_macro("ERROR_DISK_FULL")
-#pragma push_macro("ERROR_FILENAME_EXCED_RANGE")
 #pragma push_macro("ERROR_ALREADY_EXISTS")
 #pragma push_macro("MUTEX_ALL_ACCESS")
 #pragma push_macro("TRANSPARENT")
 #pragma push_macro("OPAQUE")
 #undef ERROR_SUCCESS
 #undef ERROR_FILE_NOT_FOUND
-#undef ERROR_PATH_NOT_FOUND
 #undef ERROR_ACCESS_DENIED
-#undef ERROR_NOT_ENOUGH_MEMORY
-#undef ERROR_WRITE_FAULT
-#undef ERROR_READ_FAULT
 #undef ERROR_GEN_FAILURE
-#undef ERROR_SHARING_VIOLATION
-#undef ERROR_FILE_EXISTS
-#undef ERROR_DISK_FULL
-#undef ERROR_FILENAME_EXCED_RANGE
 #undef ERROR_ALREADY_EXISTS
 #undef MUTEX_ALL_ACCESS
 #undef TRANSPARENT
@@ -53,16 +36,8 @@ using BOOL = int;
 
 constexpr DWORD ERROR_SUCCESS = 0;
 constexpr DWORD ERROR_FILE_NOT_FOUND = 2;
-constexpr DWORD ERROR_PATH_NOT_FOUND = 3;
 constexpr DWORD ERROR_ACCESS_DENIED = 5;
-constexpr DWORD ERROR_NOT_ENOUGH_MEMORY = 8;
-constexpr DWORD ERROR_WRITE_FAULT = 29;
-constexpr DWORD ERROR_READ_FAULT = 30;
 constexpr DWORD ERROR_GEN_FAILURE = 31;
-constexpr DWORD ERROR_SHARING_VIOLATION = 32;
-constexpr DWORD ERROR_FILE_EXISTS = 80;
-constexpr DWORD ERROR_DISK_FULL = 112;
-constexpr DWORD ERROR_FILENAME_EXCED_RANGE = 206;
 constexpr DWORD ERROR_ALREADY_EXISTS = 183;
 constexpr DWORD MUTEX_ALL_ACCESS = 0x1F0001;
 
@@ -75,24 +50,6 @@ DWORD GetLastError();
 HANDLE OpenMutexA(DWORD desiredAccess, BOOL inheritHandle, const char* name);
 HANDLE CreateMutexA(void* securityAttributes, BOOL initialOwner, const char* name);
 BOOL CloseHandle(HANDLE handle);
-
-// Copies a file to a name the program keeps for itself (a backup),
-// replacing an existing destination unless FailIfExists. The source is read
-// through a link; whatever sits at the destination's name (a link, a FIFO,
-// a read-only file) is replaced by renaming the new copy over it, never
-// written through. The copy is made safely: a copy that fails part-way
-// leaves the destination as it was. The destination gets the source's mode,
-// owner and group where permitted. A copy of a file onto itself, or of
-// something that is not a regular file, fails.
-BOOL CopyFileA(const char* existingFileName, const char* newFileName, BOOL failIfExists);
-// What the last failing CopyFileA of this thread said about its failure, for
-// a user: the path and the system's reason, as the file layer words them.
-// Ours, not a Windows call: GetLastError() alone cannot name the path.
-AnsiString CopyFileErrorText();
-// The file layer's exception behind that failure (an EStreamError), for a
-// caller that words the failure itself from its class and ErrorCode().
-std::exception_ptr CopyFileError();
-BOOL DeleteFileA(const char* fileName);
 
 }  // namespace sys
 
@@ -122,16 +79,8 @@ DWORD GetModuleFileNameA(HANDLE module, char* fileName, DWORD size);
 
 #pragma pop_macro("ERROR_SUCCESS")
 #pragma pop_macro("ERROR_FILE_NOT_FOUND")
-#pragma pop_macro("ERROR_PATH_NOT_FOUND")
 #pragma pop_macro("ERROR_ACCESS_DENIED")
-#pragma pop_macro("ERROR_NOT_ENOUGH_MEMORY")
-#pragma pop_macro("ERROR_WRITE_FAULT")
-#pragma pop_macro("ERROR_READ_FAULT")
 #pragma pop_macro("ERROR_GEN_FAILURE")
-#pragma pop_macro("ERROR_SHARING_VIOLATION")
-#pragma pop_macro("ERROR_FILE_EXISTS")
-#pragma pop_macro("ERROR_DISK_FULL")
-#pragma pop_macro("ERROR_FILENAME_EXCED_RANGE")
 #pragma pop_macro("ERROR_ALREADY_EXISTS")
 #pragma pop_macro("MUTEX_ALL_ACCESS")
 #pragma pop_macro("TRANSPARENT")

@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 #include <filesystem>
 #include <limits>
 #include <set>
@@ -25,6 +30,10 @@ protected:
     return names;
   }
   Bytes Read(const std::string& name) const { return testsupport::ReadFile(dir.file(name)); }
+  // A save's copy to its backup: the user's file to a name of ours.
+  void BackUp(const std::string& from, const std::string& to, bool failIfExists = false) const {
+    CopyFileSafely(dir.file(from).c_str(), TFileRole::UserFile, dir.file(to).c_str(), TFileRole::OwnFile, failIfExists);
+  }
 };
 
 TEST_F(SafeFile, ReadsWholeFilesWithJapaneseNames) {
@@ -122,6 +131,103 @@ TEST_F(SafeFile, HardLinkedFileIsWrittenInPlace) {
   EXPECT_EQ(Read("a.dat"), shorter);
   EXPECT_EQ(Read("リンク.dat"), shorter);
   EXPECT_EQ(Names(), (std::set<std::string>{"a.dat", "リンク.dat"}));
+}
+
+TEST_F(SafeFile, CopyReplacesTheDestinationWhole) {
+  const Bytes content = testsupport::PatternBytes(200000);  // several read pieces
+  testsupport::WriteFile(dir.file("savedata.dat"), content);
+  testsupport::WriteFile(dir.file("セーブ.BAK"), Bytes{9});
+#ifndef _WIN32
+  // A backup takes after its save.
+  ::chmod(dir.file("savedata.dat").c_str(), 0604);
+  ::chmod(dir.file("セーブ.BAK").c_str(), 0600);
+#endif
+  BackUp("savedata.dat", "セーブ.BAK");
+  EXPECT_EQ(Read("セーブ.BAK"), content);
+#ifndef _WIN32
+  struct stat st;
+  ASSERT_EQ(::stat(dir.file("セーブ.BAK").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0604u);
+#endif
+  testsupport::WriteFile(dir.file("savedata.dat"), Bytes());
+  BackUp("savedata.dat", "セーブ.BAK");
+  EXPECT_EQ(Read("セーブ.BAK"), Bytes());
+  BackUp("savedata.dat", "new.BAK", true);
+  EXPECT_EQ(Names(), (std::set<std::string>{"savedata.dat", "セーブ.BAK", "new.BAK"}));
+}
+
+TEST_F(SafeFile, RefusedCopiesLeaveBothFilesAsTheyWere) {
+  testsupport::WriteFile(dir.file("savedata.dat"), Bytes{1, 2});
+  testsupport::WriteFile(dir.file("old.BAK"), Bytes{3});
+  std::filesystem::create_directory(testsupport::Utf8Path(dir.file("フォルダ")));
+  std::filesystem::create_hard_link(testsupport::Utf8Path(dir.file("old.BAK")), testsupport::Utf8Path(dir.file("twin.BAK")));
+#ifdef _WIN32
+  const std::string device = "NUL";
+#else
+  const std::string device = "/dev/zero";
+  ASSERT_EQ(::symlink(dir.file("savedata.dat").c_str(), dir.file("link.dat").c_str()), 0);
+#endif
+  // SourceFails: the source cannot be read (EFOpenError naming it), else the
+  // destination cannot be made (EFCreateError naming it).
+  const struct { std::string from, to; bool failIfExists; bool sourceFails; const char* reason; } cases[] = {
+      {dir.file("無い.dat"), dir.file("old.BAK"), false, true, "見つかりません"},
+      {"", dir.file("old.BAK"), false, true, "見つかりません"},
+      {dir.file("フォルダ"), dir.file("old.BAK"), false, true, "フォルダが指定"},
+      {device, dir.file("new.BAK"), false, true, "通常のファイルではありません"},
+      {dir.file("savedata.dat"), dir.file("old.BAK"), true, false, "同じ名前のファイルが既にあります"},
+      {dir.file("old.BAK"), dir.file("old.BAK"), false, false, "同じファイル"},
+      {dir.file("twin.BAK"), dir.file("old.BAK"), false, false, "同じファイル"},  // by another name
+#ifndef _WIN32
+      {dir.file("link.dat"), dir.file("savedata.dat"), false, false, "同じファイル"},  // through a link
+#endif
+      {dir.file("savedata.dat"), dir.file("無いフォルダ/x.BAK"), false, false, "見つかりません"},
+      {dir.file("savedata.dat"), dir.file("フォルダ"), false, false, "フォルダが指定"},
+  };
+  for (const auto& c : cases) {
+    try {
+      CopyFileSafely(c.from.c_str(), TFileRole::UserFile, c.to.c_str(), TFileRole::OwnFile, c.failIfExists);
+      ADD_FAILURE() << "copied " << c.from << " -> " << c.to;
+    } catch (const EStreamError& e) {
+      const std::string& named = c.sourceFails ? c.from : c.to;
+      EXPECT_EQ(dynamic_cast<const EFOpenError*>(&e) != nullptr, c.sourceFails) << e.Message();
+      EXPECT_EQ(dynamic_cast<const EFCreateError*>(&e) != nullptr, !c.sourceFails) << e.Message();
+      if (!named.empty()) {
+        EXPECT_NE(e.Message().Pos(named.c_str()), 0) << e.Message();
+      }
+      EXPECT_NE(e.Message().Pos(c.reason), 0) << e.Message();
+    }
+    EXPECT_EQ(Read("old.BAK"), Bytes{3});
+    EXPECT_EQ(Read("savedata.dat"), (Bytes{1, 2}));
+  }
+
+  // A backup with a second name is never written in place: the new copy
+  // takes the name, and the other name keeps what it had.
+  BackUp("savedata.dat", "old.BAK");
+  EXPECT_EQ(Read("old.BAK"), (Bytes{1, 2}));
+  EXPECT_EQ(Read("twin.BAK"), Bytes{3});
+  std::set<std::string> names{"savedata.dat", "old.BAK", "twin.BAK", "フォルダ"};
+#ifndef _WIN32
+  names.insert("link.dat");
+#endif
+  EXPECT_EQ(Names(), names);  // no temporary file left behind
+}
+
+TEST_F(SafeFile, RemoveFileRemovesFilesOnly) {
+  testsupport::WriteFile(dir.file("a.BAK"), Bytes{1});
+  EXPECT_TRUE(RemoveFile(dir.file("a.BAK").c_str()));
+  EXPECT_FALSE(testsupport::FileExists(dir.file("a.BAK")));
+  EXPECT_FALSE(RemoveFile(dir.file("a.BAK").c_str()));
+  EXPECT_FALSE(RemoveFile(""));
+  std::filesystem::create_directory(testsupport::Utf8Path(dir.file("フォルダ")));
+  EXPECT_FALSE(RemoveFile(dir.file("フォルダ").c_str()));
+  EXPECT_TRUE(testsupport::FileExists(dir.file("フォルダ")));
+#ifndef _WIN32
+  // A link goes, never what it points to.
+  testsupport::WriteFile(dir.file("save.dat"), Bytes{2});
+  ASSERT_EQ(::symlink(dir.file("save.dat").c_str(), dir.file("link.BAK").c_str()), 0);
+  EXPECT_TRUE(RemoveFile(dir.file("link.BAK").c_str()));
+  EXPECT_EQ(Names(), (std::set<std::string>{"フォルダ", "save.dat"}));
+#endif
 }
 
 // The stamp tells a file replaced or rewritten from the one read, and

@@ -16,7 +16,7 @@
 #include <set>
 #include <thread>
 
-#include "classes/posixfile_posix.h"
+#include "classes/replacement_posix.h"
 #include "components/qorfileio.h"
 #include "components/savetransaction.h"
 #include "faults/tempfiles.h"
@@ -98,7 +98,7 @@ TEST(SafeSave, KilledAtRandomMomentsLeavesOldOrNewContentAndNoLeftovers) {
 
   for (const bool anonymous : {true, false}) {
     SCOPED_TRACE(anonymous ? "anonymous temporary files" : "named temporary files");
-    posixfile::UseAnonymousFiles(anonymous);
+    osfile::UseAnonymousFiles(anonymous);
     testsupport::TempDir dir;
     const std::string target = dir.file("savedata.dat");
     testsupport::WriteFile(dir.file("a.src"), a);
@@ -148,7 +148,7 @@ TEST(SafeSave, KilledAtRandomMomentsLeavesOldOrNewContentAndNoLeftovers) {
     std::cout << (anonymous ? "anonymous" : "named") << ": killed " << Rounds << " times, " << leftBehind
               << " of them left a temporary file, none left after the good save\n";
   }
-  posixfile::UseAnonymousFiles(true);
+  osfile::UseAnonymousFiles(true);
 }
 
 // A child writes one image over and over through the write transaction,

@@ -10,7 +10,6 @@
 #include "rtl/sysutils.h"
 #include "rtl/unicode.h"
 #include "support/tempdir.h"
-#include "sys/sys.h"
 
 namespace {
 
@@ -41,6 +40,10 @@ protected:
     const HANDLE h = ::CreateFileW(Wide(name).c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING, 0, nullptr);
     EXPECT_NE(h, INVALID_HANDLE_VALUE);
     return h;
+  }
+  // A save's copy to its backup, as the backup component makes it.
+  void BackUp(const std::string& from, const std::string& to) const {
+    CopyFileSafely(Path(from).c_str(), TFileRole::UserFile, Path(to).c_str(), TFileRole::OwnFile);
   }
   static AnsiString SaveFails(const std::string& path) {
     try {
@@ -80,78 +83,37 @@ TEST_F(WinFiles, ReplacedFileKeepsItsAttributes) {
   EXPECT_TRUE(::GetFileAttributesW(Wide("a.dat").c_str()) & FILE_ATTRIBUTE_HIDDEN);
 }
 
-TEST_F(WinFiles, CopyMakesOrReplacesAWholeCopy) {
-  const Bytes data = testsupport::PatternBytes(150000, 9);
-  Write("savedata.dat", data);
-  ASSERT_TRUE(sys::CopyFileA(Path("savedata.dat").c_str(), Path("セーブ.BAK").c_str(), FALSE));
-  EXPECT_EQ(sys::GetLastError(), 0u);
-  EXPECT_EQ(Read("セーブ.BAK"), data);
-
-  Write("savedata.dat", Bytes{4, 5});
-  ASSERT_TRUE(sys::CopyFileA(Path("savedata.dat").c_str(), Path("セーブ.BAK").c_str(), FALSE));
-  EXPECT_EQ(Read("セーブ.BAK"), (Bytes{4, 5}));
-
-  EXPECT_EQ(Names(), (std::set<std::string>{"savedata.dat", "セーブ.BAK"}));
-}
-
-TEST_F(WinFiles, FailedCopyLeavesTheDestinationAsItWas) {
+// A save that the game holds open without sharing it: no backup is made,
+// and the old one stays.
+TEST_F(WinFiles, CopyOfAFileHeldOpenLeavesTheDestinationAsItWas) {
   Write("savedata.dat", Bytes{1, 2, 3});
   Write("old.BAK", Bytes{9});
-  std::filesystem::create_directory(testsupport::Utf8Path(Path("フォルダ.BAK")));
-  // A second name of the old backup: writing it in place could leave neither copy whole.
-  std::filesystem::create_hard_link(testsupport::Utf8Path(Path("old.BAK")), testsupport::Utf8Path(Path("twin.BAK")));
-  const struct { std::string from, to; BOOL failIfExists; DWORD code; } cases[] = {
-      {Path("無い.dat"), Path("old.BAK"), FALSE, ERROR_FILE_NOT_FOUND},
-      {Path("savedata.dat"), Path("old.BAK"), TRUE, ERROR_FILE_EXISTS},
-      {Path("old.BAK"), Path("old.BAK"), FALSE, ERROR_SHARING_VIOLATION},
-      {Path("twin.BAK"), Path("old.BAK"), FALSE, ERROR_SHARING_VIOLATION},
-      {Path("savedata.dat"), Path("無いフォルダ\\x.BAK"), FALSE, ERROR_PATH_NOT_FOUND},
-      {Path("savedata.dat"), Path("フォルダ.BAK"), FALSE, ERROR_ACCESS_DENIED},
-      {Path("フォルダ.BAK"), Path("new.BAK"), FALSE, ERROR_ACCESS_DENIED},
-      {"", Path("old.BAK"), FALSE, ERROR_FILE_NOT_FOUND},
-      {"NUL", Path("new.BAK"), FALSE, static_cast<DWORD>(ErrorNotRegularFile)},  // a device is no file to copy
-  };
-  for (const auto& c : cases) {
-    EXPECT_FALSE(sys::CopyFileA(c.from.c_str(), c.to.c_str(), c.failIfExists)) << c.from << " -> " << c.to;
-    EXPECT_EQ(sys::GetLastError(), c.code) << c.from << " -> " << c.to;
-  }
   const HANDLE held = Hold("savedata.dat", 0);
-  EXPECT_FALSE(sys::CopyFileA(Path("savedata.dat").c_str(), Path("old.BAK").c_str(), FALSE));
-  EXPECT_EQ(sys::GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+  try {
+    BackUp("savedata.dat", "old.BAK");
+    ADD_FAILURE() << "copied a file held open";
+  } catch (const EFOpenError& e) {
+    EXPECT_EQ(e.ErrorCode(), static_cast<int>(ERROR_SHARING_VIOLATION)) << e.Message();
+  }
   ::CloseHandle(held);
-
   EXPECT_EQ(Read("old.BAK"), Bytes{9});
-  EXPECT_EQ(Names(), (std::set<std::string>{"savedata.dat", "old.BAK", "twin.BAK", "フォルダ.BAK"}));
-
-  // A backup with a second name is never written in place: the new copy
-  // takes the name, and the other name keeps what it had.
-  ASSERT_TRUE(sys::CopyFileA(Path("savedata.dat").c_str(), Path("old.BAK").c_str(), FALSE));
-  EXPECT_EQ(Read("old.BAK"), (Bytes{1, 2, 3}));
-  EXPECT_EQ(Read("twin.BAK"), Bytes{9});
+  EXPECT_EQ(Names(), (std::set<std::string>{"savedata.dat", "old.BAK"}));
 }
 
 // A read-only save must not give a backup that the next backup cannot replace.
 TEST_F(WinFiles, CopyOfAReadOnlyFileCanBeReplaced) {
   Write("savedata.dat", Bytes{1});
   ::SetFileAttributesW(Wide("savedata.dat").c_str(), FILE_ATTRIBUTE_READONLY);
-  ASSERT_TRUE(sys::CopyFileA(Path("savedata.dat").c_str(), Path("savedata.BAK").c_str(), FALSE));
+  BackUp("savedata.dat", "savedata.BAK");
   EXPECT_FALSE(::GetFileAttributesW(Wide("savedata.BAK").c_str()) & FILE_ATTRIBUTE_READONLY);
-  EXPECT_TRUE(sys::CopyFileA(Path("savedata.dat").c_str(), Path("savedata.BAK").c_str(), FALSE));
+  BackUp("savedata.dat", "savedata.BAK");
 
   // A backup of ours made read-only by someone is replaced all the same.
   ::SetFileAttributesW(Wide("savedata.BAK").c_str(), FILE_ATTRIBUTE_READONLY);
   ::SetFileAttributesW(Wide("savedata.dat").c_str(), FILE_ATTRIBUTE_NORMAL);
   Write("savedata.dat", Bytes{2});
-  EXPECT_TRUE(sys::CopyFileA(Path("savedata.dat").c_str(), Path("savedata.BAK").c_str(), FALSE));
+  BackUp("savedata.dat", "savedata.BAK");
   EXPECT_EQ(Read("savedata.BAK"), Bytes{2});
-}
-
-TEST_F(WinFiles, DeleteReportsAMissingFile) {
-  Write("セーブ.BAK", Bytes{1});
-  EXPECT_TRUE(sys::DeleteFileA(Path("セーブ.BAK").c_str()));
-  EXPECT_FALSE(testsupport::FileExists(Path("セーブ.BAK")));
-  EXPECT_FALSE(sys::DeleteFileA(Path("セーブ.BAK").c_str()));
-  EXPECT_EQ(sys::GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
 }
 
 }  // namespace

@@ -1,20 +1,22 @@
-// A copy that runs out of room part-way must leave the earlier copy whole.
+// A copy that runs out of room must leave the earlier copy whole.
 #include <gtest/gtest.h>
 
 #include <signal.h>
 #include <sys/resource.h>
 
+#include <cerrno>
 #include <filesystem>
 
+#include "classes/replacement.h"
+#include "rtl/sysutils.h"
 #include "support/child.h"
 #include "support/tempdir.h"
-#include "sys/sys.h"
 
 namespace {
 
 using testsupport::Bytes;
 
-TEST(CopyFileAFault, DiskFullHalfWayKeepsTheEarlierBackUp) {
+TEST(CopyFileFault, DiskFullKeepsTheEarlierBackUp) {
   testsupport::TempDir dir;
   const std::string src = dir.file("savedata.dat"), bak = dir.file("savedata.BAK");
   testsupport::WriteFile(src, testsupport::PatternBytes(300000, 3));
@@ -25,8 +27,12 @@ TEST(CopyFileAFault, DiskFullHalfWayKeepsTheEarlierBackUp) {
     ::signal(SIGXFSZ, SIG_IGN);
     const rlimit limit{100000, 100000};  // a third of the copy fits
     ::setrlimit(RLIMIT_FSIZE, &limit);
-    const bool copied = sys::CopyFileA(src.c_str(), bak.c_str(), false);
-    return !copied && sys::GetLastError() == sys::ERROR_DISK_FULL ? 0 : 1;
+    try {
+      CopyFileSafely(src.c_str(), TFileRole::UserFile, bak.c_str(), TFileRole::OwnFile);
+    } catch (const EWriteError& e) {
+      return e.ErrorCode() == EFBIG ? 0 : 2;
+    }
+    return 1;
   });
   EXPECT_EQ(code, 0) << "the copy did not fail as a full disk";
   EXPECT_EQ(testsupport::ReadFile(bak), earlier);

@@ -1,18 +1,19 @@
-#include "classes/winfile_win32.h"
-
-#include <shlobj.h>
+#include "classes/replacement_win32.h"
 
 #include <atomic>
+#include <cstdint>
+#include <vector>
 
+#include "classes/path_win32.h"
+#include "classes/replacement.h"
 #include "rtl/programname.h"
 #include "rtl/sysutils.h"
 #include "rtl/unicode.h"
 
-namespace winfile {
+namespace osfile {
 
 namespace {
 
-constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 constexpr std::size_t kChunk = std::size_t{1} << 30;
 
 bool Exists(const std::wstring& path) { return ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
@@ -42,62 +43,6 @@ std::wstring SiblingName(const std::wstring& path, const wchar_t* kind) {
   return folder + L"." + path.substr(folder.size()) + L"." + Utf8ToWide(ProgramName()) + L"-" + kind + L"-" + hex;
 }
 
-}  // namespace
-
-bool SameFile(HANDLE open, const std::wstring& path) {
-  Handle other(::CreateFileW(path.c_str(), 0, kShareAll, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-  BY_HANDLE_FILE_INFORMATION a{}, b{};
-  return other.Valid() && ::GetFileInformationByHandle(open, &a) && ::GetFileInformationByHandle(other.Get(), &b) &&
-         a.dwVolumeSerialNumber == b.dwVolumeSerialNumber && a.nFileIndexHigh == b.nFileIndexHigh &&
-         a.nFileIndexLow == b.nFileIndexLow;
-}
-
-std::wstring FinalPath(HANDLE file) {
-  const DWORD flags = FILE_NAME_NORMALIZED | VOLUME_NAME_DOS;
-  DWORD n = ::GetFinalPathNameByHandleW(file, nullptr, 0, flags);
-  if (n == 0) return std::wstring();
-  std::wstring path(n, L'\0');
-  n = ::GetFinalPathNameByHandleW(file, path.data(), n, flags);
-  if (n == 0 || n >= path.size()) return std::wstring();
-  path.resize(n);
-  // Drop the "\\?\" prefix where the path is short enough to work without.
-  if (path.size() < MAX_PATH + 4) {
-    if (path.starts_with(L"\\\\?\\UNC\\")) return L"\\\\" + path.substr(8);
-    if (path.starts_with(L"\\\\?\\")) return path.substr(4);
-  }
-  return path;
-}
-
-DWORD Handle::Close() {
-  if (!Valid()) return ERROR_SUCCESS;
-  const HANDLE h = FHandle;
-  FHandle = INVALID_HANDLE_VALUE;
-  return ::CloseHandle(h) ? ERROR_SUCCESS : ::GetLastError();
-}
-
-DWORD OpenForRead(const std::wstring& path, TFileRole role, Handle& out) {
-  DWORD flags = FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN;
-  if (role == TFileRole::OwnFile) flags |= FILE_FLAG_OPEN_REPARSE_POINT;
-  Handle file(::CreateFileW(path.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING, flags, nullptr));
-  if (!file.Valid()) {
-    const DWORD code = ::GetLastError();
-    const DWORD attributes = ::GetFileAttributesW(path.c_str());
-    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
-      return ERROR_DIRECTORY_NOT_SUPPORTED;
-    return code;
-  }
-  // A console, a pipe or another device is no file to load.
-  if (::GetFileType(file.Get()) != FILE_TYPE_DISK) return static_cast<DWORD>(ErrorNotRegularFile);
-  BY_HANDLE_FILE_INFORMATION info{};
-  if (::GetFileInformationByHandle(file.Get(), &info)) {
-    if (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return ERROR_DIRECTORY_NOT_SUPPORTED;
-    if (role == TFileRole::OwnFile && (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
-      return static_cast<DWORD>(ErrorSymbolicLink);
-  }
-  out.Reset(file.Release());
-  return ERROR_SUCCESS;
-}
-
 DWORD WriteAll(HANDLE file, const void* data, std::size_t size) {
   const char* p = static_cast<const char*>(data);
   while (size > 0) {
@@ -111,44 +56,14 @@ DWORD WriteAll(HANDLE file, const void* data, std::size_t size) {
   return ERROR_SUCCESS;
 }
 
-TFileTime TimeOf(const FILETIME& time) {
-  // 100-nanosecond steps since 1601-01-01.
-  const long long ticks = static_cast<long long>((static_cast<unsigned long long>(time.dwHighDateTime) << 32) |
-                                                 time.dwLowDateTime);
-  constexpr long long perSecond = 10000000, from1601 = 11644473600LL;
-  return {ticks / perSecond - from1601, static_cast<int32_t>((ticks % perSecond) * 100)};
-}
+}  // namespace
 
-TFileStamp StampOf(HANDLE file) {
-  TFileStamp stamp;
-  BY_HANDLE_FILE_INFORMATION info{};
-  FILE_BASIC_INFO basic{};
-  if (!::GetFileInformationByHandle(file, &info) ||
-      !::GetFileInformationByHandleEx(file, FileBasicInfo, &basic, sizeof basic))
-    return stamp;
-  stamp.Volume = info.dwVolumeSerialNumber;
-  stamp.Index = (static_cast<uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
-  stamp.Size = static_cast<int64_t>((static_cast<uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow);
-  const auto time = [](const LARGE_INTEGER& t) {
-    FILETIME f;
-    f.dwLowDateTime = static_cast<DWORD>(t.QuadPart);
-    f.dwHighDateTime = static_cast<DWORD>(static_cast<unsigned long long>(t.QuadPart) >> 32);
-    return TimeOf(f);
-  };
-  stamp.Modified = time(basic.LastWriteTime);
-  stamp.Changed = time(basic.ChangeTime);
-  FILETIME now;
-  ::GetSystemTimeAsFileTime(&now);
-  stamp.TakenAt = TimeOf(now);
-  return stamp;
-}
-
-SafeReplacer::~SafeReplacer() {
+TReplacement::~TReplacement() {
   FFile.Close();
   if (!FDone && !FTemp.empty() && FLeftover.empty()) ::DeleteFileW(FTemp.c_str());
 }
 
-DWORD SafeReplacer::Open(const std::wstring& path, TFileRole role) {
+DWORD TReplacement::Open(const std::wstring& path, TFileRole role) {
   FTarget = path;
   FRole = role;
   DWORD attributes = ::GetFileAttributesW(path.c_str());
@@ -171,7 +86,7 @@ DWORD SafeReplacer::Open(const std::wstring& path, TFileRole role) {
     // A file the user may not write, or that another program holds open
     // without letting others write, stays as it is: found out here, before
     // anything is made.
-    Handle probe(::CreateFileW(path.c_str(), GENERIC_WRITE, kShareAll, nullptr, OPEN_EXISTING, 0, nullptr));
+    THandle probe(::CreateFileW(path.c_str(), GENERIC_WRITE, ShareAll, nullptr, OPEN_EXISTING, 0, nullptr));
     if (!probe.Valid()) return ::GetLastError();
     // The file itself, not a symbolic link to it: a link replaced would
     // leave the file it points to behind, unchanged. Under Wine a link of
@@ -218,7 +133,7 @@ DWORD SafeReplacer::Open(const std::wstring& path, TFileRole role) {
   return ERROR_SUCCESS;
 }
 
-DWORD SafeReplacer::Reserve(std::size_t size) {
+DWORD TReplacement::Reserve(std::size_t size) {
   if (!FFile.Valid()) return ERROR_INVALID_HANDLE;
   // Only growth needs room; a smaller allocation would cut the old file.
   if (size == 0 || (InPlace() && size <= FOldSize)) return ERROR_SUCCESS;
@@ -234,12 +149,12 @@ DWORD SafeReplacer::Reserve(std::size_t size) {
   return code;
 }
 
-DWORD SafeReplacer::Write(const void* data, std::size_t size) {
+DWORD TReplacement::Write(const void* data, std::size_t size) {
   if (!FFile.Valid()) return ERROR_INVALID_HANDLE;
   return WriteAll(FFile.Get(), data, size);
 }
 
-DWORD SafeReplacer::WriteFrom(HANDLE source, bool& readFailed) {
+DWORD TReplacement::WriteFrom(HANDLE source, bool& readFailed) {
   readFailed = false;
   std::vector<char> buffer(std::size_t{1} << 16);
   for (;;) {
@@ -253,7 +168,7 @@ DWORD SafeReplacer::WriteFrom(HANDLE source, bool& readFailed) {
   }
 }
 
-DWORD SafeReplacer::Flush() {
+DWORD TReplacement::Flush() {
   if (!FFile.Valid()) return ERROR_INVALID_HANDLE;
   // Cuts what a longer old content, or a larger reservation, left behind.
   if (!::SetEndOfFile(FFile.Get())) return ::GetLastError();
@@ -262,7 +177,7 @@ DWORD SafeReplacer::Flush() {
   return ERROR_SUCCESS;
 }
 
-DWORD SafeReplacer::Commit(bool noReplace) {
+DWORD TReplacement::Commit(bool noReplace) {
   if (!FFile.Valid()) return ERROR_INVALID_HANDLE;
   if (!FFlushed)
     if (const DWORD code = Flush()) return code;
@@ -274,15 +189,14 @@ DWORD SafeReplacer::Commit(bool noReplace) {
   }
   const DWORD code = Replace(noReplace);
   if (code == ERROR_SUCCESS) {
-    Handle placed(::CreateFileW(FTarget.c_str(), 0, kShareAll, nullptr, OPEN_EXISTING,
-                                FILE_FLAG_BACKUP_SEMANTICS | (FRole == TFileRole::OwnFile ? FILE_FLAG_OPEN_REPARSE_POINT : 0),
-                                nullptr));
+    const DWORD flags = FILE_FLAG_BACKUP_SEMANTICS | (FRole == TFileRole::OwnFile ? FILE_FLAG_OPEN_REPARSE_POINT : 0);
+    THandle placed(::CreateFileW(FTarget.c_str(), 0, ShareAll, nullptr, OPEN_EXISTING, flags, nullptr));
     if (placed.Valid()) FStamp = StampOf(placed.Get());
   }
   return code;
 }
 
-DWORD SafeReplacer::Replace(bool noReplace) {
+DWORD TReplacement::Replace(bool noReplace) {
   if (FRole == TFileRole::OwnFile || noReplace) return CommitOwnFile(noReplace);
 
   constexpr DWORD moveFlags = MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH;
@@ -325,7 +239,7 @@ DWORD SafeReplacer::Replace(bool noReplace) {
   return ERROR_SUCCESS;
 }
 
-DWORD SafeReplacer::CommitOwnFile(bool noReplace) {
+DWORD TReplacement::CommitOwnFile(bool noReplace) {
   DWORD flags = MOVEFILE_WRITE_THROUGH;
   if (!noReplace) flags |= MOVEFILE_REPLACE_EXISTING;
   // A read-only file of ours would refuse the replacing move; it loses the
@@ -342,100 +256,74 @@ DWORD SafeReplacer::CommitOwnFile(bool noReplace) {
   return code == ERROR_ALREADY_EXISTS ? ERROR_FILE_EXISTS : code;
 }
 
-namespace {
+}  // namespace osfile
 
-bool IsAbsolute(const std::wstring& path) {
-  return (path.size() >= 3 && path[1] == L':' && (path[2] == L'\\' || path[2] == L'/')) ||
-         (path.size() >= 2 && path[0] == L'\\' && path[1] == L'\\');
+using osfile::Code;
+
+int NameTakenCode() noexcept { return ERROR_FILE_EXISTS; }
+
+struct TSafeFileWriter::Impl {
+  AnsiString shownPath;  // as the caller named it, for messages
+  osfile::TReplacement replacement;
+
+  void Open(const AnsiString& path, TFileRole role) {
+    shownPath = path;
+    if (path.IsEmpty()) throw FileCreateError(path, ERROR_PATH_NOT_FOUND);
+    if (const DWORD code = replacement.Open(Utf8ToWide(path), role)) throw FileCreateError(path, Code(code));
+  }
+  void Check(DWORD code) const {
+    if (code != ERROR_SUCCESS) throw FileWriteError(shownPath, Code(code));
+  }
+};
+
+// Windows has no permission bits to carry over: an existing file keeps its
+// attributes and security through ReplaceFileW, so neither Mode nor the
+// source's identity is used.
+TSafeFileWriter::TSafeFileWriter(const AnsiString& path, TFileRole role, std::optional<unsigned> /*mode*/)
+    : FImpl(std::make_unique<Impl>()) {
+  FImpl->Open(path, role);
 }
 
-bool IsSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
-
-}  // namespace
-
-std::wstring StateFolder() {
-  std::wstring base;
-  const DWORD n = ::GetEnvironmentVariableW(L"LOCALAPPDATA", nullptr, 0);
-  if (n > 1 && n < 32768) {
-    std::wstring value(n, L'\0');
-    const DWORD got = ::GetEnvironmentVariableW(L"LOCALAPPDATA", value.data(), n);
-    if (got > 0 && got < n) {
-      value.resize(got);
-      if (IsAbsolute(value)) base = value;
-    }
-  }
-  if (base.empty()) {
-    // The shell's own call, which needs no COM (a program that links COM
-    // loads it at every start, before its first window).
-    wchar_t known[MAX_PATH] = L"";
-    if (SUCCEEDED(::SHGetFolderPathW(nullptr, CSIDL_LOCAL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, known))) base = known;
-  }
-  if (base.empty()) return base;
-  if (!IsSeparator(base.back())) base += L'\\';
-  return base + Utf8ToWide(ProgramName());
+TSafeFileWriter::TSafeFileWriter(const AnsiString& path, TFileRole role, const TFileReader& /*source*/)
+    : FImpl(std::make_unique<Impl>()) {
+  FImpl->Open(path, role);
 }
 
-DWORD MakePrivateFolder(const std::wstring& folder) {
-  if (folder.empty()) return ERROR_PATH_NOT_FOUND;
-  // The folders above it, past the drive or the server and share.
-  std::size_t start = 0;
-  if (folder.size() >= 2 && folder[1] == L':') {
-    start = 3;
-  } else if (folder.size() >= 2 && IsSeparator(folder[0]) && IsSeparator(folder[1])) {
-    start = folder.find_first_of(L"\\/", 2);
-    start = start == std::wstring::npos ? folder.size() : folder.find_first_of(L"\\/", start + 1);
-    if (start == std::wstring::npos) start = folder.size();
+TSafeFileWriter::~TSafeFileWriter() = default;
+
+bool TSafeFileWriter::InPlace() const noexcept { return FImpl->replacement.InPlace(); }
+
+const TFileStamp& TSafeFileWriter::Stamp() const noexcept { return FImpl->replacement.Stamp(); }
+
+void TSafeFileWriter::Reserve(std::size_t size) { FImpl->Check(FImpl->replacement.Reserve(size)); }
+
+void TSafeFileWriter::Write(const void* data, std::size_t size) { FImpl->Check(FImpl->replacement.Write(data, size)); }
+
+void TSafeFileWriter::CopyFrom(TFileReader& source) {
+  bool readFailed = false;
+  if (const DWORD code = FImpl->replacement.WriteFrom(source.FImpl->file.Get(), readFailed)) {
+    if (readFailed) throw FileReadError(source.Path(), Code(code));
+    FImpl->Check(code);
   }
-  for (std::size_t sep = folder.find_first_of(L"\\/", start); sep != std::wstring::npos;
-       sep = folder.find_first_of(L"\\/", sep + 1)) {
-    if (sep == 0 || IsSeparator(folder[sep - 1])) continue;
-    if (!::CreateDirectoryW(folder.substr(0, sep).c_str(), nullptr) && ::GetLastError() != ERROR_ALREADY_EXISTS)
-      return ::GetLastError();
-  }
-  if (!::CreateDirectoryW(folder.c_str(), nullptr) && ::GetLastError() != ERROR_ALREADY_EXISTS) return ::GetLastError();
-  const DWORD attributes = ::GetFileAttributesW(folder.c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES) return ::GetLastError();
-  if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) return static_cast<DWORD>(ErrorSymbolicLink);
-  if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) return ERROR_FILE_EXISTS;  // a file of that name
-  return ERROR_SUCCESS;
 }
 
-DWORD ListFolder(const std::wstring& folder, std::size_t maxEntries, std::vector<TFolderEntry>& out) {
-  const DWORD attributes = ::GetFileAttributesW(folder.c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES) return ::GetLastError();
-  if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) return static_cast<DWORD>(ErrorSymbolicLink);
-  if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) return ERROR_DIRECTORY;
-  WIN32_FIND_DATAW found{};
-  const std::wstring pattern = folder + (IsSeparator(folder.back()) ? L"*" : L"\\*");
-  const HANDLE search = ::FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &found, FindExSearchNameMatch, nullptr, 0);
-  if (search == INVALID_HANDLE_VALUE) {
-    const DWORD code = ::GetLastError();
-    if (code == ERROR_FILE_NOT_FOUND) {
-      out.clear();
-      return ERROR_SUCCESS;
-    }
-    return code;
-  }
-  std::vector<TFolderEntry> entries;
-  do {
-    const std::wstring name = found.cFileName;
-    if (name == L"." || name == L"..") continue;
-    TFolderEntry e;
-    e.Name = WideToUtf8(name);
-    if (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) {
-      e.Kind = TFolderEntry::TKind::Other;
-    } else if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-      e.Kind = TFolderEntry::TKind::Folder;
-    } else {
-      e.Kind = TFolderEntry::TKind::File;
-      e.Size = (static_cast<uint64_t>(found.nFileSizeHigh) << 32) | found.nFileSizeLow;
-      e.Modified = TimeOf(found.ftLastWriteTime).Millis();
-    }
-    entries.push_back(std::move(e));
-  } while (entries.size() < maxEntries && ::FindNextFileW(search, &found));
-  ::FindClose(search);
-  out.swap(entries);
-  return ERROR_SUCCESS;
+void TSafeFileWriter::Flush() { FImpl->Check(FImpl->replacement.Flush()); }
+
+void TSafeFileWriter::Commit() {
+  const DWORD code = FImpl->replacement.Commit();
+  if (code == ERROR_SUCCESS) return;
+  AnsiString message = FileWriteErrorText(FImpl->shownPath, Code(code));
+  if (!FImpl->replacement.Leftover().empty())
+    message += "新しい内容は \"" + WideToUtf8(FImpl->replacement.Leftover()) + "\" に残っています。";
+  throw EWriteError(message, Code(code), FImpl->shownPath);
 }
 
-}  // namespace winfile
+bool TSafeFileWriter::CommitNew() {
+  const DWORD code = FImpl->replacement.Commit(true);
+  if (code == ERROR_FILE_EXISTS) return false;
+  FImpl->Check(code);
+  return true;
+}
+
+// Windows has no such signal: a full disk or quota arrives as an error.
+void IgnoreFileSizeSignal() {}

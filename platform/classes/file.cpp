@@ -1,0 +1,41 @@
+#include "classes/file.h"
+
+#include <limits>
+
+int64_t TFileTime::Millis() const noexcept {
+  constexpr int64_t limit = std::numeric_limits<int64_t>::max() / 1000 - 1;
+  if (Seconds > limit) return std::numeric_limits<int64_t>::max();
+  if (Seconds < -limit) return std::numeric_limits<int64_t>::min();
+  return Seconds * 1000 + Nanoseconds / 1000000;
+}
+
+bool TFileStamp::SameAs(const TFileStamp& other) const noexcept {
+  return Valid() && other.Valid() && Volume == other.Volume && Index == other.Index && Size == other.Size &&
+         Modified == other.Modified && Changed == other.Changed;
+}
+
+bool TFileStamp::Blurred() const noexcept {
+  // The file system's clock steps: a few milliseconds where times carry
+  // nanoseconds (the kernel's tick; a tenth of a second is left for it), up
+  // to two seconds where they are whole seconds (FAT, some network shares).
+  // Windows updates the time of a file still open lazily, so it is always
+  // given the wide margin.
+#ifdef _WIN32
+  const double step = 2.0;
+#else
+  const double step = Modified.Nanoseconds == 0 ? 2.0 : 0.1;
+#endif
+  const double age = (static_cast<double>(TakenAt.Seconds) - static_cast<double>(Modified.Seconds)) +
+                     (TakenAt.Nanoseconds - Modified.Nanoseconds) / 1e9;
+  return age < step;
+}
+
+std::size_t TFileReader::ReadFull(void* data, std::size_t size) {
+  std::size_t done = 0;
+  while (done < size) {
+    const std::size_t n = Read(static_cast<char*>(data) + done, size - done);
+    if (n == 0) break;
+    done += n;
+  }
+  return done;
+}

@@ -1,0 +1,403 @@
+#include "classes/replacement_posix.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <random>
+#include <vector>
+
+#include "classes/path_posix.h"
+#include "classes/replacement.h"
+#include "rtl/programname.h"
+#include "rtl/sysutils.h"
+
+namespace osfile {
+
+namespace {
+
+std::atomic<bool> anonymousFiles{true};
+
+// The part of a temporary file's name that marks it as one of ours:
+// ".<target name>.<program name>-tmp-<random>".
+std::string TempTag() { return "." + ProgramName().str() + "-tmp-"; }
+
+void SyncDir(const std::string& dir) {
+  THandle d(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (d.Valid()) ::fsync(d.Get());  // best effort: some file systems refuse it
+}
+
+// Reasons a folder cannot hold a new file while a file in it may still be
+// writable in place.
+bool NoRoomForTemp(int code) { return code == EACCES || code == EPERM || code == ENAMETOOLONG || code == EROFS; }
+
+// Reasons the file system has no anonymous files for us.
+bool NoAnonymousFiles(int code) {
+  return code == EOPNOTSUPP || code == EISDIR || code == EINVAL || code == ENOENT || code == ENOSYS;
+}
+
+std::string RandomSuffix() {
+  static std::atomic<uint64_t> counter{0};
+  thread_local std::mt19937_64 rng(std::random_device{}() ^ (static_cast<uint64_t>(::getpid()) << 32));
+  const uint64_t x = rng() ^ counter.fetch_add(1);
+  char text[17];
+  std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(x));
+  return text;
+}
+
+// The mode a new user's file gets: 0666 less the umask.
+mode_t DefaultMode() {
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return 0666 & ~mask;
+}
+
+// Removes the temporary files of ours in Dir that no running save holds: a
+// save keeps an exclusive lock on its file from creation to rename. Only
+// regular files of this user are touched, and nothing is followed.
+void RemoveStaleTemporaries(const std::string& dir) {
+  THandle d(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!d.Valid()) return;
+  DIR* listing = ::fdopendir(d.Get());
+  if (!listing) return;
+  const int dirFd = d.Get();
+  const std::string tag = TempTag();
+  while (const dirent* entry = ::readdir(listing)) {
+    const char* name = entry->d_name;
+    if (name[0] != '.' || !std::strstr(name, tag.c_str())) continue;
+    THandle f(::openat(dirFd, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    struct stat st, now;
+    if (!f.Valid() || ::fstat(f.Get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) continue;
+    if (::flock(f.Get(), LOCK_EX | LOCK_NB) != 0) continue;  // a save is writing it
+    // Still the file that was locked: not replaced by a new one meanwhile.
+    if (::fstatat(dirFd, name, &now, AT_SYMLINK_NOFOLLOW) == 0 && now.st_dev == st.st_dev && now.st_ino == st.st_ino)
+      ::unlinkat(dirFd, name, 0);
+  }
+  ::closedir(listing);  // closes the folder's descriptor too
+  (void)d.Release();
+}
+
+}  // namespace
+
+void UseAnonymousFiles(bool use) noexcept { anonymousFiles = use; }
+
+TReplacement::~TReplacement() {
+  FFile.Close();
+  if (!FDone && !FTempName.empty()) ::unlink(FTempName.c_str());
+}
+
+int TReplacement::Give(const TFileIdentity& identity) const {
+  // Owner first: changing it clears the set-id bits that the mode may hold.
+  // Where the owner may not be kept, the group may still be (a member of it
+  // may give a file of theirs to it); where neither, the file becomes the
+  // user's own, and the replacement still happens whole.
+  if (::fchown(FFile.Get(), identity.Owner, identity.Group) != 0 &&
+      ::fchown(FFile.Get(), static_cast<uid_t>(-1), identity.Group) != 0) {
+    // Neither: the file stays the user's own.
+  }
+  if (::fchmod(FFile.Get(), identity.Mode & 07777) != 0) return errno;
+  return 0;
+}
+
+int TReplacement::OpenTemporary(const std::string& dir, const std::string& base) {
+  // Leftovers of saves that were killed (before anonymous files, or between
+  // naming one and the rename) go first.
+  RemoveStaleTemporaries(dir);
+  if (anonymousFiles) {
+#ifdef O_TMPFILE
+    // Named only at the end, through /proc; without /proc it cannot be.
+    if (::access("/proc/self/fd", X_OK) == 0) {
+      const int fd = ::open(dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+      if (fd >= 0) {
+        FFile.Reset(fd);
+        FAnonymous = true;
+        ::flock(fd, LOCK_EX | LOCK_NB);  // held from the moment it gets a name
+        return 0;
+      }
+      if (!NoAnonymousFiles(errno)) return errno;
+    }
+#endif
+  }
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string name = dir + "/." + base + TempTag() + RandomSuffix();
+    const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) {
+      if (errno == EEXIST) continue;
+      return errno;
+    }
+    THandle file(fd);
+    // Locked, and still under its name: a cleaner in another process may
+    // have taken it away between the creation and the lock.
+    struct stat mine, named;
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::fstat(fd, &mine) != 0 || ::lstat(name.c_str(), &named) != 0 ||
+        mine.st_ino != named.st_ino || mine.st_dev != named.st_dev)
+      continue;
+    FFile.Reset(file.Release());
+    FTempName = std::move(name);
+    return 0;
+  }
+  return EEXIST;
+}
+
+int TReplacement::Open(const std::string& path, TFileRole role, const std::optional<TFileIdentity>& identity) {
+  if (path.empty()) return ENOENT;
+  FTarget = role == TFileRole::UserFile ? ResolveLinks(path) : path;
+  FDir = DirName(FTarget);
+
+  struct stat st;
+  const bool exists = (role == TFileRole::UserFile ? ::stat(FTarget.c_str(), &st) : ::lstat(FTarget.c_str(), &st)) == 0;
+  if (!exists && errno != ENOENT) return errno;  // a link loop, no search access
+  if (exists && S_ISDIR(st.st_mode)) return EISDIR;
+
+  TFileIdentity give{0600, ::geteuid(), ::getegid()};
+  bool keepOwner = false;
+  if (role == TFileRole::UserFile && exists) {
+    if (!S_ISREG(st.st_mode)) return ErrorNotRegularFile;
+    // A file the user may not write stays as it is, even where its folder
+    // would let a new file take its place.
+    if (::faccessat(AT_FDCWD, FTarget.c_str(), W_OK, AT_EACCESS) != 0) return errno;
+    give = {static_cast<mode_t>(st.st_mode & 07777), st.st_uid, st.st_gid};
+    keepOwner = true;
+  } else if (role == TFileRole::UserFile) {
+    give.Mode = DefaultMode();
+  }
+  if (identity) {
+    give = *identity;
+    keepOwner = true;
+  }
+
+  const bool hardLinked = role == TFileRole::UserFile && exists && st.st_nlink > 1;
+  if (!hardLinked) {
+    const int code = OpenTemporary(FDir, BaseName(FTarget));
+    if (code == 0) {
+      if (keepOwner) return Give(give);
+      return ::fchmod(FFile.Get(), give.Mode) == 0 ? 0 : errno;
+    }
+    if (role == TFileRole::OwnFile || !exists || !NoRoomForTemp(code)) return code;
+  }
+  // A user's file written in place. Nothing is cut off until all of the new
+  // content has been written.
+  const int fd = ::open(FTarget.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return errno;
+  FFile.Reset(fd);
+  struct stat now;
+  if (::fstat(fd, &now) != 0) return errno;
+  if (!S_ISREG(now.st_mode)) return ErrorNotRegularFile;  // swapped for a FIFO meanwhile
+  FInPlace = true;
+  FOldSize = now.st_size;
+  return 0;
+}
+
+int TReplacement::Reserve(std::size_t size) {
+  // Checked here rather than met in the middle of writing.
+  struct rlimit limit;
+  if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY && size > limit.rlim_cur) return EFBIG;
+  if (size > static_cast<std::size_t>(std::numeric_limits<off_t>::max())) return EFBIG;
+  if (size == 0 || (FInPlace && static_cast<off_t>(size) <= FOldSize)) return 0;
+#ifdef __linux__
+  // A file written in place keeps its length until the new content is
+  // written: its old content may still be read (copied to its backup) first.
+  if (::fallocate(FFile.Get(), FInPlace ? FALLOC_FL_KEEP_SIZE : 0, 0, static_cast<off_t>(size)) == 0) return 0;
+  const int code = errno;
+#else
+  const int code = ::posix_fallocate(FFile.Get(), 0, static_cast<off_t>(size));
+  if (code == 0) return 0;
+#endif
+  if (code == EOPNOTSUPP || code == ENOSYS || code == EINVAL || code == EINTR) return 0;  // cannot reserve here
+  // Extending the file may have happened before the failure; take it back.
+  struct stat st;
+  if (FInPlace && ::fstat(FFile.Get(), &st) == 0 && st.st_size != FOldSize) {
+    if (::ftruncate(FFile.Get(), FOldSize) != 0) { /* the content is untouched; only the length is off */ }
+  }
+  return code;
+}
+
+int TReplacement::Write(const void* data, std::size_t size) {
+  // Large content goes out in pieces whose write-back starts at once, so that
+  // the disk works while the rest is still being copied.
+  constexpr std::size_t Piece = std::size_t{8} << 20;
+  const char* p = static_cast<const char*>(data);
+  while (size > 0) {
+    const ssize_t n = ::write(FFile.Get(), p, size < Piece ? size : Piece);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    if (n == 0) return EIO;
+#ifdef __linux__
+    ::sync_file_range(FFile.Get(), FWritten, n, SYNC_FILE_RANGE_WRITE);
+#endif
+    FWritten += n;
+    p += n;
+    size -= static_cast<std::size_t>(n);
+  }
+  return 0;
+}
+
+int TReplacement::WriteFrom(int fd, bool& readFailed) {
+  readFailed = false;
+#ifdef __linux__
+  // In the kernel where it can (no copy through our memory); the plain road
+  // below where it cannot.
+  for (;;) {
+    const ssize_t n = ::copy_file_range(fd, nullptr, FFile.Get(), nullptr, std::size_t{1} << 30, 0);
+    if (n > 0) {
+      FWritten += n;
+      continue;
+    }
+    if (n == 0) return 0;
+    if (errno == EINTR) continue;
+    if (errno == EIO) readFailed = true;  // the side is not told; a bad disk read is the likely one
+    if (errno != EXDEV && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP && errno != EBADF) return errno;
+    readFailed = false;
+    break;
+  }
+#endif
+  std::vector<char> buffer(std::size_t{1} << 16);
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer.data(), buffer.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      readFailed = true;
+      return errno;
+    }
+    if (n == 0) return 0;
+    if (const int code = Write(buffer.data(), static_cast<std::size_t>(n))) return code;
+  }
+}
+
+int TReplacement::Flush() {
+  const int fd = FFile.Get();
+  // Cuts what a longer old content, or a larger reservation, left behind.
+  struct stat st;
+  if ((::fstat(fd, &st) != 0 || st.st_size != FWritten) && ::ftruncate(fd, FWritten) != 0) return errno;
+  if (::fsync(fd) != 0) return errno;
+  FFlushed = true;
+  return 0;
+}
+
+int TReplacement::Commit(bool noReplace) {
+  const int fd = FFile.Get();
+  if (!FFlushed)
+    if (const int code = Flush()) return code;
+  struct stat st;
+  if (FInPlace) {
+    if (::fstat(fd, &st) == 0) FStamp = StampOf(st);
+    if (const int code = FFile.Close()) return code;
+    FDone = true;
+    return 0;
+  }
+  if (FAnonymous && noReplace) {
+    // Named where nothing sits yet, or not at all.
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, FTarget.c_str(), AT_SYMLINK_FOLLOW) != 0) return errno;
+  } else if (FAnonymous) {
+    // A name for the anonymous file beside the target, renamed over it at
+    // once: only a crash in between leaves it behind, for the next save in
+    // the folder to remove.
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    for (int attempt = 0;; ++attempt) {
+      std::string name = FDir + "/." + BaseName(FTarget) + TempTag() + RandomSuffix();
+      if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+        FTempName = std::move(name);
+        break;
+      }
+      if (errno != EEXIST || attempt == 100) return errno;
+    }
+  }
+  if (noReplace && !FAnonymous) {
+    if (::link(FTempName.c_str(), FTarget.c_str()) != 0) return errno;
+    ::unlink(FTempName.c_str());
+  } else if (!noReplace && ::rename(FTempName.c_str(), FTarget.c_str()) != 0) {
+    return errno;
+  }
+  FDone = true;
+  // Taken after the rename, which changes the file's status time.
+  if (::fstat(fd, &st) == 0) FStamp = StampOf(st);
+  // The descriptor, and with it the lock that keeps cleaners off a named
+  // file, is held until the rename. Everything was flushed before it, so a
+  // close that fails now cannot take back a file that is already in place.
+  FFile.Close();
+  SyncDir(FDir);
+  return 0;
+}
+
+}  // namespace osfile
+
+
+int NameTakenCode() noexcept { return EEXIST; }
+
+struct TSafeFileWriter::Impl {
+  AnsiString shownPath;  // as the caller named it, for messages
+  osfile::TReplacement replacement;
+
+  void Open(const AnsiString& path, TFileRole role, const std::optional<osfile::TFileIdentity>& identity) {
+    shownPath = path;
+    if (const int code = replacement.Open(path.str(), role, identity)) throw FileCreateError(path, code);
+  }
+  void Check(int code) const {
+    if (code) throw FileWriteError(shownPath, code);
+  }
+};
+
+TSafeFileWriter::TSafeFileWriter(const AnsiString& path, TFileRole role, std::optional<unsigned> mode)
+    : FImpl(std::make_unique<Impl>()) {
+  std::optional<osfile::TFileIdentity> identity;
+  if (mode) identity = osfile::TFileIdentity{static_cast<mode_t>(*mode & 07777), ::geteuid(), ::getegid()};
+  FImpl->Open(path, role, identity);
+}
+
+TSafeFileWriter::TSafeFileWriter(const AnsiString& path, TFileRole role, const TFileReader& source)
+    : FImpl(std::make_unique<Impl>()) {
+  // A file of ours takes after the file it copies (without its set-id
+  // bits); a user's file keeps its own identity, and a new one is the user's.
+  const struct stat& st = source.FImpl->st;
+  std::optional<osfile::TFileIdentity> identity;
+  struct stat existing;
+  if (role == TFileRole::OwnFile)
+    identity = osfile::TFileIdentity{static_cast<mode_t>(st.st_mode & 0777), st.st_uid, st.st_gid};
+  else if (::stat(path.c_str(), &existing) != 0)
+    identity = osfile::TFileIdentity{static_cast<mode_t>(st.st_mode & 0777), ::geteuid(), ::getegid()};
+  FImpl->Open(path, role, identity);
+}
+
+TSafeFileWriter::~TSafeFileWriter() = default;
+
+bool TSafeFileWriter::InPlace() const noexcept { return FImpl->replacement.InPlace(); }
+
+const TFileStamp& TSafeFileWriter::Stamp() const noexcept { return FImpl->replacement.Stamp(); }
+
+void TSafeFileWriter::Reserve(std::size_t size) { FImpl->Check(FImpl->replacement.Reserve(size)); }
+
+void TSafeFileWriter::Write(const void* data, std::size_t size) { FImpl->Check(FImpl->replacement.Write(data, size)); }
+
+void TSafeFileWriter::CopyFrom(TFileReader& source) {
+  bool readFailed = false;
+  if (const int code = FImpl->replacement.WriteFrom(source.FImpl->file.Get(), readFailed)) {
+    if (readFailed) throw FileReadError(source.Path(), code);
+    FImpl->Check(code);
+  }
+}
+
+void TSafeFileWriter::Flush() { FImpl->Check(FImpl->replacement.Flush()); }
+
+void TSafeFileWriter::Commit() { FImpl->Check(FImpl->replacement.Commit()); }
+
+bool TSafeFileWriter::CommitNew() {
+  const int code = FImpl->replacement.Commit(true);
+  if (code == EEXIST) return false;
+  FImpl->Check(code);
+  return true;
+}
+
+void IgnoreFileSizeSignal() { ::signal(SIGXFSZ, SIG_IGN); }

@@ -1,0 +1,93 @@
+#pragma once
+// Internal to the platform layer on POSIX systems: the system's side of
+// replacing a file (replacement.h). Every road to disk (the save, the
+// backup, an undo copy, the registry file) goes through TReplacement, so
+// that each follows the same rules:
+//
+// - New content goes to an anonymous file (O_TMPFILE) in the target's folder
+//   and gets a name only when it is complete, so that a crash leaves nothing
+//   behind. Where the file system refuses anonymous files, a hidden named
+//   temporary file is used, locked while it is written; stale ones of ours
+//   that no running save holds are removed by the next save in that folder.
+// - The content is reserved before it is written (a full disk or a size limit
+//   fails before the first byte), flushed, and renamed over the target; the
+//   folder is flushed too.
+// - A user's file (TFileRole::UserFile) is reached through a symbolic link,
+//   keeps its mode, owner (where permitted) and group (where the user may set
+//   it), and is refused when the user may not write it. Only where its folder
+//   cannot take a new file, or the file has several hard links, is it
+//   written in place.
+// - A name of the program's own (TFileRole::OwnFile) is never read or written
+//   through: whatever sits there, a link, a FIFO or a read-only file, is
+//   replaced by the rename, and such a file is never written in place.
+//
+// Each call gives an error code (0 when it worked): an errno value or one of
+// the file layer's own codes of rtl/sysutils.h.
+
+#include <sys/types.h>
+
+#include <cstddef>
+#include <optional>
+#include <string>
+
+#include "classes/file_posix.h"
+
+namespace osfile {
+
+// Mode, owner and group that a replacement is to get.
+struct TFileIdentity {
+  mode_t Mode;
+  uid_t Owner;
+  gid_t Group;
+};
+
+// New content for one path, put in place by Commit. Destroying it without a
+// successful Commit leaves the target as it was and no file behind.
+class TReplacement {
+public:
+  TReplacement() = default;
+  ~TReplacement();
+  TReplacement(const TReplacement&) = delete;
+  TReplacement& operator=(const TReplacement&) = delete;
+
+  // Identity: what the new file gets. By default a user's file keeps its own
+  // (a new one gets 0666 less the umask), and a file of ours gets 0600.
+  int Open(const std::string& path, TFileRole role, const std::optional<TFileIdentity>& identity = std::nullopt);
+  // Makes room for Size bytes; a size limit or a full disk shows here.
+  int Reserve(std::size_t size);
+  int Write(const void* data, std::size_t size);
+  // Copies the rest of the file open on Fd, from its current position;
+  // ReadFailed tells which side a failure came from.
+  int WriteFrom(int fd, bool& readFailed);
+  // Cuts the file to what was written and puts it on disk.
+  int Flush();
+  // Flushes and puts the content in place. With NoReplace an existing file
+  // at the target stays and the call gives EEXIST.
+  int Commit(bool noReplace = false);
+
+  bool InPlace() const noexcept { return FInPlace; }
+  // The stamp of the file in place, after a successful Commit.
+  const TFileStamp& Stamp() const noexcept { return FStamp; }
+
+private:
+  int OpenTemporary(const std::string& dir, const std::string& base);
+  int Give(const TFileIdentity& identity) const;
+
+  std::string FTarget;  // the file really replaced (a user's link followed to its end)
+  std::string FDir;
+  std::string FTempName;  // the named temporary file; empty while anonymous
+  THandle FFile;
+  bool FAnonymous = false;
+  bool FInPlace = false;
+  off_t FOldSize = 0;  // of a file written in place
+  off_t FWritten = 0;
+  bool FFlushed = false;
+  bool FDone = false;
+  TFileStamp FStamp;
+};
+
+// Turns the use of anonymous temporary files off or on again; tests use it
+// to take the road of file systems that have none.
+void UseAnonymousFiles(bool use) noexcept;
+
+}  // namespace osfile

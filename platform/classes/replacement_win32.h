@@ -1,0 +1,73 @@
+#pragma once
+// Internal to the platform layer on Windows: the system's side of replacing
+// a file (replacement.h), by the rules of the POSIX side
+// (replacement_posix.h). Paths are UTF-16 here; each call gives a Win32
+// error code (ERROR_SUCCESS when it worked) or one of the file layer's own
+// codes (rtl/sysutils.h).
+
+#include <windows.h>
+
+#include <cstddef>
+#include <string>
+
+#include "classes/file_win32.h"
+
+namespace osfile {
+
+// Replaces one file safely: new content goes to a temporary file created
+// exclusively beside the target, is flushed, and is then put in place of the
+// target. A user's file is replaced with ReplaceFileW (which keeps the old
+// file's attributes and security), or MoveFileExW with write-through when
+// there is no old file; a symbolic link to it is followed, and one with
+// several hard links, or whose folder cannot hold the temporary file, is
+// written in place instead. A file of the program's own is replaced by
+// MoveFileExW whatever sits at its name (its read-only attribute is cleared
+// first), and never written in place.
+class TReplacement {
+public:
+  TReplacement() = default;
+  ~TReplacement();
+  TReplacement(const TReplacement&) = delete;
+  TReplacement& operator=(const TReplacement&) = delete;
+
+  DWORD Open(const std::wstring& path, TFileRole role = TFileRole::UserFile);
+  // Makes room for Size bytes before anything is written, so that a full
+  // disk shows before the first old byte of a file written in place is
+  // overwritten.
+  DWORD Reserve(std::size_t size);
+  DWORD Write(const void* data, std::size_t size);
+  // Copies the rest of the file open on Source, from its current position;
+  // ReadFailed tells which side a failure came from.
+  DWORD WriteFrom(HANDLE source, bool& readFailed);
+  // Cuts the file to what was written and puts it on disk.
+  DWORD Flush();
+  // Flushes, closes and puts the content in place; after a failure the
+  // target holds its old content.
+  // With NoReplace an existing target stays and the call fails.
+  DWORD Commit(bool noReplace = false);
+
+  bool InPlace() const noexcept { return FTemp.empty(); }
+  // The stamp of the file in place, after a successful Commit. A replaced
+  // file is looked at again by its name once it is there.
+  const TFileStamp& Stamp() const noexcept { return FStamp; }
+  // Set when a failed commit left the new content only in the temporary
+  // file; it is then kept, and this is its path.
+  const std::wstring& Leftover() const noexcept { return FLeftover; }
+
+private:
+  // Puts the closed temporary file in place of the target.
+  DWORD Replace(bool noReplace);
+  DWORD CommitOwnFile(bool noReplace);
+
+  TFileRole FRole = TFileRole::UserFile;
+  std::wstring FTarget;
+  std::wstring FTemp;
+  std::wstring FLeftover;
+  THandle FFile;
+  unsigned long long FOldSize = 0;  // of a file written in place
+  bool FFlushed = false;
+  bool FDone = false;
+  TFileStamp FStamp;
+};
+
+}  // namespace osfile
