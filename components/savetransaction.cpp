@@ -6,7 +6,9 @@
 #include <new>
 #include <vector>
 
-#include "classes/fileutil.h"
+#include "classes/file.h"
+#include "classes/largebuffer.h"
+#include "classes/replacement.h"
 #include "rtl/sysutils.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "about/Aboutman.h"
-#include "classes/fileutil.h"
+#include "classes/file.h"
 #include "components/backuphistory.h"
 #include "components/dialogfolder.h"
 #include "components/placement.h"
