@@ -117,7 +117,6 @@ public:
   // in time order.
   void Advance(unsigned milliseconds);
   uint64_t Now() const noexcept { return FNow; }
-  bool TimerActive(const TTimer& timer) const { return FTimers.count(&timer) != 0; }
 
   // What the control's widget shows. Raises std::logic_error when it has
   // none (its form was never shown).
