@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "backends/headless/headless.h"
+#include "backends/headless/driver.h"
 #include "forms/layout.h"
 
 namespace {
