@@ -1,9 +1,10 @@
 // The peers of the simple controls: button, edit box, label, panel, memo and
-// picture; the factory; the classic frame drawing.
+// picture.
 
 #include <vector>
 
 #include "backends/fltk/fonts.h"
+#include "backends/fltk/frames.h"
 #include "backends/fltk/peers.h"
 #include "backends/fltk/scale.h"
 #include "forms/userinput.h"
@@ -18,35 +19,6 @@
 #include <FL/fl_draw.H>
 
 namespace fltkbackend {
-
-namespace {
-
-// The classic frame: light above and left, dark below and right, as thick
-// as the screen's lines.
-void DrawBevel(int x, int y, int w, int h, Fl_Color topLeft, Fl_Color bottomRight) {
-  for (int i = 0; i < LineWidth() && 2 * i < w && 2 * i < h; ++i) {
-    const int l = x + i, t = y + i, r = x + w - 1 - i, b = y + h - 1 - i;
-    fl_color(topLeft);
-    fl_xyline(l, t, r - 1);
-    fl_yxline(l, t, b - 1);
-    fl_color(bottomRight);
-    fl_xyline(l, b, r);
-    fl_yxline(r, t, b);
-  }
-}
-
-}  // namespace
-
-void DrawRaised(int x, int y, int w, int h) { DrawBevel(x, y, w, h, FL_WHITE, fl_rgb_color(128, 128, 128)); }
-
-void DrawSunken(int x, int y, int w, int h) { DrawBevel(x, y, w, h, fl_rgb_color(128, 128, 128), FL_WHITE); }
-
-void DrawFocusFrame(int x, int y, int w, int h) {
-  fl_color(FL_BLACK);
-  fl_line_style(FL_DOT, LineWidth());
-  fl_rect(x, y, w, h);
-  fl_line_style(FL_SOLID);
-}
 
 namespace {
 

@@ -10,12 +10,6 @@ class Fl_Window;
 
 namespace fltkbackend {
 
-// Draws the classic one-pixel raised or sunken frame.
-void DrawRaised(int x, int y, int w, int h);
-void DrawSunken(int x, int y, int w, int h);
-// The dotted frame of the control holding the keyboard focus.
-void DrawFocusFrame(int x, int y, int w, int h);
-
 std::unique_ptr<TPeer> NewFormPeer(TForm& form);
 // The form whose window Window is, or nullptr.
 TForm* FormOfWindow(Fl_Window* window);

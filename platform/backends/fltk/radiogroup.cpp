@@ -3,6 +3,7 @@
 // neutral layer (userinput::SelectRadio).
 
 #include "backends/fltk/fonts.h"
+#include "backends/fltk/frames.h"
 #include "backends/fltk/layoutmath.h"
 #include "backends/fltk/peers.h"
 #include "backends/fltk/scale.h"

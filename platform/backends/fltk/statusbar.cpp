@@ -2,6 +2,7 @@
 // grip in the corner, which resizes the window when dragged.
 
 #include "backends/fltk/fonts.h"
+#include "backends/fltk/frames.h"
 #include "backends/fltk/peers.h"
 #include "backends/fltk/scale.h"
 

@@ -5,6 +5,7 @@
 // decides what the area shows.
 
 #include "backends/fltk/fonts.h"
+#include "backends/fltk/frames.h"
 #include "backends/fltk/layoutmath.h"
 #include "backends/fltk/peers.h"
 #include "backends/fltk/scale.h"
