@@ -96,10 +96,6 @@ void TButtonPeer::ApplyFont() {
   FWidget->redraw();
 }
 
-void TButtonPeer::ApplyColor() {
-  FWidget->color(ColorOf(Control().Color()));
-  FWidget->redraw();
-}
 
 // ---- edit box ----
 
@@ -135,6 +131,14 @@ public:
   }
 };
 
+// The text of an edit box or a memo in its control's font.
+void ApplyInputFont(Fl_Input_& input, const TControl& control) {
+  input.textfont(FontOf(control));
+  input.textsize(SizeOf(control));
+  input.textcolor(TextColorOf(control));
+  input.redraw();
+}
+
 }  // namespace
 
 class TEditWidget : public TTextInput<Fl_Input> {
@@ -160,17 +164,7 @@ void TEditPeer::ApplyText() { FWidget->value(FEdit.Text().c_str()); }
 
 std::optional<std::string> TEditPeer::ShownValue() const { return std::string(FWidget->value()); }
 
-void TEditPeer::ApplyFont() {
-  FWidget->textfont(FontOf(FEdit));
-  FWidget->textsize(SizeOf(FEdit));
-  FWidget->textcolor(TextColorOf(FEdit));
-  FWidget->redraw();
-}
-
-void TEditPeer::ApplyColor() {
-  FWidget->color(ColorOf(FEdit.Color()));
-  FWidget->redraw();
-}
+void TEditPeer::ApplyFont() { ApplyInputFont(*FWidget, FEdit); }
 
 void TEditPeer::ApplyOther(TChange what) {
   if (what != TChange::Appearance) return;
@@ -313,17 +307,7 @@ void TMemoPeer::ApplyOther(TChange what) {
   if (what == TChange::Appearance) FWidget->readonly(FMemo.ReadOnly() ? 1 : 0);
 }
 
-void TMemoPeer::ApplyFont() {
-  FWidget->textfont(FontOf(FMemo));
-  FWidget->textsize(SizeOf(FMemo));
-  FWidget->textcolor(TextColorOf(FMemo));
-  FWidget->redraw();
-}
-
-void TMemoPeer::ApplyColor() {
-  FWidget->color(ColorOf(FMemo.Color()));
-  FWidget->redraw();
-}
+void TMemoPeer::ApplyFont() { ApplyInputFont(*FWidget, FMemo); }
 
 // ---- picture ----
 

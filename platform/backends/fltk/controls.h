@@ -23,7 +23,6 @@ public:
 protected:
   void ApplyText() override;
   void ApplyFont() override;
-  void ApplyColor() override;
 
 private:
   TButtonWidget* FWidget;
@@ -42,7 +41,6 @@ protected:
   void ApplyText() override;
   std::optional<std::string> ShownValue() const override;
   void ApplyFont() override;
-  void ApplyColor() override;
   void ApplyOther(TChange what) override;
 
 private:
@@ -85,7 +83,6 @@ public:
 protected:
   void ApplyOther(TChange what) override;
   void ApplyFont() override;
-  void ApplyColor() override;
 
 private:
   TMemo& FMemo;

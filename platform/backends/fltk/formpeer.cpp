@@ -184,11 +184,6 @@ void TFormPeer::ApplyText() {
   FixTitleEncoding(*FWindow);
 }
 
-void TFormPeer::ApplyColor() {
-  FWindow->color(ColorOf(FForm.Color()));
-  FWindow->redraw();
-}
-
 void TFormPeer::ApplyOther(TChange what) {
   if (what != TChange::Appearance) return;
   if (FForm.BorderStyle() == TFormBorderStyle::bsNone) FWindow->clear_border();

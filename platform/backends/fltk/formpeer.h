@@ -21,7 +21,6 @@ protected:
   void ApplyBounds() override;
   void ApplyVisible() override;
   void ApplyText() override;
-  void ApplyColor() override;
   void ApplyOther(TChange what) override;
 
 private:
