@@ -19,8 +19,6 @@ struct Token {
   std::string_view source;  // the token's bytes in the layout
   std::string str;          // String: the resolved text
   int64_t integer = 0;
-  double number = 0;
-  std::vector<uint8_t> binary;
   int line = 1;
 };
 
@@ -181,7 +179,8 @@ private:
     if (isFloat) {
       // from_chars does not take a leading '+'.
       const char* first = FText.data() + (FText[start] == '+' ? digitsStart : start);
-      const auto [end, ec] = std::from_chars(first, FText.data() + FPos, t.number);
+      double number = 0;
+      const auto [end, ec] = std::from_chars(first, FText.data() + FPos, number);
       if (ec == std::errc::result_out_of_range) Fail(FLine, "数値 " + Quoted(source) + " が範囲外です");
       if (ec != std::errc() || end != FText.data() + FPos) FailNumber(start);
       t.kind = Tok::Float;
@@ -255,12 +254,13 @@ private:
     }
   }
 
-  // { hex digits }, with blanks and line breaks anywhere between the digits.
+  // { hex digits }, with blanks and line breaks anywhere between the digits;
+  // checked, but not kept (see Value).
   void ReadBinary(Token& t) {
     t.kind = Tok::Binary;
     const int startLine = FLine;
     ++FPos;
-    int high = -1;
+    bool odd = false;
     for (;;) {
       SkipSpace();
       if (AtEnd()) Fail(startLine, "バイナリデータの終わりの '}' がありません");
@@ -269,14 +269,9 @@ private:
       const int v = HexValue(c);
       if (v < 0) Fail(FLine, "バイナリデータに使えない文字 " + CharText(c) + " があります");
       ++FPos;
-      if (high < 0) {
-        high = v;
-      } else {
-        t.binary.push_back(static_cast<uint8_t>(high << 4 | v));
-        high = -1;
-      }
+      odd = !odd;
     }
-    if (high >= 0) Fail(FLine, "バイナリデータの桁数が奇数です");
+    if (odd) Fail(FLine, "バイナリデータの桁数が奇数です");
     ++FPos;
   }
 
@@ -391,7 +386,6 @@ private:
         return v;
       case Tok::Float:
         v.kind = Value::Kind::Float;
-        v.number = FTok.number;
         Advance();
         return v;
       case Tok::Identifier:
@@ -401,7 +395,6 @@ private:
         return v;
       case Tok::Binary:
         v.kind = Value::Kind::Binary;
-        v.binary = std::move(FTok.binary);
         Advance();
         return v;
       case Tok::String:

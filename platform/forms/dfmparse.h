@@ -28,15 +28,16 @@ namespace dfm {
 struct Property;
 
 struct Value {
+  // Float (1.5, 2e3) and Binary ({ 0A0B }) are read as the syntax has them,
+  // so that a layout holding one is refused by the property it is given
+  // to; no property takes one, so their values are not kept.
   enum class Kind { Integer, Float, String, Identifier, Set, List, Collection, Binary };
   Kind kind = Kind::Integer;
   int64_t integer = 0;           // Integer (decimal, negative, or $hex)
-  double number = 0;             // Float
   std::string text;              // String (UTF-8, quotes resolved) or Identifier
   std::vector<std::string> set;  // Set: [fsBold, fsItalic]
   std::vector<Value> items;      // List: ( 'a' 'b' )
   std::vector<std::vector<Property>> collection;  // Collection: < item ... end >, one entry per item
-  std::vector<uint8_t> binary;   // Binary: { 0A0B }
   int line = 0;
 };
 

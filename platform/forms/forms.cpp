@@ -170,10 +170,6 @@ TWinControl* TForm::FindNextControl(TWinControl* current, bool forward) const {
   return stops[static_cast<std::size_t>(next)];
 }
 
-void TForm::SelectNext(bool forward) {
-  if (TWinControl* next = FindNextControl(FActiveControl, forward)) FocusControl(next);
-}
-
 void TForm::AfterConstruction() {
   if (FCreated) return;
   FCreated = true;

@@ -70,7 +70,6 @@ public:
 
   // The control holding the keyboard focus, or nullptr.
   TWinControl* ActiveControl() const noexcept { return FActiveControl; }
-  void SetActiveControl(TWinControl* control) { FocusControl(control); }
   // Moves the focus to Control: the control losing it gets its OnExit first,
   // then Control its OnEnter. Returns false when a handler moved the focus
   // elsewhere meanwhile (the caller then drops the action that caused it).
@@ -87,7 +86,6 @@ public:
   TButton* ShortCutButton(TShortCut key) const;
   // The control after (or before) Current in keyboard order, wrapping round.
   TWinControl* FindNextControl(TWinControl* current, bool forward) const;
-  void SelectNext(bool forward);
 
   TNotifyEvent OnCreate;
   // Asked first when the form is to close (Close, the close box, Alt+F4);

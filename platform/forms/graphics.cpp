@@ -33,6 +33,15 @@ TRect ScaleRectToPPI(const TRect& r, int ppi) noexcept {
   return TRect{ScaleToPPI(r.Left, ppi), ScaleToPPI(r.Top, ppi), ScaleToPPI(r.Right, ppi), ScaleToPPI(r.Bottom, ppi)};
 }
 
+TRect CentredOver(const TRect& owner, int width, int height, const TRect& screen) {
+  const TRect& over = owner.Width() > 0 && owner.Height() > 0 ? owner : screen;
+  int x = over.Left + (over.Width() - width) / 2;
+  int y = over.Top + (over.Height() - height) / 2;
+  x = std::max(screen.Left, std::min(x, screen.Right - width));
+  y = std::max(screen.Top, std::min(y, screen.Bottom - height));
+  return TRect{x, y, x + width, y + height};
+}
+
 int TFont::Size() const noexcept {
   // Points = pixels * 72 / 96, rounded; a negative Height is the usual form.
   const int px = PixelHeight();

@@ -114,6 +114,9 @@ inline TRect Rect(int l, int t, int r, int b) { return TRect{l, t, r, b}; }
 // A rectangle in the layouts' units as pixels at PPI, edge by edge, so that
 // controls that touch in the layout still touch on the screen.
 TRect ScaleRectToPPI(const TRect& r, int ppi) noexcept;
+// Where a window of Width x Height goes: centred over Owner (when it has a
+// size), else over Screen, and kept inside Screen.
+TRect CentredOver(const TRect& owner, int width, int height, const TRect& screen);
 
 // A picture in memory: 24-bit pixels plus what the file said about its
 // colours (bits per pixel, palette size), decoded from a BMP file.

@@ -2,27 +2,10 @@
 
 #include "forms/forms.h"
 
-void TStrings::SetStrings(int index, const AnsiString& s) {
-  FItems.at(static_cast<std::size_t>(index)) = s;
-  Changed();
-}
-
 int TStrings::Add(const AnsiString& s) {
   FItems.push_back(s);
   Changed();
   return Count() - 1;
-}
-
-void TStrings::Insert(int index, const AnsiString& s) {
-  if (index < 0 || index > Count()) throw EStringListError("リストのインデックスが範囲外です (" + IntToStr(index) + ")");
-  FItems.insert(FItems.begin() + index, s);
-  Changed();
-}
-
-void TStrings::Delete(int index) {
-  if (index < 0 || index >= Count()) throw EStringListError("リストのインデックスが範囲外です (" + IntToStr(index) + ")");
-  FItems.erase(FItems.begin() + index);
-  Changed();
 }
 
 void TStrings::Clear() {

@@ -8,18 +8,13 @@
 
 #include "forms/controls.h"
 
-class EStringListError : public Exception { using Exception::Exception; };
-
 // An ordered list of strings that tells its owner when it changes.
 class TStrings {
 public:
   int Count() const noexcept { return static_cast<int>(FItems.size()); }
   const AnsiString& Strings(int index) const { return FItems.at(static_cast<std::size_t>(index)); }
   const AnsiString& operator[](int index) const { return Strings(index); }
-  void SetStrings(int index, const AnsiString& s);
   int Add(const AnsiString& s);
-  void Insert(int index, const AnsiString& s);
-  void Delete(int index);
   void Clear();
   void Assign(const std::vector<AnsiString>& items);
   // The lines joined, each ended by a line feed.

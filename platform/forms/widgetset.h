@@ -17,24 +17,19 @@ public:
   // backend registers one for each in its constructor:
   //   RegisterPeer<TEdit, TEditPeer>();
   // Peer is constructed from a Control&; its widget is to exist when the
-  // constructor returns, inside the widget of the control's parent.
+  // constructor returns, inside the widget of the control's parent, unless
+  // the backend's NewPeer makes it.
   template <class Control, class Peer>
   void RegisterPeer() {
     FPeerClasses[std::type_index(typeid(Control))] = [](TControl& control) -> std::unique_ptr<TControlPeer> {
       return std::make_unique<Peer>(static_cast<Control&>(control));
     };
   }
-  // The same through a function that makes the peer, for peer classes that
-  // a backend keeps inside their own file.
-  template <class Control, class Peer>
-  void RegisterPeer(std::unique_ptr<Peer> (*make)(Control&)) {
-    FPeerClasses[std::type_index(typeid(Control))] = [make](TControl& control) -> std::unique_ptr<TControlPeer> {
-      return make(static_cast<Control&>(control));
-    };
-  }
-  // A new peer for Control, or nullptr when the backend has none for its
-  // class.
-  std::unique_ptr<TControlPeer> NewPeer(TControl& control) const;
+  // A new peer of the registered class for Control, or nullptr when the
+  // backend has none for its class. A backend that does more with every
+  // new peer, before the peers of the control's children are made,
+  // overrides it and calls this one first.
+  virtual std::unique_ptr<TControlPeer> NewPeer(TControl& control) const;
 
   // The form's peers exist and have been told every stored value (the form
   // layer made them, CreatePeers): what else showing it takes here. A form

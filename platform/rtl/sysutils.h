@@ -12,7 +12,6 @@ class Exception : public std::exception {
 public:
   explicit Exception(AnsiString msg) : FMessage(std::move(msg)) {}
   const AnsiString& Message() const noexcept { return FMessage; }
-  void SetMessage(AnsiString msg) { FMessage = std::move(msg); }
   const char* what() const noexcept override { return FMessage.c_str(); }
 
 private:

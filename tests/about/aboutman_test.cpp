@@ -6,7 +6,7 @@
 #include <string>
 
 #include "about/Aboutman.h"
-#include "backends/headless/headless.h"
+#include "backends/headless/driver.h"
 #include "classes/registry.h"
 #include "support/registryfolder.h"
 

@@ -21,7 +21,7 @@
 #endif
 
 #include "about/Aboutman.h"
-#include "backends/headless/headless.h"
+#include "backends/headless/driver.h"
 #include "components/backuphistory.h"
 #include "editor/Unit1.h"
 #include "editor/savelayout.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "backends/headless/headless.h"
+#include "backends/headless/driver.h"
 #include "forms/layout.h"
 
 namespace {
@@ -422,6 +422,23 @@ TEST(Scaling, LayoutUnitsBecomePixelsOfTheScreen) {
   const struct { double scale; int ppi; } scales[] = {
       {1.0, 96}, {1.2, 120}, {1.25, 120}, {1.4, 144}, {2.0, 192}, {0.5, 96}, {9.0, 384}, {std::nan(""), 96}};
   for (const auto& c : scales) EXPECT_EQ(PPIForScale(c.scale), c.ppi) << c.scale;
+}
+
+// A window (here of the help viewer's 560 x 440) centred over its owner on
+// a 1024 x 768 screen, and pushed back onto the screen where it would leave it.
+TEST(CentredOver, AWindowGoesOverItsOwnerAndStaysOnTheScreen) {
+  struct Case {
+    TRect owner;
+    TRect expected;
+  };
+  const TRect screen{0, 0, 1024, 768};
+  const Case cases[] = {
+      {{200, 100, 747, 477}, {194, 69, 754, 509}},   // the editor, centred on the screen
+      {{0, 0, 0, 0}, {232, 164, 792, 604}},          // no owner: the screen's centre
+      {{-300, -200, 247, 177}, {0, 0, 560, 440}},    // off the top left corner
+      {{800, 600, 1347, 977}, {464, 328, 1024, 768}},  // off the bottom right
+  };
+  for (const Case& c : cases) EXPECT_EQ(CentredOver(c.owner, 560, 440, screen), c.expected) << c.owner.Left;
 }
 
 // A picture's copy for a higher resolution is what a backend draws there;

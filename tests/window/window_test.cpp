@@ -27,7 +27,7 @@
 #include "backends/fltk/layoutmath.h"
 #include "backends/fltk/scale.h"
 #include "editor/savelayout.h"
-#include "forms/helppage.h"
+#include "helppage/viewer.h"
 #include "support/tempdir.h"
 #include "support/xsession.h"
 

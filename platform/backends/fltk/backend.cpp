@@ -4,12 +4,17 @@
 #include <cstdlib>
 #include <string>
 
+#include "backends/fltk/controls.h"
 #include "backends/fltk/fonts.h"
+#include "backends/fltk/formpeer.h"
 #include "backends/fltk/helpviewer.h"
 #include "backends/fltk/messagebox.h"
 #include "backends/fltk/opendialog.h"
-#include "backends/fltk/peers.h"
+#include "backends/fltk/paintbox.h"
+#include "backends/fltk/radiogroup.h"
 #include "backends/fltk/scale.h"
+#include "backends/fltk/statusbar.h"
+#include "backends/fltk/tabcontrol.h"
 #include "forms/userinput.h"
 #include "rtl/programname.h"
 
@@ -95,17 +100,17 @@ TFltkWidgetSet::TFltkWidgetSet() {
   SetUpDefaults();
   Fl::event_dispatch(&Dispatch);
   installed = this;
-  RegisterPeer(&NewFormPeer);
-  RegisterPeer(&NewButtonPeer);
-  RegisterPeer(&NewEditPeer);
-  RegisterPeer(&NewLabelPeer);
-  RegisterPeer(&NewMemoPeer);
-  RegisterPeer(&NewPanelPeer);
-  RegisterPeer(&NewRadioGroupPeer);
-  RegisterPeer(&NewTabControlPeer);
-  RegisterPeer(&NewStatusBarPeer);
-  RegisterPeer(&NewImagePeer);
-  RegisterPeer(&NewPaintBoxPeer);
+  RegisterPeer<TForm, TFormPeer>();
+  RegisterPeer<TButton, TButtonPeer>();
+  RegisterPeer<TEdit, TEditPeer>();
+  RegisterPeer<TLabel, TLabelPeer>();
+  RegisterPeer<TMemo, TMemoPeer>();
+  RegisterPeer<TPanel, TPanelPeer>();
+  RegisterPeer<TRadioGroup, TRadioGroupPeer>();
+  RegisterPeer<TTabControl, TTabControlPeer>();
+  RegisterPeer<TStatusBar, TStatusBarPeer>();
+  RegisterPeer<TImage, TImagePeer>();
+  RegisterPeer<TPaintBox, TPaintBoxPeer>();
 }
 
 TFltkWidgetSet::~TFltkWidgetSet() {

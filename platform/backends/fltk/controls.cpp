@@ -1,10 +1,11 @@
-// The peers of the simple controls: button, edit box, label, panel, memo and
-// picture; the factory; the classic frame drawing.
+// The simple controls' widgets and peers.
 
 #include <vector>
 
+#include "backends/fltk/controls.h"
+
 #include "backends/fltk/fonts.h"
-#include "backends/fltk/peers.h"
+#include "backends/fltk/frames.h"
 #include "backends/fltk/scale.h"
 #include "forms/userinput.h"
 
@@ -18,37 +19,6 @@
 #include <FL/fl_draw.H>
 
 namespace fltkbackend {
-
-namespace {
-
-// The classic frame: light above and left, dark below and right, as thick
-// as the screen's lines.
-void DrawBevel(int x, int y, int w, int h, Fl_Color topLeft, Fl_Color bottomRight) {
-  for (int i = 0; i < LineWidth() && 2 * i < w && 2 * i < h; ++i) {
-    const int l = x + i, t = y + i, r = x + w - 1 - i, b = y + h - 1 - i;
-    fl_color(topLeft);
-    fl_xyline(l, t, r - 1);
-    fl_yxline(l, t, b - 1);
-    fl_color(bottomRight);
-    fl_xyline(l, b, r);
-    fl_yxline(r, t, b);
-  }
-}
-
-}  // namespace
-
-void DrawRaised(int x, int y, int w, int h) { DrawBevel(x, y, w, h, FL_WHITE, fl_rgb_color(128, 128, 128)); }
-
-void DrawSunken(int x, int y, int w, int h) { DrawBevel(x, y, w, h, fl_rgb_color(128, 128, 128), FL_WHITE); }
-
-void DrawFocusFrame(int x, int y, int w, int h) {
-  fl_color(FL_BLACK);
-  fl_line_style(FL_DOT, LineWidth());
-  fl_rect(x, y, w, h);
-  fl_line_style(FL_SOLID);
-}
-
-namespace {
 
 // ---- button ----
 
@@ -112,31 +82,24 @@ private:
   bool FPressed = false;
 };
 
-class TButtonPeer : public TPeer {
-public:
-  explicit TButtonPeer(TButton& button) : TPeer(button) { Adopt(FWidget = new TButtonWidget(*this)); }
+TButtonPeer::TButtonPeer(TButton& button) : TPeer(button) { Adopt(FWidget = new TButtonWidget(*this)); }
 
-protected:
-  void ApplyText() override {
-    FWidget->copy_label(Control().Caption().c_str());
-    FWidget->redraw();
-  }
-  void ApplyFont() override {
-    FWidget->labelfont(FontOf(Control()));
-    FWidget->labelsize(SizeOf(Control()));
-    FWidget->labelcolor(TextColorOf(Control()));
-    FWidget->redraw();
-  }
-  void ApplyColor() override {
-    FWidget->color(ColorOf(Control().Color()));
-    FWidget->redraw();
-  }
+void TButtonPeer::ApplyText() {
+  FWidget->copy_label(Control().Caption().c_str());
+  FWidget->redraw();
+}
 
-private:
-  TButtonWidget* FWidget;
-};
+void TButtonPeer::ApplyFont() {
+  FWidget->labelfont(FontOf(Control()));
+  FWidget->labelsize(SizeOf(Control()));
+  FWidget->labelcolor(TextColorOf(Control()));
+  FWidget->redraw();
+}
+
 
 // ---- edit box ----
+
+namespace {
 
 // The edit box's and the memo's widget: an FLTK input whose focus, presses
 // and Tab key go through the form layer. OnChange is called as the user types.
@@ -168,6 +131,16 @@ public:
   }
 };
 
+// The text of an edit box or a memo in its control's font.
+void ApplyInputFont(Fl_Input_& input, const TControl& control) {
+  input.textfont(FontOf(control));
+  input.textsize(SizeOf(control));
+  input.textcolor(TextColorOf(control));
+  input.redraw();
+}
+
+}  // namespace
+
 class TEditWidget : public TTextInput<Fl_Input> {
 public:
   TEditWidget(TPeer& peer) : TTextInput(peer, &TEditWidget::TextChanged) {}
@@ -179,42 +152,25 @@ private:
   }
 };
 
-class TEditPeer : public TPeer {
-public:
-  explicit TEditPeer(TEdit& edit) : TPeer(edit), FEdit(edit) { Adopt(FWidget = new TEditWidget(*this)); }
+TEditPeer::TEditPeer(TEdit& edit) : TPeer(edit), FEdit(edit) { Adopt(FWidget = new TEditWidget(*this)); }
 
-  // An edit box that gets the focus by the keyboard or from the program has
-  // its text selected, so that typing replaces it; a click then places the
-  // caret where it falls.
-  void SetFocus() override {
-    const bool had = Fl::focus() == FWidget;
-    TPeer::SetFocus();
-    if (!had && Fl::focus() == FWidget) FWidget->position(FWidget->size(), 0);
-  }
+void TEditPeer::SetFocus() {
+  const bool had = Fl::focus() == FWidget;
+  TPeer::SetFocus();
+  if (!had && Fl::focus() == FWidget) FWidget->position(FWidget->size(), 0);
+}
 
-protected:
-  void ApplyText() override { FWidget->value(FEdit.Text().c_str()); }
-  std::optional<std::string> ShownValue() const override { return std::string(FWidget->value()); }
-  void ApplyFont() override {
-    FWidget->textfont(FontOf(FEdit));
-    FWidget->textsize(SizeOf(FEdit));
-    FWidget->textcolor(TextColorOf(FEdit));
-    FWidget->redraw();
-  }
-  void ApplyColor() override {
-    FWidget->color(ColorOf(FEdit.Color()));
-    FWidget->redraw();
-  }
-  void ApplyOther(TChange what) override {
-    if (what != TChange::Appearance) return;
-    FWidget->readonly(FEdit.ReadOnly() ? 1 : 0);
-    FWidget->maximum_size(FEdit.MaxLength() > 0 ? FEdit.MaxLength() : 32767);
-  }
+void TEditPeer::ApplyText() { FWidget->value(FEdit.Text().c_str()); }
 
-private:
-  TEdit& FEdit;
-  TEditWidget* FWidget;
-};
+std::optional<std::string> TEditPeer::ShownValue() const { return std::string(FWidget->value()); }
+
+void TEditPeer::ApplyFont() { ApplyInputFont(*FWidget, FEdit); }
+
+void TEditPeer::ApplyOther(TChange what) {
+  if (what != TChange::Appearance) return;
+  FWidget->readonly(FEdit.ReadOnly() ? 1 : 0);
+  FWidget->maximum_size(FEdit.MaxLength() > 0 ? FEdit.MaxLength() : 32767);
+}
 
 // ---- label ----
 
@@ -252,50 +208,41 @@ private:
   TLabel& FLabel;
 };
 
-class TLabelPeer : public TPeer {
-public:
-  explicit TLabelPeer(TLabel& label) : TPeer(label), FLabel(label) { Adopt(FWidget = new TLabelWidget(label)); }
+TLabelPeer::TLabelPeer(TLabel& label) : TPeer(label), FLabel(label) { Adopt(FWidget = new TLabelWidget(label)); }
 
-protected:
-  void ApplyBounds() override {
-    const TRect r = ScreenRect();
-    const int x = r.Left, y = r.Top;
-    int w = r.Width(), h = r.Height();
-    Fl_Window* window = FWidget->window();
-    if (FLabel.AutoSize() && window && window->shown()) {
-      // Sized to the text in the face actually drawn, which is not quite
-      // the one the layout was designed with.
-      fl_font(FontOf(FLabel), SizeOf(FLabel));
-      w = 0;
-      fl_measure(FLabel.Caption().c_str(), w, h, 0);
-      w += 1;
-    }
-    RepaintBehind();
-    FWidget->resize(x, y, w, h);
-    RepaintBehind();
+void TLabelPeer::ApplyBounds() {
+  const TRect r = ScreenRect();
+  const int x = r.Left, y = r.Top;
+  int w = r.Width(), h = r.Height();
+  Fl_Window* window = FWidget->window();
+  if (FLabel.AutoSize() && window && window->shown()) {
+    // Sized to the text in the face actually drawn, which is not quite
+    // the one the layout was designed with.
+    fl_font(FontOf(FLabel), SizeOf(FLabel));
+    w = 0;
+    fl_measure(FLabel.Caption().c_str(), w, h, 0);
+    w += 1;
   }
-  void ApplyText() override {
-    ApplyBounds();
-    RepaintBehind();
-  }
-  void ApplyFont() override { ApplyText(); }
-  void ApplyColor() override {
-    FWidget->color(ColorOf(FLabel.Color()));
-    RepaintBehind();
-  }
-  void ApplyOther(TChange) override { RepaintBehind(); }
+  RepaintBehind();
+  FWidget->resize(x, y, w, h);
+  RepaintBehind();
+}
 
-private:
-  // A label may let its parent show through: what lies behind is drawn again.
-  void RepaintBehind() {
-    if (Fl_Window* window = FWidget->window())
-      window->damage(FL_DAMAGE_EXPOSE, FWidget->x(), FWidget->y(), FWidget->w(), FWidget->h());
-    FWidget->redraw();
-  }
+void TLabelPeer::ApplyText() {
+  ApplyBounds();
+  RepaintBehind();
+}
 
-  TLabel& FLabel;
-  TLabelWidget* FWidget;
-};
+void TLabelPeer::ApplyColor() {
+  FWidget->color(ColorOf(FLabel.Color()));
+  RepaintBehind();
+}
+
+void TLabelPeer::RepaintBehind() {
+  if (Fl_Window* window = FWidget->window())
+    window->damage(FL_DAMAGE_EXPOSE, FWidget->x(), FWidget->y(), FWidget->w(), FWidget->h());
+  FWidget->redraw();
+}
 
 // ---- panel ----
 
@@ -332,14 +279,9 @@ private:
   TPanel& FPanel;
 };
 
-class TPanelPeer : public TPeer {
-public:
-  explicit TPanelPeer(TPanel& panel) : TPeer(panel) { Adopt(FWidget = new TPanelWidget(panel)); }
-  Fl_Group* ChildGroup() override { return FWidget; }
+TPanelPeer::TPanelPeer(TPanel& panel) : TPeer(panel) { Adopt(FWidget = new TPanelWidget(panel)); }
 
-private:
-  TPanelWidget* FWidget;
-};
+Fl_Group* TPanelPeer::ChildGroup() { return FWidget; }
 
 // ---- memo ----
 
@@ -354,34 +296,18 @@ private:
   }
 };
 
-class TMemoPeer : public TPeer {
-public:
-  explicit TMemoPeer(TMemo& memo) : TPeer(memo), FMemo(memo) { Adopt(FWidget = new TMemoWidget(*this)); }
+TMemoPeer::TMemoPeer(TMemo& memo) : TPeer(memo), FMemo(memo) { Adopt(FWidget = new TMemoWidget(*this)); }
 
-protected:
-  void ApplyOther(TChange what) override {
-    if (what == TChange::Lines) {
-      std::string text = FMemo.Lines()->Text().str();
-      if (!text.empty()) text.pop_back();  // no line feed after the last line
-      FWidget->value(text.c_str());
-    }
-    if (what == TChange::Appearance) FWidget->readonly(FMemo.ReadOnly() ? 1 : 0);
+void TMemoPeer::ApplyOther(TChange what) {
+  if (what == TChange::Lines) {
+    std::string text = FMemo.Lines()->Text().str();
+    if (!text.empty()) text.pop_back();  // no line feed after the last line
+    FWidget->value(text.c_str());
   }
-  void ApplyFont() override {
-    FWidget->textfont(FontOf(FMemo));
-    FWidget->textsize(SizeOf(FMemo));
-    FWidget->textcolor(TextColorOf(FMemo));
-    FWidget->redraw();
-  }
-  void ApplyColor() override {
-    FWidget->color(ColorOf(FMemo.Color()));
-    FWidget->redraw();
-  }
+  if (what == TChange::Appearance) FWidget->readonly(FMemo.ReadOnly() ? 1 : 0);
+}
 
-private:
-  TMemo& FMemo;
-  TMemoWidget* FWidget;
-};
+void TMemoPeer::ApplyFont() { ApplyInputFont(*FWidget, FMemo); }
 
 // ---- picture ----
 
@@ -432,30 +358,14 @@ private:
   int FPictureW = 0, FPictureH = 0;
 };
 
-class TImagePeer : public TPeer {
-public:
-  explicit TImagePeer(TImage& image) : TPeer(image) { Adopt(FWidget = new TImageWidget(image)); }
+TImagePeer::TImagePeer(TImage& image) : TPeer(image) { Adopt(FWidget = new TImageWidget(image)); }
 
-protected:
-  void ApplyOther(TChange what) override {
-    if (what != TChange::Picture) return;
-    FWidget->PictureChanged();
-    if (Fl_Window* window = FWidget->window())
-      window->damage(FL_DAMAGE_EXPOSE, FWidget->x(), FWidget->y(), FWidget->w(), FWidget->h());
-    FWidget->redraw();
-  }
-
-private:
-  TImageWidget* FWidget;
-};
-
-}  // namespace
-
-std::unique_ptr<TPeer> NewButtonPeer(TButton& button) { return std::make_unique<TButtonPeer>(button); }
-std::unique_ptr<TPeer> NewEditPeer(TEdit& edit) { return std::make_unique<TEditPeer>(edit); }
-std::unique_ptr<TPeer> NewLabelPeer(TLabel& label) { return std::make_unique<TLabelPeer>(label); }
-std::unique_ptr<TPeer> NewMemoPeer(TMemo& memo) { return std::make_unique<TMemoPeer>(memo); }
-std::unique_ptr<TPeer> NewPanelPeer(TPanel& panel) { return std::make_unique<TPanelPeer>(panel); }
-std::unique_ptr<TPeer> NewImagePeer(TImage& image) { return std::make_unique<TImagePeer>(image); }
+void TImagePeer::ApplyOther(TChange what) {
+  if (what != TChange::Picture) return;
+  FWidget->PictureChanged();
+  if (Fl_Window* window = FWidget->window())
+    window->damage(FL_DAMAGE_EXPOSE, FWidget->x(), FWidget->y(), FWidget->w(), FWidget->h());
+  FWidget->redraw();
+}
 
 }  // namespace fltkbackend

@@ -1,8 +1,7 @@
-// The form's window.
+#include "backends/fltk/formpeer.h"
 
 #include "backends/fltk/filedrop.h"
 #include "backends/fltk/fonts.h"
-#include "backends/fltk/peers.h"
 #include "backends/fltk/scale.h"
 #include "backends/fltk/x11props.h"
 #include "forms/userinput.h"
@@ -19,8 +18,7 @@
 
 namespace fltkbackend {
 
-namespace {
-
+// The form's window.
 class TFormWindow : public Fl_Double_Window, public TRouting {
 public:
   TFormWindow(TPeer& peer, int x, int y, int w, int h) : Fl_Double_Window(x, y, w, h), TRouting(&peer) {
@@ -127,95 +125,80 @@ private:
   std::string FPublished;
 };
 
-class TFormPeer : public TPeer {
-public:
-  explicit TFormPeer(TForm& form) : TPeer(form), FForm(form) {
-    Fl_Group::current(nullptr);
-    FWindow = new TFormWindow(*this, 0, 0, std::max(1, Px(form.ClientWidth())), std::max(1, Px(form.ClientHeight())));
-    Adopt(FWindow);
-  }
+namespace {
 
-  Fl_Group* ChildGroup() override { return FWindow; }
-
-  void BringToFront() override {
-    if (!FWindow->shown()) return;
-    FWindow->show();  // raises a window that is shown already
-    RequestActivation(*FWindow);
-  }
-
-protected:
-  void ApplyBounds() override {
-    const TFrameExtents f = FrameExtents(FForm.BorderStyle());
-    const int w = std::max(1, Px(FForm.ClientWidth()));
-    const int h = std::max(1, Px(FForm.ClientHeight()));
-    FWindow->resize(Px(AddSat(FForm.Left(), f.Left)), Px(AddSat(FForm.Top(), f.Top)), w, h);
-    ApplySizeRange();
-  }
-
-  void ApplyVisible() override {
-    if (!FForm.Visible()) {
-      FWindow->hide();
-      return;
-    }
-    if (!FWindow->shown()) {
-      if (FForm.Modal()) FWindow->set_modal();
-      else FWindow->clear_modal_states();
-    }
-    const bool first = !FWindow->shown();
-    FWindow->show();
-    FixTitleEncoding(*FWindow);
-    if (first) {
-      // The window goes to the screen before any font is opened (fontconfig
-      // takes a while to start) or the icon is unpacked; the labels that
-      // size themselves to their text are measured once it is there.
-      XFlush(fl_display);
-      MeasureLabels(FForm);
-      SetWindowIcon(*FWindow);
-    }
-  }
-
-  void ApplyText() override {
-    FWindow->copy_label(FForm.Caption().c_str());
-    FixTitleEncoding(*FWindow);
-  }
-
-  void ApplyColor() override {
-    FWindow->color(ColorOf(FForm.Color()));
-    FWindow->redraw();
-  }
-
-  void ApplyOther(TChange what) override {
-    if (what != TChange::Appearance) return;
-    if (FForm.BorderStyle() == TFormBorderStyle::bsNone) FWindow->clear_border();
-    ApplySizeRange();
-  }
-
-private:
-  static void MeasureLabels(TControl& control) {
-    if (dynamic_cast<TLabel*>(&control) && control.Peer()) control.Peer()->Changed(TChange::Bounds);
-    if (auto* w = dynamic_cast<TWinControl*>(&control))
-      for (int i = 0; i < w->ControlCount(); ++i) MeasureLabels(*w->Controls(i));
-  }
-
-  // A sizeable window keeps at least the form's least client area (its
-  // layout's), and never less than 120 x 60.
-  void ApplySizeRange() {
-    switch (FForm.BorderStyle()) {
-      case TFormBorderStyle::bsSizeable:
-      case TFormBorderStyle::bsSizeToolWin:
-        FWindow->size_range(Px(std::max(120, FForm.MinClientWidth())), Px(std::max(60, FForm.MinClientHeight())));
-        break;
-      default: FWindow->size_range(FWindow->w(), FWindow->h(), FWindow->w(), FWindow->h()); break;
-    }
-  }
-
-  TForm& FForm;
-  TFormWindow* FWindow;
-};
+void MeasureLabels(TControl& control) {
+  if (dynamic_cast<TLabel*>(&control) && control.Peer()) control.Peer()->Changed(TChange::Bounds);
+  if (auto* w = dynamic_cast<TWinControl*>(&control))
+    for (int i = 0; i < w->ControlCount(); ++i) MeasureLabels(*w->Controls(i));
+}
 
 }  // namespace
 
-std::unique_ptr<TPeer> NewFormPeer(TForm& form) { return std::make_unique<TFormPeer>(form); }
+TFormPeer::TFormPeer(TForm& form) : TPeer(form), FForm(form) {
+  Fl_Group::current(nullptr);
+  FWindow = new TFormWindow(*this, 0, 0, std::max(1, Px(form.ClientWidth())), std::max(1, Px(form.ClientHeight())));
+  Adopt(FWindow);
+}
+
+Fl_Group* TFormPeer::ChildGroup() { return FWindow; }
+
+void TFormPeer::BringToFront() {
+  if (!FWindow->shown()) return;
+  FWindow->show();  // raises a window that is shown already
+  RequestActivation(*FWindow);
+}
+
+void TFormPeer::ApplyBounds() {
+  const TFrameExtents f = FrameExtents(FForm.BorderStyle());
+  const int w = std::max(1, Px(FForm.ClientWidth()));
+  const int h = std::max(1, Px(FForm.ClientHeight()));
+  FWindow->resize(Px(AddSat(FForm.Left(), f.Left)), Px(AddSat(FForm.Top(), f.Top)), w, h);
+  ApplySizeRange();
+}
+
+void TFormPeer::ApplyVisible() {
+  if (!FForm.Visible()) {
+    FWindow->hide();
+    return;
+  }
+  if (!FWindow->shown()) {
+    if (FForm.Modal()) FWindow->set_modal();
+    else FWindow->clear_modal_states();
+  }
+  const bool first = !FWindow->shown();
+  FWindow->show();
+  FixTitleEncoding(*FWindow);
+  if (first) {
+    // The window goes to the screen before any font is opened (fontconfig
+    // takes a while to start) or the icon is unpacked; the labels that
+    // size themselves to their text are measured once it is there.
+    XFlush(fl_display);
+    MeasureLabels(FForm);
+    SetWindowIcon(*FWindow);
+  }
+}
+
+void TFormPeer::ApplyText() {
+  FWindow->copy_label(FForm.Caption().c_str());
+  FixTitleEncoding(*FWindow);
+}
+
+void TFormPeer::ApplyOther(TChange what) {
+  if (what != TChange::Appearance) return;
+  if (FForm.BorderStyle() == TFormBorderStyle::bsNone) FWindow->clear_border();
+  ApplySizeRange();
+}
+
+void TFormPeer::ApplySizeRange() {
+  switch (FForm.BorderStyle()) {
+    case TFormBorderStyle::bsSizeable:
+    case TFormBorderStyle::bsSizeToolWin:
+      FWindow->size_range(Px(std::max(120, FForm.MinClientWidth())), Px(std::max(60, FForm.MinClientHeight())));
+      break;
+    default: FWindow->size_range(FWindow->w(), FWindow->h(), FWindow->w(), FWindow->h()); break;
+  }
+}
 
 TForm* FormOfWindow(Fl_Window* window) {
   auto* formWindow = dynamic_cast<TFormWindow*>(window);

@@ -10,7 +10,9 @@
 #include "backends/fltk/x11props.h"
 #include "classes/fileutil.h"
 #include "forms/dialogs.h"
-#include "forms/helppage.h"
+#include "helppage/layout.h"
+#include "helppage/parser.h"
+#include "helppage/viewer.h"
 
 // FLTK's headers come after ours: through them X11 declares a global "Font".
 #include <FL/Fl.H>
@@ -165,7 +167,7 @@ void CloseClicked(Fl_Widget* button, void*) { button->window()->hide(); }
 // the window).
 class THelpWindow : public Fl_Double_Window {
 public:
-  THelpWindow() : Fl_Double_Window(Px(helppage::kWindowWidth), Px(helppage::kWindowHeight), "ヘルプ") {
+  THelpWindow() : Fl_Double_Window(Px(helppage::kWindowWidth), Px(helppage::kWindowHeight), helppage::kTitle) {
     const int barH = Px(helppage::kButtonBarHeight), buttonW = Px(helppage::kButtonWidth);
     const int buttonH = Px(helppage::kButtonHeight);
     const int pageH = h() - barH;
@@ -194,15 +196,15 @@ bool THelpViewer::Show(Fl_Window* owner, const std::string& file, unsigned conte
     const auto bytes = ReadWholeFile(file);
     html.assign(bytes.begin(), bytes.end());
   } catch (const Exception& e) {
-    RunMessageBox(owner, e.Message().str(), "ヘルプ", MB_OK | MB_ICONERROR);
+    RunMessageBox(owner, e.Message().str(), helppage::kTitle, MB_OK | MB_ICONERROR);
     return false;
   }
   if (const std::string why = helppage::NotAPage(html, file); !why.empty()) {
-    RunMessageBox(owner, why, "ヘルプ", MB_OK | MB_ICONERROR);
+    RunMessageBox(owner, why, helppage::kTitle, MB_OK | MB_ICONERROR);
     return false;
   }
   helppage::TDocument doc = helppage::Parse(html);
-  const std::string title = doc.title.empty() ? "ヘルプ" : doc.title;
+  const std::string title = doc.title.empty() ? helppage::kTitle : doc.title;
   if (!FWindow) {
     Fl_Group::current(nullptr);
     FWindow = std::make_unique<THelpWindow>();
@@ -215,7 +217,7 @@ bool THelpViewer::Show(Fl_Window* owner, const std::string& file, unsigned conte
     Fl::screen_work_area(sx, sy, sw, sh);
     const TRect over = owner && owner->shown() ? TRect{owner->x(), owner->y(), owner->x() + owner->w(), owner->y() + owner->h()}
                                                : TRect{};
-    const TRect at = helppage::CentredOver(over, FWindow->w(), FWindow->h(), TRect{sx, sy, sx + sw, sy + sh});
+    const TRect at = CentredOver(over, FWindow->w(), FWindow->h(), TRect{sx, sy, sx + sw, sy + sh});
     FWindow->position(at.Left, at.Top);
   }
   FWindow->show();

@@ -11,7 +11,6 @@
 
 #include "backends/fltk/backend.h"
 #include "backends/fltk/messagebox.h"
-#include "backends/fltk/peers.h"
 #include "backends/fltk/scale.h"
 #include "backends/fltk/x11props.h"
 

@@ -13,7 +13,6 @@
 #include "backends/fltk/opendialog.h"
 #include "backends/fltk/scale.h"
 #include "backends/fltk/x11props.h"
-#include "forms/helppage.h"
 
 // FLTK's headers come after ours: through them X11 declares a global "Font".
 #include <FL/Fl.H>
@@ -276,7 +275,7 @@ bool RunOpenDialog(TOpenDialog& dialog, std::string& lastDirectory, Fl_Window* o
     Fl::screen_work_area(sx, sy, sw, sh);
     const TRect over = owner && owner->shown() ? TRect{owner->x(), owner->y(), owner->x() + owner->w(), owner->y() + owner->h()}
                                                : TRect{};
-    const TRect at = helppage::CentredOver(over, chooserWindow->w(), chooserWindow->h(), TRect{sx, sy, sx + sw, sy + sh});
+    const TRect at = CentredOver(over, chooserWindow->w(), chooserWindow->h(), TRect{sx, sy, sx + sw, sy + sh});
     chooserWindow->position(at.Left, at.Top);
     // What Fl_File_Chooser::show() does, but for moving the window under
     // the mouse.

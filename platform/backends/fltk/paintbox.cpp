@@ -6,8 +6,9 @@
 #include <algorithm>
 #include <vector>
 
+#include "backends/fltk/paintbox.h"
+
 #include "backends/fltk/fonts.h"
-#include "backends/fltk/peers.h"
 #include "backends/fltk/scale.h"
 
 // FLTK's headers come after ours: through them X11 declares a global "Font".
@@ -18,8 +19,6 @@
 #include <FL/x.H>
 
 namespace fltkbackend {
-
-namespace {
 
 class TPaintWidget : public Fl_Widget {
 public:
@@ -81,6 +80,8 @@ private:
   bool FNeedsPaint = true;
   bool FInDraw = false;
 };
+
+namespace {
 
 class TOffscreenCanvas : public TCanvasPeer {
 public:
@@ -172,30 +173,21 @@ private:
   int FPictureW = 0, FPictureH = 0;
 };
 
-class TPaintBoxPeer : public TPeer {
-public:
-  explicit TPaintBoxPeer(TPaintBox& box) : TPeer(box), FBox(box) {
-    Adopt(FWidget = new TPaintWidget(box));
-    box.Canvas()->SetPeer(std::make_unique<TOffscreenCanvas>(*FWidget));
-  }
-  ~TPaintBoxPeer() override {
-    FBox.Canvas()->SetPeer(nullptr);
-    FWidget->DropSurface();
-  }
-
-protected:
-  void ApplyBounds() override {
-    TPeer::ApplyBounds();
-    FWidget->Invalidate();
-  }
-
-private:
-  TPaintBox& FBox;
-  TPaintWidget* FWidget;
-};
-
 }  // namespace
 
-std::unique_ptr<TPeer> NewPaintBoxPeer(TPaintBox& box) { return std::make_unique<TPaintBoxPeer>(box); }
+TPaintBoxPeer::TPaintBoxPeer(TPaintBox& box) : TPeer(box), FBox(box) {
+  Adopt(FWidget = new TPaintWidget(box));
+  box.Canvas()->SetPeer(std::make_unique<TOffscreenCanvas>(*FWidget));
+}
+
+TPaintBoxPeer::~TPaintBoxPeer() {
+  FBox.Canvas()->SetPeer(nullptr);
+  FWidget->DropSurface();
+}
+
+void TPaintBoxPeer::ApplyBounds() {
+  TPeer::ApplyBounds();
+  FWidget->Invalidate();
+}
 
 }  // namespace fltkbackend

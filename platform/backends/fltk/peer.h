@@ -75,7 +75,6 @@ class TRouting {
 public:
   explicit TRouting(TPeer* peer) : FPeer(peer) {}
   TPeer* Peer() const noexcept { return FPeer; }
-  void Detach() noexcept { FPeer = nullptr; }
   TControl* Control() const noexcept { return FPeer ? &FPeer->Control() : nullptr; }
 
   // The widget is about to take the focus: false when it must not (a

@@ -2,9 +2,11 @@
 // draws the items itself, so that choosing one goes only through the
 // neutral layer (userinput::SelectRadio).
 
+#include "backends/fltk/radiogroup.h"
+
 #include "backends/fltk/fonts.h"
+#include "backends/fltk/frames.h"
 #include "backends/fltk/layoutmath.h"
-#include "backends/fltk/peers.h"
 #include "backends/fltk/scale.h"
 #include "forms/userinput.h"
 
@@ -14,8 +16,6 @@
 #include <FL/fl_draw.H>
 
 namespace fltkbackend {
-
-namespace {
 
 class TRadioWidget : public Fl_Widget, public TRouting {
 public:
@@ -144,26 +144,15 @@ private:
   int FPressed = -1;
 };
 
-class TRadioGroupPeer : public TPeer {
-public:
-  explicit TRadioGroupPeer(TRadioGroup& group) : TPeer(group), FGroup(group) {
-    Adopt(FWidget = new TRadioWidget(*this, group));
-  }
-  std::optional<std::string> ShownValue() const override { return std::to_string(FWidget->FIndex); }
+TRadioGroupPeer::TRadioGroupPeer(TRadioGroup& group) : TPeer(group), FGroup(group) {
+  Adopt(FWidget = new TRadioWidget(*this, group));
+}
 
-protected:
-  void ApplyOther(TChange what) override {
-    if (what == TChange::ItemIndex) FWidget->FIndex = FGroup.ItemIndex();
-    FWidget->redraw();
-  }
+std::optional<std::string> TRadioGroupPeer::ShownValue() const { return std::to_string(FWidget->FIndex); }
 
-private:
-  TRadioGroup& FGroup;
-  TRadioWidget* FWidget;
-};
-
-}  // namespace
-
-std::unique_ptr<TPeer> NewRadioGroupPeer(TRadioGroup& group) { return std::make_unique<TRadioGroupPeer>(group); }
+void TRadioGroupPeer::ApplyOther(TChange what) {
+  if (what == TChange::ItemIndex) FWidget->FIndex = FGroup.ItemIndex();
+  FWidget->redraw();
+}
 
 }  // namespace fltkbackend

@@ -1,8 +1,10 @@
 // The status bar: sunken panels of text and, on a sizeable window, the size
 // grip in the corner, which resizes the window when dragged.
 
+#include "backends/fltk/statusbar.h"
+
 #include "backends/fltk/fonts.h"
-#include "backends/fltk/peers.h"
+#include "backends/fltk/frames.h"
 #include "backends/fltk/scale.h"
 
 // FLTK's headers come after ours: through them X11 declares a global "Font".
@@ -120,22 +122,14 @@ private:
   int FStartX = 0, FStartY = 0, FStartW = 0, FStartH = 0;
 };
 
-class TStatusBarPeer : public TPeer {
-public:
-  explicit TStatusBarPeer(TStatusBar& bar) : TPeer(bar), FBar(bar) { Adopt(new TStatusWidget(bar)); }
-  // The panels' texts, a tab between two.
-  std::optional<std::string> ShownValue() const override {
-    std::string text;
-    for (int i = 0; i < FBar.Panels()->Count(); ++i) text += (i ? "\t" : "") + FBar.Panels()->Items(i)->Text().str();
-    return text;
-  }
-
-private:
-  TStatusBar& FBar;
-};
-
 }  // namespace
 
-std::unique_ptr<TPeer> NewStatusBarPeer(TStatusBar& bar) { return std::make_unique<TStatusBarPeer>(bar); }
+TStatusBarPeer::TStatusBarPeer(TStatusBar& bar) : TPeer(bar), FBar(bar) { Adopt(new TStatusWidget(bar)); }
+
+std::optional<std::string> TStatusBarPeer::ShownValue() const {
+  std::string text;
+  for (int i = 0; i < FBar.Panels()->Count(); ++i) text += (i ? "\t" : "") + FBar.Panels()->Items(i)->Text().str();
+  return text;
+}
 
 }  // namespace fltkbackend

@@ -4,9 +4,11 @@
 // userinput::SelectTab, or StepTab for the arrow keys), and the program
 // decides what the area shows.
 
+#include "backends/fltk/tabcontrol.h"
+
 #include "backends/fltk/fonts.h"
+#include "backends/fltk/frames.h"
 #include "backends/fltk/layoutmath.h"
-#include "backends/fltk/peers.h"
 #include "backends/fltk/scale.h"
 #include "forms/userinput.h"
 
@@ -16,8 +18,6 @@
 #include <FL/fl_draw.H>
 
 namespace fltkbackend {
-
-namespace {
 
 class TTabWidget : public Fl_Group, public TRouting {
 public:
@@ -152,25 +152,17 @@ private:
   TTabControl& FTabs;
 };
 
-class TTabControlPeer : public TPeer {
-public:
-  explicit TTabControlPeer(TTabControl& tabs) : TPeer(tabs), FTabs(tabs) { Adopt(FWidget = new TTabWidget(*this, tabs)); }
-  Fl_Group* ChildGroup() override { return FWidget; }
-  std::optional<std::string> ShownValue() const override { return std::to_string(FWidget->FIndex); }
+TTabControlPeer::TTabControlPeer(TTabControl& tabs) : TPeer(tabs), FTabs(tabs) {
+  Adopt(FWidget = new TTabWidget(*this, tabs));
+}
 
-protected:
-  void ApplyOther(TChange what) override {
-    if (what == TChange::TabIndex) FWidget->FIndex = FTabs.TabIndex();
-    Redraw();
-  }
+Fl_Group* TTabControlPeer::ChildGroup() { return FWidget; }
 
-private:
-  TTabControl& FTabs;
-  TTabWidget* FWidget;
-};
+std::optional<std::string> TTabControlPeer::ShownValue() const { return std::to_string(FWidget->FIndex); }
 
-}  // namespace
-
-std::unique_ptr<TPeer> NewTabControlPeer(TTabControl& tabs) { return std::make_unique<TTabControlPeer>(tabs); }
+void TTabControlPeer::ApplyOther(TChange what) {
+  if (what == TChange::TabIndex) FWidget->FIndex = FTabs.TabIndex();
+  Redraw();
+}
 
 }  // namespace fltkbackend

@@ -5,8 +5,8 @@
 // a control stores. Dialogs and message boxes take scripted answers and are
 // logged, timers run on a manual clock, and canvases record their drawing
 // calls. Tests drive forms through the same user-action entry points a real
-// click uses (userinput.h), through THeadlessDriver, which acts on the mirror
-// as a user acts on the screen.
+// click uses (userinput.h), through THeadlessDriver (driver.h), which acts on
+// the mirror as a user acts on the screen.
 
 #include <deque>
 #include <functional>
@@ -117,7 +117,6 @@ public:
   // in time order.
   void Advance(unsigned milliseconds);
   uint64_t Now() const noexcept { return FNow; }
-  bool TimerActive(const TTimer& timer) const { return FTimers.count(&timer) != 0; }
 
   // What the control's widget shows. Raises std::logic_error when it has
   // none (its form was never shown).
@@ -165,34 +164,5 @@ private:
 THeadlessWidgetSet& Install();
 // The installed headless backend.
 THeadlessWidgetSet& Instance();
-
-// Drives a form as a user would, on what the screen shows: a click lands
-// only on a widget that is on the screen and enabled, and typing or a choice
-// changes the widget first, as it does on a real screen, before the control
-// hears of it.
-class THeadlessDriver {
-public:
-  explicit THeadlessDriver(TForm& form) : FForm(form) {}
-  // A click on the named control (a button, an edit box, a label...).
-  void Click(const char* name);
-  // Focuses the edit box by a click and replaces its text, as typing does.
-  void Type(const char* editName, const std::string& text);
-  void Tab(bool forward = true);
-  // Ctrl+Tab (or Ctrl+Shift+Tab).
-  void CtrlTab(bool forward = true);
-  // → (or ←) to the control holding the focus; a tab control takes it.
-  void Arrow(bool forward = true);
-  // A key pressed in the form (Ctrl+O: scCtrl | 'O').
-  void Key(TShortCut key);
-  void SelectTab(const char* tabControlName, int index);
-  void SelectRadio(const char* radioGroupName, int index);
-  void CloseBox();
-  TForm& Form() { return FForm; }
-  template <class T>
-  T& Get(const char* name) { return *FForm.Find<T>(name); }
-
-private:
-  TForm& FForm;
-};
 
 }  // namespace headless

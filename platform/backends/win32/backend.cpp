@@ -1,7 +1,7 @@
 #include "backends/win32/backend.h"
 
 #include <memory>
-#include <type_traits>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -26,25 +26,6 @@ namespace {
 const wchar_t* const kTimerClass = L"Timer";
 
 TWin32WidgetSet* theWidgetSet = nullptr;
-
-// A peer with its native window: a control's inside its form's window, a
-// form's own owned by the main form's (so that the about box stays over the
-// editor).
-// A control's window waits for the rest of its form's, while the form is
-// being made (TFormPeer::Build).
-template <class Control, class Peer>
-std::unique_ptr<TWinPeer> Make(Control& control) {
-  auto peer = std::make_unique<Peer>(control);
-  if constexpr (std::is_same_v<Control, TForm>) {
-    TForm* main = Application ? Application->MainForm() : nullptr;
-    peer->Create(main && main != &control ? theWidgetSet->FormWindow(main) : nullptr);
-  } else {
-    auto* form = control.ParentForm() ? static_cast<TFormPeer*>(control.ParentForm()->Peer()) : nullptr;
-    if (form && !form->Built()) form->Defer(*peer);
-    else peer->Realize(form ? form->Handle() : nullptr);
-  }
-  return peer;
-}
 
 }  // namespace
 
@@ -82,22 +63,41 @@ TWin32WidgetSet::TWin32WidgetSet() {
   wc.lpszClassName = timerClass.c_str();
   ::RegisterClassExW(&wc);
   FTimerWindow = ::CreateWindowExW(0, timerClass.c_str(), L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, inst, nullptr);
-  RegisterPeer(&Make<TForm, TFormPeer>);
-  RegisterPeer(&Make<TButton, TButtonPeer>);
-  RegisterPeer(&Make<TEdit, TEditPeer>);
-  RegisterPeer(&Make<TMemo, TMemoPeer>);
-  RegisterPeer(&Make<TLabel, TLabelPeer>);
-  RegisterPeer(&Make<TPanel, TPanelPeer>);
-  RegisterPeer(&Make<TRadioGroup, TRadioGroupPeer>);
-  RegisterPeer(&Make<TTabControl, TTabControlPeer>);
-  RegisterPeer(&Make<TStatusBar, TStatusBarPeer>);
-  RegisterPeer(&Make<TImage, TImagePeer>);
-  RegisterPeer(&Make<TPaintBox, TPaintBoxPeer>);
+  RegisterPeer<TForm, TFormPeer>();
+  RegisterPeer<TButton, TButtonPeer>();
+  RegisterPeer<TEdit, TEditPeer>();
+  RegisterPeer<TMemo, TMemoPeer>();
+  RegisterPeer<TLabel, TLabelPeer>();
+  RegisterPeer<TPanel, TPanelPeer>();
+  RegisterPeer<TRadioGroup, TRadioGroupPeer>();
+  RegisterPeer<TTabControl, TTabControlPeer>();
+  RegisterPeer<TStatusBar, TStatusBarPeer>();
+  RegisterPeer<TImage, TImagePeer>();
+  RegisterPeer<TPaintBox, TPaintBoxPeer>();
 }
 
 TWin32WidgetSet::~TWin32WidgetSet() {
   if (FTimerWindow) ::DestroyWindow(FTimerWindow);
   if (theWidgetSet == this) theWidgetSet = nullptr;
+}
+
+// A peer with its native window: a form's own, owned by the main form's (so
+// that the about box stays over the editor); a control's inside its form's
+// window. A control's window waits for the rest of its form's while the
+// form is being made (TFormPeer::Build).
+std::unique_ptr<TControlPeer> TWin32WidgetSet::NewPeer(TControl& control) const {
+  std::unique_ptr<TControlPeer> made = TWidgetSet::NewPeer(control);
+  auto* peer = static_cast<TWinPeer*>(made.get());
+  if (!peer) return made;
+  if (control.PeerClass() == typeid(TForm)) {
+    TForm* main = Application ? Application->MainForm() : nullptr;
+    peer->Create(main && main != &control ? FormWindow(main) : nullptr);
+  } else {
+    auto* form = control.ParentForm() ? static_cast<TFormPeer*>(control.ParentForm()->Peer()) : nullptr;
+    if (form && !form->Built()) form->Defer(*peer);
+    else peer->Realize(form ? form->Handle() : nullptr);
+  }
+  return made;
 }
 
 HWND TWin32WidgetSet::FormWindow(const TForm* form) const {

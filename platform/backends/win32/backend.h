@@ -25,6 +25,7 @@ public:
   TWin32WidgetSet();
   ~TWin32WidgetSet() override;
 
+  std::unique_ptr<TControlPeer> NewPeer(TControl& control) const override;
   void ShowForm(TForm& form) override;
   void RunLoop() override;
   void RunModal(TForm& form) override;

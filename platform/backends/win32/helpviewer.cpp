@@ -7,7 +7,9 @@
 #include "backends/win32/dpi.h"
 #include "backends/win32/fonts.h"
 #include "classes/fileutil.h"
-#include "forms/helppage.h"
+#include "helppage/layout.h"
+#include "helppage/parser.h"
+#include "helppage/viewer.h"
 #include "rtl/unicode.h"
 
 #include <windows.h>
@@ -272,15 +274,17 @@ bool ShowHelpWindow(void* owner, const AnsiString& file, unsigned context) {
     const auto bytes = ReadWholeFile(file);
     html.assign(bytes.begin(), bytes.end());
   } catch (const Exception& e) {
-    ::MessageBoxW(static_cast<HWND>(owner), Utf8ToWide(e.Message()).c_str(), L"ヘルプ", MB_OK | MB_ICONERROR);
+    ::MessageBoxW(static_cast<HWND>(owner), Utf8ToWide(e.Message()).c_str(), Utf8ToWide(helppage::kTitle).c_str(),
+                  MB_OK | MB_ICONERROR);
     return false;
   }
   if (const std::string why = helppage::NotAPage(html, file.str()); !why.empty()) {
-    ::MessageBoxW(static_cast<HWND>(owner), Utf8ToWide(AnsiString(why)).c_str(), L"ヘルプ", MB_OK | MB_ICONERROR);
+    ::MessageBoxW(static_cast<HWND>(owner), Utf8ToWide(AnsiString(why)).c_str(), Utf8ToWide(helppage::kTitle).c_str(),
+                  MB_OK | MB_ICONERROR);
     return false;
   }
   helppage::TDocument doc = helppage::Parse(html);
-  const std::wstring title = Utf8ToWide(AnsiString(doc.title.empty() ? std::string("ヘルプ") : doc.title));
+  const std::wstring title = Utf8ToWide(AnsiString(doc.title.empty() ? std::string(helppage::kTitle) : doc.title));
   if (theHelp) {
     theHelp->doc = std::move(doc);
     theHelp->top = 0;
@@ -301,7 +305,7 @@ bool ShowHelpWindow(void* owner, const AnsiString& file, unsigned context) {
   ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
   RECT over{};
   if (owner && ::IsWindowVisible(static_cast<HWND>(owner))) ::GetWindowRect(static_cast<HWND>(owner), &over);
-  const TRect at = helppage::CentredOver(TRect{over.left, over.top, over.right, over.bottom}, outer.right - outer.left,
+  const TRect at = CentredOver(TRect{over.left, over.top, over.right, over.bottom}, outer.right - outer.left,
                                          outer.bottom - outer.top, TRect{work.left, work.top, work.right, work.bottom});
 
   auto help = std::make_unique<THelp>();
