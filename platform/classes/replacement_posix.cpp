@@ -37,6 +37,10 @@ void SyncDir(const std::string& dir) {
   if (d.Valid()) ::fsync(d.Get());  // best effort: some file systems refuse it
 }
 
+// Content from this size on, far beyond any save file, is not written into a
+// file of no name (see TReplacement::Reserve).
+constexpr std::size_t LargeContent = std::size_t{64} << 20;
+
 // Reasons a folder cannot hold a new file while a file in it may still be
 // writable in place.
 bool NoRoomForTemp(int code) { return code == EACCES || code == EPERM || code == ENAMETOOLONG || code == EROFS; }
@@ -128,6 +132,10 @@ int TReplacement::OpenTemporary(const std::string& dir, const std::string& base)
     }
 #endif
   }
+  return OpenNamedTemporary(dir, base);
+}
+
+int TReplacement::OpenNamedTemporary(const std::string& dir, const std::string& base) {
   for (int attempt = 0; attempt < 100; ++attempt) {
     std::string name = dir + "/." + base + TempTag() + RandomSuffix();
     const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
@@ -147,6 +155,11 @@ int TReplacement::OpenTemporary(const std::string& dir, const std::string& base)
     return 0;
   }
   return EEXIST;
+}
+
+int TReplacement::ApplyIdentity() const {
+  if (FKeepOwner) return Give(FGive);
+  return ::fchmod(FFile.Get(), FGive.Mode) == 0 ? 0 : errno;
 }
 
 int TReplacement::Open(const std::string& path, TFileRole role, const std::optional<TFileIdentity>& identity) {
@@ -178,11 +191,10 @@ int TReplacement::Open(const std::string& path, TFileRole role, const std::optio
 
   const bool hardLinked = role == TFileRole::UserFile && exists && st.st_nlink > 1;
   if (!hardLinked) {
+    FGive = give;
+    FKeepOwner = keepOwner;
     const int code = OpenTemporary(FDir, BaseName(FTarget));
-    if (code == 0) {
-      if (keepOwner) return Give(give);
-      return ::fchmod(FFile.Get(), give.Mode) == 0 ? 0 : errno;
-    }
+    if (code == 0) return ApplyIdentity();
     if (role == TFileRole::OwnFile || !exists || !NoRoomForTemp(code)) return code;
   }
   // A user's file written in place. Nothing is cut off until all of the new
@@ -204,6 +216,17 @@ int TReplacement::Reserve(std::size_t size) {
   if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY && size > limit.rlim_cur) return EFBIG;
   if (size > static_cast<std::size_t>(std::numeric_limits<off_t>::max())) return EFBIG;
   if (size == 0 || (FInPlace && static_cast<off_t>(size) <= FOldSize)) return 0;
+  // A file of no name takes large content several times more slowly than a
+  // named one (ext4 here: 256 MiB written in 0.6 to 0.9 s, against 0.13 to
+  // 0.16 s for a named file), so large content goes to a hidden named file
+  // instead, locked while it is written; should a kill leave it, the next
+  // save in the folder removes it.
+  if (FAnonymous && FWritten == 0 && size >= LargeContent) {
+    FFile.Close();
+    FAnonymous = false;
+    if (const int code = OpenNamedTemporary(FDir, BaseName(FTarget))) return code;
+    if (const int code = ApplyIdentity()) return code;
+  }
 #ifdef __linux__
   // A file written in place keeps its length until the new content is
   // written: its old content may still be read (copied to its backup) first.

@@ -71,12 +71,17 @@ public:
 
 private:
   int OpenTemporary(const std::string& dir, const std::string& base);
+  int OpenNamedTemporary(const std::string& dir, const std::string& base);
+  // Gives the new file the mode (and where kept, owner and group) it is to have.
+  int ApplyIdentity() const;
   int Give(const TFileIdentity& identity) const;
 
   std::string FTarget;  // the file really replaced (a user's link followed to its end)
   std::string FDir;
   std::string FTempName;  // the named temporary file; empty while anonymous
   THandle FFile;
+  TFileIdentity FGive{};
+  bool FKeepOwner = false;
   bool FAnonymous = false;
   bool FInPlace = false;
   off_t FOldSize = 0;  // of a file written in place
