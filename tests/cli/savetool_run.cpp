@@ -12,10 +12,6 @@
 
 namespace savetooltest {
 
-const TLocale Japanese = {{"LANG", "ja_JP.UTF-8"}};
-const TLocale English = {{"LANG", "en_US.UTF-8"}};
-const TLocale NoLocale = {};
-
 TResult RunTool(const testsupport::TempDir& dir, const std::vector<std::string>& args, const TLocale& locale,
                 TStdout where) {
   const std::string out = dir.file(".stdout"), err = dir.file(".stderr");

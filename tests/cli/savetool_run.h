@@ -33,10 +33,12 @@ enum class TStdout {
   ClosedPipe,  // a pipe without a reader: every write fails with EPIPE
 };
 
+// Inline, so that each is made before the tables of a test file that copy
+// it, whichever file's initialisers run first.
 using TLocale = std::map<std::string, std::string>;
-extern const TLocale Japanese;  // LANG=ja_JP.UTF-8
-extern const TLocale English;   // LANG=en_US.UTF-8
-extern const TLocale NoLocale;  // none of LC_ALL, LC_MESSAGES and LANG
+inline const TLocale Japanese = {{"LANG", "ja_JP.UTF-8"}};
+inline const TLocale English = {{"LANG", "en_US.UTF-8"}};
+inline const TLocale NoLocale = {};  // none of LC_ALL, LC_MESSAGES and LANG
 
 // Runs savetool in Dir with the given locale variables and nothing else of
 // the locale inherited, its backup history in Dir/state.
