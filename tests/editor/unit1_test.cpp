@@ -101,15 +101,29 @@ protected:
     original[static_cast<std::size_t>(At(2, 0, 8))] = 0xFF;
     original[static_cast<std::size_t>(At(2, 0, 4))] = 0x80;
     testsupport::WriteFile(save, original);
+    ShowNewWindow();
+  }
+  void TearDown() override { Form1 = nullptr; }
+
+  // A new editor window, shown, its handler calls logged from here on.
+  void ShowNewWindow() {
     app.CreateForm(Form1);
     form = Form1;
     LogHandlerCalls(*form);
     form->Show();
     Mark();
   }
-  void TearDown() override { Form1 = nullptr; }
-
   headless::THeadlessDriver Driver() { return headless::THeadlessDriver(*form); }
+  // The opening most tests share: save number Slot chosen (0 is １), then
+  // the save loaded through the dialog; Content, if given, is written to
+  // the save first. The driver for what follows.
+  headless::THeadlessDriver Open(int slot, const std::optional<Bytes>& content = std::nullopt) {
+    if (content) testsupport::WriteFile(save, *content);
+    auto d = Driver();
+    d.SelectRadio("RadioGroup1", slot);
+    Load(save);
+    return d;
+  }
   // The load button, with the dialog answering Path (nullopt: cancel).
   void Load(std::optional<std::string> path) {
     ws.AnswerOpenDialog(std::move(path));
@@ -258,10 +272,7 @@ TEST_F(EditorWindow, LayoutPlacesEveryControl) {
 }
 
 TEST_F(EditorWindow, KeyboardOrderWhileEditing) {
-  testsupport::WriteFile(save, WithValidRecord(original, 0, 0));  // no box refuses to be left
-  auto d = Driver();
-  d.SelectRadio("RadioGroup1", 0);
-  Load(save);
+  auto d = Open(0, WithValidRecord(original, 0, 0));  // no box refuses to be left
   form->FocusControl(nullptr);
   Texts order;
   for (int i = 0; i < 16; ++i) {
@@ -352,14 +363,12 @@ TEST_F(EditorWindow, ACancelledLoadChangesNothing) {
 }
 
 TEST_F(EditorWindow, LoadingAnotherFileShowsItWithoutStoringFirst) {
-  auto d = Driver();
   const std::string other = dir.file("other/savedata.dat");
   std::filesystem::create_directory(testsupport::Utf8Path(dir.file("other")));
   const Bytes otherBytes = testsupport::PatternBytes(original.size(), 99);
   testsupport::WriteFile(other, otherBytes);
 
-  d.SelectRadio("RadioGroup1", 1);
-  Load(save);
+  auto d = Open(1);
   d.Type("Edit4", "42");
   d.SelectTab("TabControl1", 1);
   d.Type("Edit5", "43");
@@ -377,9 +386,7 @@ TEST_F(EditorWindow, LoadingAnotherFileShowsItWithoutStoringFirst) {
 // ---- the road of a typical edit -----------------------------------------
 
 TEST_F(EditorWindow, TypicalEdit) {
-  auto d = Driver();
-  d.SelectRadio("RadioGroup1", 2);
-  Load(save);
+  auto d = Open(2);
   d.Type("Edit4", "42");
   d.SelectTab("TabControl1", 3);  // stores slot 3 tab 0 into the image
   EXPECT_EQ(Boxes(), Shown(original, 2, 3));
@@ -433,9 +440,7 @@ TEST_F(EditorWindow, AFileChangedSinceTheLoadIsAskedAboutBeforeAWrite) {
     SCOPED_TRACE(c.answer);
     testsupport::WriteFile(save, original);
     std::filesystem::remove(testsupport::Utf8Path(dir.file("savedata.BAK")));
-    auto d = Driver();
-    d.SelectRadio("RadioGroup1", 2);
-    Load(save);
+    auto d = Open(2);
     d.SelectTab("TabControl1", 3);
     d.Type("Edit7", "9");
     d.SelectTab("TabControl1", 0);  // Mov of tab 3 stored into the image
@@ -496,9 +501,7 @@ TEST_F(EditorWindow, RangeChecksOnLeavingABox) {
   testsupport::WriteFile(save, WithValidRecord(WithValidRecord(original, 0, 0), 0, 1));
   std::map<std::string, std::string> record;  // each box's value in the record
   for (const auto& f : savelayout::Fields) record[f.EditName] = "1";
-  auto d = Driver();
-  d.SelectRadio("RadioGroup1", 0);
-  Load(save);
+  auto d = Open(0);
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.edit) + " '" + c.typed + "'");
     TEdit& edit = Edit(c.edit);
@@ -536,10 +539,7 @@ TEST_F(EditorWindow, RangeChecksOnLeavingABox) {
 // Typed with the input method in full-width mode, a number reads as it
 // does in savetool (the same table of cases).
 TEST_F(EditorWindow, FullWidthNumbersReadAsTheirDigits) {
-  testsupport::WriteFile(save, WithValidRecord(WithValidRecord(original, 0, 0), 0, 1));
-  auto d = Driver();
-  d.SelectRadio("RadioGroup1", 0);
-  Load(save);
+  auto d = Open(0, WithValidRecord(WithValidRecord(original, 0, 0), 0, 1));
   for (const auto& c : testsupport::TypedNumbers) {
     SCOPED_TRACE(c.Typed);
     ws.ClearMessages();
@@ -562,9 +562,7 @@ TEST_F(EditorWindow, FullWidthNumbersReadAsTheirDigits) {
 // shows as a negative number) was not typed into: leaving it says nothing,
 // and the byte goes back into the file as it was.
 TEST_F(EditorWindow, AValueFromTheFileOutOfRangeIsNoTypingOfThePlayers) {
-  auto d = Driver();
-  d.SelectRadio("RadioGroup1", 2);
-  Load(save);
+  auto d = Open(2);
   ASSERT_EQ(Screen(form->Edit1).Text, "-1");
   d.Click("Edit1");
   d.Tab();
@@ -622,9 +620,7 @@ TEST_F(EditorWindow, ARefusedValueHoldsOnlyTheActionsThatWouldStoreItsBox) {
       {"１５０", "値が無効です。有効値は（0～99）です。"},
       {"x1", "'x1' は有効な整数値ではありません."},
   };
-  auto d = Driver();
-  d.SelectRadio("RadioGroup1", 2);
-  Load(save);
+  auto d = Open(2);
   const std::string att = Shown(original, 2, 0)[3];
   for (const auto& a : actions) {
     for (const auto& v : values) {
@@ -689,9 +685,7 @@ TEST_F(EditorWindow, ANameWithBlanksAtItsEndIsNotWrittenWithAnotherFilesBackup) 
 
 TEST_F(EditorWindow, AFailedBackupStopsTheWriteAndKeepsTheEdits) {
   std::filesystem::create_directory(testsupport::Utf8Path(dir.file("savedata.BAK")));  // fails for root too
-  auto d = Driver();
-  d.SelectRadio("RadioGroup1", 0);
-  Load(save);
+  auto d = Open(0);
   d.Type("Edit4", "42");
   d.SelectTab("TabControl1", 1);
   d.Type("Edit4", "43");
@@ -716,9 +710,7 @@ TEST_F(EditorWindow, AFailedBackupStopsTheWriteAndKeepsTheEdits) {
 // ---- the backup history ---------------------------------------------------
 
 TEST_F(EditorWindow, EveryWriteKeepsTheContentBeforeItInTheHistoryAndARepeatOnce) {
-  auto d = Driver();
-  d.SelectRadio("RadioGroup1", 0);
-  Load(save);
+  auto d = Open(0);
   Bytes first = original, second = original;
   first[static_cast<std::size_t>(At(0, 0, 4))] = 42;
   second[static_cast<std::size_t>(At(0, 0, 4))] = 43;
@@ -740,9 +732,7 @@ TEST_F(EditorWindow, AFailedHistoryCopyDoesNotStopTheWriteAndTheStatusBarSaysSo)
   const std::string root = TBackUpHistory::DefaultRoot().str();
   std::filesystem::create_directories(testsupport::Utf8Path(root).parent_path());
   testsupport::WriteFile(root, {1});  // a file where the folder should be: fails for root too
-  auto d = Driver();
-  d.SelectRadio("RadioGroup1", 0);
-  Load(save);
+  auto d = Open(0);
   d.Type("Edit4", "42");
   Mark();
   Write();
@@ -762,9 +752,7 @@ TEST_F(EditorWindow, AFailedHistoryCopyDoesNotStopTheWriteAndTheStatusBarSaysSo)
 }
 
 TEST_F(EditorWindow, TheHistoryKeepsTheNewestCopiesOfASave) {
-  auto d = Driver();
-  d.SelectRadio("RadioGroup1", 0);
-  Load(save);
+  auto d = Open(0);
   const std::size_t copies = TBackUpHistory::DefaultMaxCopies;
   for (std::size_t i = 1; i <= copies + 1; ++i) {
     d.Type("Edit4", std::to_string(i));
@@ -778,10 +766,8 @@ TEST_F(EditorWindow, TheHistoryKeepsTheNewestCopiesOfASave) {
 }
 
 TEST_F(EditorWindow, AFailedLoadLeavesTheImageWithItsFile) {
-  auto d = Driver();
   const std::string missing = dir.file("elsewhere/savedata.dat");
-  d.SelectRadio("RadioGroup1", 0);
-  Load(save);
+  auto d = Open(0);
   d.Type("Edit4", "42");
   Mark();
   ws.AnswerMessage(IDNO);  // the edits may go: still, a failed load keeps them
@@ -911,9 +897,7 @@ TEST_F(EditorWindow, AFailedWriteLeavesTheSaveAndTheOldBackupAsTheyWere) {
   const Bytes oldBackup = testsupport::PatternBytes(1000, 9);
   testsupport::WriteFile(save, shortFile);
   testsupport::WriteFile(dir.file("savedata.BAK"), oldBackup);
-  auto d = Driver();
-  d.SelectRadio("RadioGroup1", 1);  // records beyond the end: the image grows
-  Load(save);
+  auto d = Open(1);  // records beyond the end: the image grows
   d.Type("Edit4", "42");
 
   // In a child process, so that the lowered file size limit never reaches
@@ -975,8 +959,7 @@ TEST_F(EditorWindow, CtrlOLoadsCtrlSWritesAndF1OpensTheHelp) {
 // After a write the status bar says when, and names the backup, before the
 // file's name.
 TEST_F(EditorWindow, AfterAWriteTheStatusBarSaysWhenAndNamesTheBackup) {
-  Driver().SelectRadio("RadioGroup1", 2);
-  Load(save);
+  Open(2);
   Write();
   const std::string status = StatusText();
   const std::string after = "に書き込みました（バックアップ: savedata.BAK） " + save;
@@ -1091,13 +1074,8 @@ TEST_F(EditorWindow, TheCloseBoxAsksAboutUnsavedEditsOnly) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     testsupport::WriteFile(save, original);
-    app.CreateForm(Form1);
-    form = Form1;
-    LogHandlerCalls(*form);
-    form->Show();
-    auto d = Driver();
-    d.SelectRadio("RadioGroup1", 0);
-    Load(save);
+    ShowNewWindow();
+    auto d = Open(0);
     if (c.typed) {
       d.Type("Edit4", "42");
       d.SelectTab("TabControl1", 1);  // stored into the image
@@ -1138,9 +1116,7 @@ TEST_F(EditorWindow, AHandedFileAsksAboutUnsavedEditsFirst) {
   testsupport::WriteFile(other, otherBytes);
   const std::string question =
       Question("あとから起動されたプログラムから渡されたファイル \"" + other + "\" を読み込む前に");
-  auto d = Driver();
-  d.SelectRadio("RadioGroup1", 0);
-  Load(save);
+  auto d = Open(0);
   d.Type("Edit4", "42");
   Mark();
   form->OpenHandedFile(AnsiString(other));  // Escape: nothing happens
@@ -1166,10 +1142,7 @@ TEST_F(EditorWindow, AHandedFileAsksAboutUnsavedEditsFirst) {
 // The status bar tells whether anything typed or stored is not written
 // yet; the caption stays the window's name.
 TEST_F(EditorWindow, TheStatusBarSaysWhetherEditsAreUnsaved) {
-  testsupport::WriteFile(save, WithValidRecord(original, 0, 0));  // Att may be typed back
-  auto d = Driver();
-  d.SelectRadio("RadioGroup1", 0);
-  Load(save);
+  auto d = Open(0, WithValidRecord(original, 0, 0));  // Att may be typed back
   const std::string att = "1";
   const struct {
     const char* step;
@@ -1228,9 +1201,8 @@ TEST_F(EditorWindow, TheFileDialogOpensInTheFolderOfTheLastFileLoaded) {
   EXPECT_EQ(ws.DialogFolders(), (Texts{"", dir.str(), other.str()}));
 
   Driver().CloseBox();
-  app.CreateForm(Form1);
-  Form1->Show();
-  headless::THeadlessDriver(*Form1).Click("Button1");
+  ShowNewWindow();
+  Driver().Click("Button1");
   EXPECT_EQ(ws.DialogFolders().back(), other.str());
 }
 

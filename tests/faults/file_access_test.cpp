@@ -8,10 +8,12 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <ostream>
 
 #include "components/qorfileio.h"
 #include "faults/tempfiles.h"
 #include "support/child.h"
+#include "support/rowname.h"
 #include "support/tempdir.h"
 
 namespace {
@@ -30,7 +32,7 @@ public:
   }
 
   // A fresh folder for one case, writable by anyone.
-  std::string CaseFolder(int index) {
+  std::string CaseFolder(int index = 0) {
     const std::string base = dir.file("case" + std::to_string(index));
     fs::create_directory(base);
     Chmod(base, 0777);
@@ -61,6 +63,14 @@ struct BadPath {
   std::function<std::string(FileAccess&, const std::string& base)> prepare;  // returns the path to use
 };
 
+void PrintTo(const BadPath& c, std::ostream* os) { *os << c.what; }
+
+std::string NameOf(const ::testing::TestParamInfo<BadPath>& row) { return testsupport::RowName(row.param.what); }
+
+// A row of BadLoads or BadSaves, a test of its own.
+class BadLoad : public FileAccess, public ::testing::WithParamInterface<BadPath> {};
+class BadSave : public FileAccess, public ::testing::WithParamInterface<BadPath> {};
+
 const BadPath BadLoads[] = {
     {"missing file", "見つかりません", [](FileAccess&, const std::string& b) { return b + "/missing.dat"; }},
     {"a folder", "フォルダが指定されています",
@@ -80,31 +90,30 @@ const BadPath BadLoads[] = {
      [](FileAccess&, const std::string& b) { fs::create_symlink("loop.dat", b + "/loop.dat"); return b + "/loop.dat"; }},
 };
 
-TEST_F(FileAccess, LoadFailuresNameThePathAndTheReasonAndKeepTheImage) {
+TEST_P(BadLoad, FailsNamingThePathAndTheReasonAndKeepsTheImage) {
   const std::string good = dir.file("good.dat");
   File(good, NewContent, 0644);
-  int index = 0;
-  for (const auto& c : BadLoads) {
-    SCOPED_TRACE(c.what);
-    const std::string path = c.prepare(*this, CaseFolder(index++));
-    const auto r = testsupport::RunInChild(
-        [&] {
-          TQorFileDump dump(nullptr);
-          dump.SetFileName(good.c_str());
-          if (!dump.LoadFile()) return "good file: " + dump.ErrMsg().str();
-          dump.SetFileName(path.c_str());
-          const bool loaded = dump.LoadFile();
-          const bool kept = dump.ImageSize() == static_cast<int32_t>(NewContent.size()) &&
-                            Bytes(dump.ImageData(), dump.ImageData() + dump.ImageSize()) == NewContent;
-          return std::string(loaded ? "loaded" : "failed") + (kept ? " kept|" : " lost|") + dump.ErrMsg().str();
-        },
-        true);
-    SkipIfNoUnprivilegedUser(r);
-    EXPECT_EQ(r.Output.substr(0, r.Output.find('|') + 1), "failed kept|") << r.Output;
-    EXPECT_NE(r.Output.find("ファイル \"" + path + "\" を開けません"), std::string::npos) << r.Output;
-    EXPECT_NE(r.Output.find(c.reason), std::string::npos) << r.Output;
-  }
+  const std::string path = GetParam().prepare(*this, CaseFolder());
+  const auto r = testsupport::RunInChild(
+      [&] {
+        TQorFileDump dump(nullptr);
+        dump.SetFileName(good.c_str());
+        if (!dump.LoadFile()) return "good file: " + dump.ErrMsg().str();
+        dump.SetFileName(path.c_str());
+        const bool loaded = dump.LoadFile();
+        const bool kept = dump.ImageSize() == static_cast<int32_t>(NewContent.size()) &&
+                          Bytes(dump.ImageData(), dump.ImageData() + dump.ImageSize()) == NewContent;
+        return std::string(loaded ? "loaded" : "failed") + (kept ? " kept|" : " lost|") + dump.ErrMsg().str();
+      },
+      true);
+  SkipIfNoUnprivilegedUser(r);
+  if (IsSkipped()) return;
+  EXPECT_EQ(r.Output.substr(0, r.Output.find('|') + 1), "failed kept|") << r.Output;
+  EXPECT_NE(r.Output.find("ファイル \"" + path + "\" を開けません"), std::string::npos) << r.Output;
+  EXPECT_NE(r.Output.find(GetParam().reason), std::string::npos) << r.Output;
 }
+
+INSTANTIATE_TEST_SUITE_P(, BadLoad, ::testing::ValuesIn(BadLoads), NameOf);
 
 const BadPath BadSaves[] = {
     {"missing folder", "見つかりません", [](FileAccess&, const std::string& b) { return b + "/none/save.dat"; }},
@@ -141,32 +150,31 @@ std::string Snapshot(const std::string& path) {
   return s;
 }
 
-TEST_F(FileAccess, SaveFailuresNameThePathAndTheReasonAndChangeNothing) {
+TEST_P(BadSave, FailsNamingThePathAndTheReasonAndChangesNothing) {
   const std::string source = dir.file("new.dat");
   File(source, NewContent, 0644);
-  int index = 0;
-  for (const auto& c : BadSaves) {
-    SCOPED_TRACE(c.what);
-    const std::string base = CaseFolder(index++);
-    const std::string path = c.prepare(*this, base);
-    const std::string before = Snapshot(path);
-    const auto r = testsupport::RunInChild(
-        [&] {
-          TQorFileDump dump(nullptr);
-          dump.SetFileName(source.c_str());
-          if (!dump.LoadFile()) return "source: " + dump.ErrMsg().str();
-          dump.SetFileName(path.c_str());
-          return std::string(dump.SaveFile() ? "saved|" : "failed|") + dump.ErrMsg().str();
-        },
-        true);
-    SkipIfNoUnprivilegedUser(r);
-    EXPECT_EQ(r.Output.substr(0, r.Output.find('|') + 1), "failed|") << r.Output;
-    EXPECT_NE(r.Output.find("ファイル \"" + path + "\" を作成できません"), std::string::npos) << r.Output;
-    EXPECT_NE(r.Output.find(c.reason), std::string::npos) << r.Output;
-    EXPECT_EQ(Snapshot(path), before);
-    EXPECT_EQ(faults::TempFilesIn(base), std::vector<std::string>{});
-  }
+  const std::string base = CaseFolder();
+  const std::string path = GetParam().prepare(*this, base);
+  const std::string before = Snapshot(path);
+  const auto r = testsupport::RunInChild(
+      [&] {
+        TQorFileDump dump(nullptr);
+        dump.SetFileName(source.c_str());
+        if (!dump.LoadFile()) return "source: " + dump.ErrMsg().str();
+        dump.SetFileName(path.c_str());
+        return std::string(dump.SaveFile() ? "saved|" : "failed|") + dump.ErrMsg().str();
+      },
+      true);
+  SkipIfNoUnprivilegedUser(r);
+  if (IsSkipped()) return;
+  EXPECT_EQ(r.Output.substr(0, r.Output.find('|') + 1), "failed|") << r.Output;
+  EXPECT_NE(r.Output.find("ファイル \"" + path + "\" を作成できません"), std::string::npos) << r.Output;
+  EXPECT_NE(r.Output.find(GetParam().reason), std::string::npos) << r.Output;
+  EXPECT_EQ(Snapshot(path), before);
+  EXPECT_EQ(faults::TempFilesIn(base), std::vector<std::string>{});
 }
+
+INSTANTIATE_TEST_SUITE_P(, BadSave, ::testing::ValuesIn(BadSaves), NameOf);
 
 struct Replacement {
   const char* what;

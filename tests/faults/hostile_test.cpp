@@ -20,7 +20,6 @@
 #include <cerrno>
 #include <cstring>
 #include <functional>
-#include <iostream>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -29,6 +28,7 @@
 #include "classes/registry.h"
 #include "rtl/programname.h"
 #include "support/child.h"
+#include "support/rowname.h"
 #include "support/tempdir.h"
 
 namespace {
@@ -146,6 +146,8 @@ struct THostileRow {
   std::function<void(const TScene&)> Check;
   std::function<int()> Run = {};  // run in savetool's place
 };
+
+void PrintTo(const THostileRow& row, std::ostream* os) { *os << row.Name; }
 
 // The copies in a scene's backup history, newest first.
 std::vector<Bytes> HistoryContents(const TScene& s) {
@@ -445,13 +447,14 @@ const std::vector<THostileRow>& Rows() {
   return rows;
 }
 
-class Hostile : public ::testing::Test {
+// Each row is a test of its own, Hostile.Table/<its name>.
+class Hostile : public ::testing::Test, public ::testing::WithParamInterface<THostileRow> {
 protected:
   testsupport::TempDir dir;
 
-  TScene Scene(std::size_t index) {
+  TScene Scene() {
     TScene s;
-    s.Dir = dir.file("row" + std::to_string(index));
+    s.Dir = dir.file("row");
     fs::create_directories(s.Dir + "/game");
     ::chmod(dir.str().c_str(), 0755);
     ::chmod(s.Dir.c_str(), 0755);
@@ -460,9 +463,9 @@ protected:
     s.Save = s.Dir + "/savedata.dat";
     s.Backup = s.Dir + "/savedata.BAK";
     s.Undo = s.Save + ".restore-undo";
-    s.Victim = dir.file("row" + std::to_string(index)) + "/secret";
-    s.State = dir.file("row" + std::to_string(index)) + "/state";
-    s.Tmp = dir.file("row" + std::to_string(index)) + "/tmp";
+    s.Victim = dir.file("row") + "/secret";
+    s.State = dir.file("row") + "/state";
+    s.Tmp = dir.file("row") + "/tmp";
     s.History = s.State + "/saveedit/backups";
     // Each user's history and run folder below these; the sticky bit keeps
     // every user to their own folders, as in /tmp.
@@ -480,50 +483,43 @@ protected:
   }
 };
 
-TEST_F(Hostile, Table) {
+TEST_P(Hostile, Table) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root, to act as a second user and to own the victim file";
-  const auto& rows = Rows();
-  for (std::size_t i = 0; i < rows.size(); ++i) {
-    const THostileRow& row = rows[i];
-    SCOPED_TRACE(row.Name);
-    TScene scene = Scene(i);
-    row.Prepare(scene);
-    struct TUnmount {
-      const TScene& scene;
-      ~TUnmount() {
-        for (const auto& point : scene.Mounts) ::umount2(point.c_str(), MNT_DETACH);
-      }
-    } unmount{scene};
-    if (!scene.Skipped.empty()) {
-      std::cout << "row not run: " << row.Name << ": " << scene.Skipped << "\n";
-      continue;
+  const THostileRow& row = GetParam();
+  TScene scene = Scene();
+  row.Prepare(scene);
+  struct TUnmount {
+    const TScene& scene;
+    ~TUnmount() {
+      for (const auto& point : scene.Mounts) ::umount2(point.c_str(), MNT_DETACH);
     }
-    std::vector<std::string> args = {row.Command, "savedata.dat"};
-    args.insert(args.end(), row.Args.begin(), row.Args.end());
-    const auto start = std::chrono::steady_clock::now();
-    const TResult r = RunTool(scene.Dir, args, row.As, row.Run);
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  } unmount{scene};
+  if (!scene.Skipped.empty()) GTEST_SKIP() << scene.Skipped;
+  std::vector<std::string> args = {row.Command, "savedata.dat"};
+  args.insert(args.end(), row.Args.begin(), row.Args.end());
+  const auto start = std::chrono::steady_clock::now();
+  const TResult r = RunTool(scene.Dir, args, row.As, row.Run);
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 
-    if (r.Exit == -2) {
-      ADD_FAILURE() << "hung, killed after 20 s";
-      continue;
-    }
-    EXPECT_EQ(r.Signal, 0) << "ended by signal " << r.Signal;
-    EXPECT_EQ(r.Exit, row.Exit) << r.Err;
-    EXPECT_LT(seconds, 5.0);
-    for (const auto& text : row.Err) EXPECT_NE(r.Err.find(text), std::string::npos) << text << "\nin: " << r.Err;
-    row.Check(scene);
-    for (const auto& entry : fs::directory_iterator(scene.Dir))
-      EXPECT_EQ(entry.path().filename().string().find(".saveedit-tmp-"), std::string::npos) << entry.path();
-  }
+  ASSERT_NE(r.Exit, -2) << "hung, killed after 20 s";
+  EXPECT_EQ(r.Signal, 0) << "ended by signal " << r.Signal;
+  EXPECT_EQ(r.Exit, row.Exit) << r.Err;
+  EXPECT_LT(seconds, 5.0);
+  for (const auto& text : row.Err) EXPECT_NE(r.Err.find(text), std::string::npos) << text << "\nin: " << r.Err;
+  row.Check(scene);
+  for (const auto& entry : fs::directory_iterator(scene.Dir))
+    EXPECT_EQ(entry.path().filename().string().find(".saveedit-tmp-"), std::string::npos) << entry.path();
 }
+
+INSTANTIATE_TEST_SUITE_P(, Hostile, ::testing::ValuesIn(Rows()),
+                         [](const auto& row) { return testsupport::RowName(row.param.Name); });
 
 // A read-only save refuses the write after its backup was made; once the
 // save is writable again, the read-only backup left behind must not block
 // the next write.
 TEST_F(Hostile, ReadOnlySaveLeavesNoBackupThatBlocksLaterWrites) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root, to act as an unprivileged user";
-  TScene s = Scene(99);
+  TScene s = Scene();
   Chmod(s.Save, 0444);
   TResult r = RunTool(s.Dir, {"set", "savedata.dat", "--slot", "1", "--char", "1", "--att", "20"}, AsNobody());
   EXPECT_EQ(r.Exit, 1);
