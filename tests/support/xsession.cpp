@@ -379,6 +379,19 @@ std::vector<std::uint32_t> XServer::Pixels(Window window, int x, int y, int widt
   return pixels;
 }
 
+std::vector<std::uint32_t> XServer::SettledPixels(Window window, int x, int y, int width, int height,
+                                                  std::chrono::milliseconds timeout) {
+  const auto deadline = Clock::now() + timeout;
+  std::vector<std::uint32_t> last = Pixels(window, x, y, width, height);
+  while (Clock::now() < deadline) {
+    std::this_thread::sleep_for(100ms);
+    std::vector<std::uint32_t> now = Pixels(window, x, y, width, height);
+    if (!now.empty() && now == last) return now;
+    last = std::move(now);
+  }
+  return {};
+}
+
 Screenshot::Screenshot(XServer& x, Window window, const std::string& file) {
   const RunResult r = Run({"xwd", "-silent", "-id", std::to_string(window), "-out", file}, {{"DISPLAY", x.Display()}});
   if (r.exitCode != 0) Fail("xwd failed");

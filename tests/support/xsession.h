@@ -81,6 +81,10 @@ public:
   // The pixels of a rectangle inside Window as 0xRRGGBB, row by row; empty
   // when the window cannot be read.
   std::vector<std::uint32_t> Pixels(Window window, int x, int y, int width, int height);
+  // The same once two pictures of the rectangle taken 100 ms apart agree
+  // (the window has been drawn, nothing in it moves); empty at Timeout.
+  std::vector<std::uint32_t> SettledPixels(Window window, int x, int y, int width, int height,
+                                           std::chrono::milliseconds timeout = 10s);
 
   // A click at (x, y) inside Window; false when xdotool failed.
   bool Click(Window window, int x, int y);

@@ -589,18 +589,11 @@ protected:
   std::vector<std::uint32_t> Pixels(Window w, int x, int y, int width, int height) {
     return gX->Pixels(w, x, y, width, height);
   }
-  // The pixels of a rectangle once two successive pictures of it, some
-  // frames apart, agree: the window has been drawn.
+  // The pixels of a rectangle once the window has been drawn.
   std::vector<std::uint32_t> Settled(Window w, int x, int y, int width, int height) {
-    std::vector<std::uint32_t> last = Pixels(w, x, y, width, height), now;
-    Until([&] {
-      std::this_thread::sleep_for(100ms);
-      now = Pixels(w, x, y, width, height);
-      const bool same = !now.empty() && now == last;
-      last = now;
-      return same;
-    }, "the window is never still");
-    return now;
+    auto pixels = gX->SettledPixels(w, x, y, width, height, 30s);
+    if (pixels.empty()) Fail("the window is never still");
+    return pixels;
   }
 
   // At Scale, the editor's client area and its controls at their layout's
