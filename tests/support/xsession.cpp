@@ -216,7 +216,10 @@ RunResult XServer::Xdotool(const std::vector<std::string>& args) {
 }
 
 std::vector<Window> XServer::FindWindows(pid_t pid, const std::string& titleRegex) {
-  const RunResult r = Xdotool({"search", "--all", "--onlyvisible", "--pid", std::to_string(pid), "--name", titleRegex});
+  std::vector<std::string> args = {"search", "--all", "--onlyvisible"};
+  if (pid > 0) args.insert(args.end(), {"--pid", std::to_string(pid)});
+  args.insert(args.end(), {"--name", titleRegex});
+  const RunResult r = Xdotool(args);
   std::vector<Window> found;
   std::size_t start = 0;
   while (start < r.out.size()) {
@@ -307,15 +310,22 @@ bool XServer::Click(Window window, int x, int y) {
 
 void XServer::Focus(Window window) { Xdotool({"windowfocus", "--sync", std::to_string(window)}); }
 
-void XServer::Type(Window window, const std::string& text) {
+void XServer::Type(Window window, const std::string& text, int delayMs) {
   Focus(window);
-  Xdotool({"type", "--delay", "8", "--", text});
+  Xdotool({"type", "--delay", std::to_string(delayMs), "--", text});
   Xdotool({"getwindowname", RoundTrip()});
 }
 
-void XServer::Key(Window window, const std::string& keys) {
+void XServer::Key(Window window, const std::string& keys, int delayMs) {
   Focus(window);
-  Xdotool({"key", "--delay", "8", keys, "getwindowname", RoundTrip()});
+  std::vector<std::string> args = {"key", "--delay", std::to_string(delayMs)};
+  for (std::size_t at = 0; at < keys.size();) {
+    const auto end = std::min(keys.find(' ', at), keys.size());
+    if (end > at) args.push_back(keys.substr(at, end - at));
+    at = end + 1;
+  }
+  args.insert(args.end(), {"getwindowname", RoundTrip()});
+  Xdotool(args);
 }
 
 void XServer::RequestClose(Window window) {
@@ -367,6 +377,19 @@ std::vector<std::uint32_t> XServer::Pixels(Window window, int x, int y, int widt
     }
   XDestroyImage(image);
   return pixels;
+}
+
+std::vector<std::uint32_t> XServer::SettledPixels(Window window, int x, int y, int width, int height,
+                                                  std::chrono::milliseconds timeout) {
+  const auto deadline = Clock::now() + timeout;
+  std::vector<std::uint32_t> last = Pixels(window, x, y, width, height);
+  while (Clock::now() < deadline) {
+    std::this_thread::sleep_for(100ms);
+    std::vector<std::uint32_t> now = Pixels(window, x, y, width, height);
+    if (!now.empty() && now == last) return now;
+    last = std::move(now);
+  }
+  return {};
 }
 
 Screenshot::Screenshot(XServer& x, Window window, const std::string& file) {

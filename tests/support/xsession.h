@@ -62,7 +62,8 @@ public:
 
   // xdotool with these arguments; its output.
   RunResult Xdotool(const std::vector<std::string>& args);
-  // The visible windows of Pid whose title matches the regular expression.
+  // The visible windows of Pid whose title matches the regular expression
+  // (xdotool's: case does not count); with Pid 0 those of any program.
   std::vector<Window> FindWindows(pid_t pid, const std::string& titleRegex);
   // Waits for such a window; nullopt at Timeout.
   std::optional<Window> WaitWindow(pid_t pid, const std::string& titleRegex, std::chrono::milliseconds timeout = 15s);
@@ -80,13 +81,19 @@ public:
   // The pixels of a rectangle inside Window as 0xRRGGBB, row by row; empty
   // when the window cannot be read.
   std::vector<std::uint32_t> Pixels(Window window, int x, int y, int width, int height);
+  // The same once two pictures of the rectangle taken 100 ms apart agree
+  // (the window has been drawn, nothing in it moves); empty at Timeout.
+  std::vector<std::uint32_t> SettledPixels(Window window, int x, int y, int width, int height,
+                                           std::chrono::milliseconds timeout = 10s);
 
   // A click at (x, y) inside Window; false when xdotool failed.
   bool Click(Window window, int x, int y);
   // Gives Window the keyboard focus (there is no window manager).
   void Focus(Window window);
-  void Type(Window window, const std::string& text);
-  void Key(Window window, const std::string& keys);
+  // Text typed, and Keys pressed (xdotool's key names, separated by
+  // spaces), DelayMs apart, into Window.
+  void Type(Window window, const std::string& text, int delayMs = 8);
+  void Key(Window window, const std::string& keys, int delayMs = 8);
   // The window manager's close request (the close box).
   void RequestClose(Window window);
 

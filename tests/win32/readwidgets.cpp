@@ -2,16 +2,24 @@
 // controls themselves (another process asks them, as a screen reader
 // would): the window test under Wine compares it with the file loaded.
 //
-//   readwidgets.exe TITLE [text | --bounds]
+//   readwidgets.exe TITLE [text | --bounds | --origin]
+//   readwidgets.exe --foreground
 //
 // One line per control kind, the controls in reading order (top to bottom,
 // then left to right): "edit TEXT" for each edit box, "radio N" with the
-// checked radio button's place (-1: none), "tab N" with the selected tab.
+// checked radio button's place (-1: none), "tab N" with the selected tab,
+// "status TEXT" with the status bar's first panel.
 // With "text", the texts of the static controls instead (a message box's
 // message), one "text TEXT" line each, line breaks as spaces.
 // With --bounds instead, where each shown control lies in the window's
 // client area: "KIND LEFT TOP WIDTH HEIGHT", KIND one of button, radio,
 // label, edit, tab, status, group and other, and first "client WIDTH HEIGHT".
+// With --origin, where the client area's top left corner is on the screen,
+// as the window itself knows it: "origin X Y".
+// With --foreground alone, the title of the window that takes the keys now
+// ("foreground TITLE", nothing after it when there is none): a test waits
+// for it before it types, since the X server's focus reaches the program's
+// own idea of it only later.
 // The exit code is 1 when no window has that title.
 
 #include <windows.h>
@@ -56,12 +64,23 @@ int main() {
   int argc = 0;
   wchar_t** argv = ::CommandLineToArgvW(::GetCommandLineW(), &argc);
   if (argc < 2) {
-    std::fputs("usage: readwidgets TITLE [text | --bounds]\n", stderr);
+    std::fputs("usage: readwidgets TITLE [text | --bounds | --origin] | --foreground\n", stderr);
     return 2;
+  }
+  if (std::wcscmp(argv[1], L"--foreground") == 0) {
+    const HWND front = ::GetForegroundWindow();
+    std::printf("foreground %s\n", front ? Text(front).c_str() : "");
+    return 0;
   }
   const bool texts = argc > 2 && std::wcscmp(argv[2], L"text") == 0;
   const HWND top = ::FindWindowW(nullptr, argv[1]);
   if (!top) return 1;
+  if (argc > 2 && std::wstring(argv[2]) == L"--origin") {
+    POINT origin{0, 0};
+    ::ClientToScreen(top, &origin);
+    std::printf("origin %ld %ld\n", origin.x, origin.y);
+    return 0;
+  }
   std::vector<TChild> children;
   ::EnumChildWindows(top, &Collect, reinterpret_cast<LPARAM>(&children));
   if (argc > 2 && std::wstring(argv[2]) == L"--bounds") {
@@ -102,6 +121,8 @@ int main() {
     }
     if (_wcsicmp(c.Class.c_str(), L"Edit") == 0) {
       std::printf("edit %s\n", Text(c.Window).c_str());
+    } else if (_wcsicmp(c.Class.c_str(), STATUSCLASSNAMEW) == 0) {
+      std::printf("status %s\n", Text(c.Window).c_str());
     } else if (_wcsicmp(c.Class.c_str(), WC_TABCONTROLW) == 0) {
       std::printf("tab %d\n", static_cast<int>(::SendMessageW(c.Window, TCM_GETCURSEL, 0, 0)));
     } else if (_wcsicmp(c.Class.c_str(), L"Button") == 0 &&

@@ -409,9 +409,10 @@ TEST_F(Editor, ARefusedValueStopsTheClickOrKeyThatLeftItsBox) {
   // The radio group and the tab strip as they show slot ６ and tab 0.
   const struct { int x, y, w, h; } radio{16, 8, 353, 41}, strip{16, 64, 353, 40};
   const auto pixels = [&](auto r) { return x.Pixels(w, r.x, r.y, r.w, r.h); };
-  std::this_thread::sleep_for(300ms);
-  const auto radioBefore = pixels(radio), stripBefore = pixels(strip);
+  const auto radioBefore = x.SettledPixels(w, radio.x, radio.y, radio.w, radio.h),
+             stripBefore = x.SettledPixels(w, strip.x, strip.y, strip.w, strip.h);
   ASSERT_FALSE(radioBefore.empty());
+  ASSERT_FALSE(stripBefore.empty());
   // Unchanged once the window has been drawn again after the message.
   const auto shownAgain = [&](auto r, const std::vector<std::uint32_t>& before) {
     const auto deadline = xtest::Clock::now() + 3s;
@@ -426,15 +427,18 @@ TEST_F(Editor, ARefusedValueStopsTheClickOrKeyThatLeftItsBox) {
   range = Message(p, "入力確認");
   EXPECT_EQ(range.text, "値が無効です。有効値は（0～99）です。");
   Answer(range, "Return");
-  std::this_thread::sleep_for(500ms);
-  EXPECT_TRUE(x.FindWindows(p.Pid(), "^saveedit$").empty()) << "the write went on";
-  EXPECT_TRUE(ReadFile(save) == original);
   const std::map<std::string, std::string> att{{"Edit4", std::to_string(Byte(original, 5, 0, 4))}};
   EXPECT_EQ(WaitShown(w, att), att) << "the refused 150 is not gone";
-  EXPECT_FALSE(fs::exists(dir.file("data/savedata.BAK")));
-
+  // Keys typed after the answer reach the box: had the write gone on, its
+  // message would be up by then and take them.
   x.Key(w, "ctrl+a");
   x.Type(w, "120");
+  const std::map<std::string, std::string> typed{{"Edit4", "120"}};
+  EXPECT_EQ(WaitShown(w, typed), typed) << "the keys after the answer did not reach the box";
+  EXPECT_TRUE(x.FindWindows(p.Pid(), "^saveedit$").empty()) << "the write went on";
+  EXPECT_TRUE(ReadFile(save) == original);
+  EXPECT_FALSE(fs::exists(dir.file("data/savedata.BAK")));
+
   Click(w, Tab(x.Display(), 3, 0));
   Answer(Message(p, "入力確認"), "Return");
   EXPECT_TRUE(shownAgain(strip, stripBefore)) << "the tab strip does not show tab 0; " << Windows(p);
@@ -829,7 +833,12 @@ TEST_F(Editor, ASecondStartWithAFileHandsItToTheRunningCopy) {
   EXPECT_EQ(refused.exitCode, 1);
   EXPECT_NE(refused.out.find("ファイル \"smb://server/share/savedata.dat\" を開けません。"), std::string::npos)
       << refused.out;
-  std::this_thread::sleep_for(300ms);
+  // A hand-over after it is loaded: had the refused name reached the
+  // running copy, its message would be up first, and the file handed over
+  // next would wait for it.
+  EXPECT_EQ(StartWithoutDisplay({save}).Wait(15s), 0);
+  const std::map<std::string, std::string> loaded{{"StatusBar1", save}};
+  EXPECT_EQ(WaitShown(w, loaded), loaded);
   EXPECT_TRUE(x.FindWindows(first.Pid(), "^Saveedit$").empty()) << "the running copy showed a message";
 }
 
@@ -1248,7 +1257,8 @@ protected:
       std::this_thread::sleep_for(50ms);
     }
     for (const Designed& c : kDesigned) EXPECT_EQ(bounds[c.name], px(c.rect)) << c.name << " at " << ppi << " dpi";
-    std::this_thread::sleep_for(300ms);
+    // The picture once the window is drawn.
+    EXPECT_FALSE(x.SettledPixels(w, 0, 0, g.width, g.height).empty()) << "the window is never still";
     const xtest::Screenshot shot(x, w, dir.file(shotName));
 
     TFont caption;

@@ -1,5 +1,6 @@
-# Shared by the Wine tests that start saveedit.exe on an X server of their
-# own; source it once $test_name and $work are set. start_wine_session sets
+# For the shell tests that start saveedit.exe under Wine on an X server of
+# their own (dist_test.sh; the window test is wine_window_test.cpp); source
+# it once $test_name and $work are set. start_wine_session sets
 # up, for the test alone:
 #   - a 32-bit Wine prefix, $work/wineprefix, made once (wineboot, then the
 #     Japanese fonts) and its own wineserver, so that the mutex and the
@@ -113,8 +114,6 @@ wait_exit() {
   fail "program $1 did not end"
 }
 shot() { import -window root "$work/screens/$1.png"; }
-# shot_window ID NAME: a picture of that window alone.
-shot_window() { import -window "$1" "$work/screens/$2.png"; }
 # click WINDOW X Y: a left click at a point of the window's client area.
 click() { xdotool mousemove --window "$1" "$2" "$3" click 1; sleep 0.3; }
 # keys WINDOW KEY...: keys to the window, which gets the keyboard first.
@@ -138,11 +137,6 @@ answer() {
   keys "$box" "$2"
   wait_gone "$box"
 }
-geometry() {  # X Y WIDTH HEIGHT of a window
-  xwininfo -id "$1" | awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF}
-    /^ *Width:/ {w=$NF} /^ *Height:/ {h=$NF} END {print x, y, w, h}'
-}
-
 # Centre of the editor's controls, in client coordinates (the layout's).
 slot_x() { echo $((16 + 8 + ($1 - 1) * 42 + 10)); }
 slot_y=34
