@@ -26,9 +26,11 @@ all: build
 deps:
 	@bash scripts/setup-deps.sh $(DEPS)
 
+# Every build folder is made with Ninja where it is installed, with Make
+# where it is not (scripts/configure.sh).
 configure: deps
-	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=$(CONFIG) -DSAVEEDIT_WERROR=ON \
-	  -DSAVEEDIT_WIN32_BUILD_DIR=$(abspath $(WIN32_BUILD)) >/dev/null
+	@bash scripts/configure.sh $(BUILD) -S . -DCMAKE_BUILD_TYPE=$(CONFIG) -DSAVEEDIT_WERROR=ON \
+	  -DSAVEEDIT_WIN32_BUILD_DIR=$(abspath $(WIN32_BUILD))
 
 build: configure
 	@cmake --build $(BUILD) -j$(JOBS)
@@ -52,8 +54,8 @@ check: build windows
 	@cd $(BUILD) && ctest --output-on-failure -j$(JOBS)
 
 fuzz: deps
-	@CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSAVEEDIT_FUZZ=ON \
-	  -DSAVEEDIT_TESTS=OFF -DSAVEEDIT_BENCH=OFF >/dev/null
+	@CXX=clang++ bash scripts/configure.sh $(FUZZ_BUILD) -S . -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSAVEEDIT_FUZZ=ON \
+	  -DSAVEEDIT_TESTS=OFF -DSAVEEDIT_BENCH=OFF
 	@cmake --build $(FUZZ_BUILD) -j$(JOBS) --target $(FUZZ_TARGETS)
 	@for t in $(FUZZ_TARGETS); do \
 	  mkdir -p $(FUZZ_BUILD)/corpus/$$t $(FUZZ_BUILD)/crashes && \
@@ -67,8 +69,8 @@ fuzz: deps
 
 # -O1 builds in about half the time of -O2 and still runs the tests quickly.
 sanitize: deps
-	@CXX=clang++ cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-g -O1" \
-	  -DSAVEEDIT_WERROR=ON -DSAVEEDIT_SANITIZE=ON -DSAVEEDIT_BENCH=OFF -DSAVEEDIT_WINE_TESTS=OFF >/dev/null
+	@CXX=clang++ bash scripts/configure.sh $(SANITIZE_BUILD) -S . -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-g -O1" \
+	  -DSAVEEDIT_WERROR=ON -DSAVEEDIT_SANITIZE=ON -DSAVEEDIT_BENCH=OFF -DSAVEEDIT_WINE_TESTS=OFF
 	@cmake --build $(SANITIZE_BUILD) -j$(JOBS) --target nodisplay_tests sanitizer_probe
 	@bash scripts/sanitize.sh $(SANITIZE_BUILD) $(JOBS)
 
