@@ -46,26 +46,19 @@ run: build
 	@if [ -z "$$DISPLAY" ]; then echo "make run: no display (DISPLAY is not set); run it from a desktop session" >&2; exit 1; fi
 	@./$(BUILD)/shell/saveedit
 
-# The fuzz and sanitizer runs go first so that the test summary is the last
-# thing printed.
-check: build windows
-	@$(MAKE) --no-print-directory fuzz
-	@$(MAKE) --no-print-directory sanitize
-	@cd $(BUILD) && ctest --output-on-failure -j$(JOBS)
+# The native, Windows, fuzz and sanitizer builds run side by side, and so do
+# the tests (once the native build is done), the fuzz runs and the sanitizer
+# run; every step but the tests logs to its build folder and is shown when
+# it fails. The test summary is the last thing printed (scripts/check.sh).
+check: deps
+	@bash scripts/check.sh "$(MAKE)" $(BUILD) $(WIN32_BUILD) $(FUZZ_BUILD) $(SANITIZE_BUILD) $(JOBS)
 
+# The fuzz targets run side by side (scripts/fuzz.sh).
 fuzz: deps
 	@CXX=clang++ bash scripts/configure.sh $(FUZZ_BUILD) -S . -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSAVEEDIT_FUZZ=ON \
 	  -DSAVEEDIT_TESTS=OFF -DSAVEEDIT_BENCH=OFF
 	@cmake --build $(FUZZ_BUILD) -j$(JOBS) --target $(FUZZ_TARGETS)
-	@for t in $(FUZZ_TARGETS); do \
-	  mkdir -p $(FUZZ_BUILD)/corpus/$$t $(FUZZ_BUILD)/crashes && \
-	  echo "fuzz: $$t for $(FUZZ_TIME) s" && \
-	  ./$(FUZZ_BUILD)/tests/fuzz/$$t -max_total_time=$(FUZZ_TIME) -timeout=10 \
-	    -print_final_stats=1 -artifact_prefix=$(FUZZ_BUILD)/crashes/$$t- \
-	    $(FUZZ_BUILD)/corpus/$$t tests/fuzz/corpus/$$t 2>$(FUZZ_BUILD)/$$t.log \
-	  || { tail -n 40 $(FUZZ_BUILD)/$$t.log; exit 1; }; \
-	  grep -E '^stat::number_of_executed_units' $(FUZZ_BUILD)/$$t.log; \
-	done
+	@bash scripts/fuzz.sh $(FUZZ_BUILD) $(FUZZ_TIME) $(FUZZ_TARGETS)
 
 # -O1 builds in about half the time of -O2 and still runs the tests quickly.
 sanitize: deps
