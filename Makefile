@@ -26,9 +26,11 @@ all: build
 deps:
 	@bash scripts/setup-deps.sh $(DEPS)
 
+# Every build folder is made with Ninja where it is installed, with Make
+# where it is not (scripts/configure.sh).
 configure: deps
-	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=$(CONFIG) -DSAVEEDIT_WERROR=ON \
-	  -DSAVEEDIT_WIN32_BUILD_DIR=$(abspath $(WIN32_BUILD)) >/dev/null
+	@bash scripts/configure.sh $(BUILD) -S . -DCMAKE_BUILD_TYPE=$(CONFIG) -DSAVEEDIT_WERROR=ON \
+	  -DSAVEEDIT_WIN32_BUILD_DIR=$(abspath $(WIN32_BUILD))
 
 build: configure
 	@cmake --build $(BUILD) -j$(JOBS)
@@ -44,31 +46,24 @@ run: build
 	@if [ -z "$$DISPLAY" ]; then echo "make run: no display (DISPLAY is not set); run it from a desktop session" >&2; exit 1; fi
 	@./$(BUILD)/shell/saveedit
 
-# The fuzz and sanitizer runs go first so that the test summary is the last
-# thing printed.
-check: build windows
-	@$(MAKE) --no-print-directory fuzz
-	@$(MAKE) --no-print-directory sanitize
-	@cd $(BUILD) && ctest --output-on-failure -j$(JOBS)
+# The native, Windows, fuzz and sanitizer builds run side by side, and so do
+# the tests (once the native build is done), the fuzz runs and the sanitizer
+# run; every step but the tests logs to its build folder and is shown when
+# it fails. The test summary is the last thing printed (scripts/check.sh).
+check: deps
+	@bash scripts/check.sh "$(MAKE)" $(BUILD) $(WIN32_BUILD) $(FUZZ_BUILD) $(SANITIZE_BUILD) $(JOBS)
 
+# The fuzz targets run side by side (scripts/fuzz.sh).
 fuzz: deps
-	@CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSAVEEDIT_FUZZ=ON \
-	  -DSAVEEDIT_TESTS=OFF -DSAVEEDIT_BENCH=OFF >/dev/null
+	@CXX=clang++ bash scripts/configure.sh $(FUZZ_BUILD) -S . -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSAVEEDIT_FUZZ=ON \
+	  -DSAVEEDIT_TESTS=OFF -DSAVEEDIT_BENCH=OFF
 	@cmake --build $(FUZZ_BUILD) -j$(JOBS) --target $(FUZZ_TARGETS)
-	@for t in $(FUZZ_TARGETS); do \
-	  mkdir -p $(FUZZ_BUILD)/corpus/$$t $(FUZZ_BUILD)/crashes && \
-	  echo "fuzz: $$t for $(FUZZ_TIME) s" && \
-	  ./$(FUZZ_BUILD)/tests/fuzz/$$t -max_total_time=$(FUZZ_TIME) -timeout=10 \
-	    -print_final_stats=1 -artifact_prefix=$(FUZZ_BUILD)/crashes/$$t- \
-	    $(FUZZ_BUILD)/corpus/$$t tests/fuzz/corpus/$$t 2>$(FUZZ_BUILD)/$$t.log \
-	  || { tail -n 40 $(FUZZ_BUILD)/$$t.log; exit 1; }; \
-	  grep -E '^stat::number_of_executed_units' $(FUZZ_BUILD)/$$t.log; \
-	done
+	@bash scripts/fuzz.sh $(FUZZ_BUILD) $(FUZZ_TIME) $(FUZZ_TARGETS)
 
 # -O1 builds in about half the time of -O2 and still runs the tests quickly.
 sanitize: deps
-	@CXX=clang++ cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-g -O1" \
-	  -DSAVEEDIT_WERROR=ON -DSAVEEDIT_SANITIZE=ON -DSAVEEDIT_BENCH=OFF -DSAVEEDIT_WINE_TESTS=OFF >/dev/null
+	@CXX=clang++ bash scripts/configure.sh $(SANITIZE_BUILD) -S . -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-g -O1" \
+	  -DSAVEEDIT_WERROR=ON -DSAVEEDIT_SANITIZE=ON -DSAVEEDIT_BENCH=OFF -DSAVEEDIT_WINE_TESTS=OFF
 	@cmake --build $(SANITIZE_BUILD) -j$(JOBS) --target nodisplay_tests sanitizer_probe
 	@bash scripts/sanitize.sh $(SANITIZE_BUILD) $(JOBS)
 

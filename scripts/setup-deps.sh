@@ -5,6 +5,8 @@ set -euo pipefail
 
 packages=(
   build-essential cmake pkg-config git python3
+  # The builds use Ninja where it is installed (scripts/configure.sh).
+  ninja-build
   googletest libgtest-dev libbenchmark-dev
   # savetool's tests read its JSON back.
   nlohmann-json3-dev

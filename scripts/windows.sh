@@ -24,8 +24,8 @@ fi
 mkdir -p "$build"
 exec 8>"$build/.build.lock"
 flock 8
-cmake -S "$src" -B "$build" --toolchain "$src/cmake/toolchain-mingw-i686.cmake" \
-  -DCMAKE_BUILD_TYPE="$config" -DSAVEEDIT_WERROR=ON >/dev/null
+bash "$src/scripts/configure.sh" "$build" -S "$src" --toolchain "$src/cmake/toolchain-mingw-i686.cmake" \
+  -DCMAKE_BUILD_TYPE="$config" -DSAVEEDIT_WERROR=ON
 cmake --build "$build" -j"$jobs"
 [ "$action" = dist ] && cmake --build "$build" --target windows_dist
 flock -u 8

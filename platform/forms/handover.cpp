@@ -2,15 +2,11 @@
 // side, which serves the channel and opens what arrives from the main
 // loop, and the later start's, which hands its file over.
 
+#include <cstdlib>
+
 #include "forms/forms.h"
 #include "forms/widgetset.h"
 #include "sys/handover.h"
-
-namespace {
-// How long a later start waits for the running copy: its channel may not be
-// open yet while it starts, and it answers from its event loop.
-constexpr sys::DWORD kHandOverWaitMs = 5000;
-}  // namespace
 
 bool TApplication::ServeOtherInstances(const AnsiString& name) {
   StopServingOtherInstances();
@@ -46,6 +42,9 @@ void TApplication::OpenHandedFile() {
   if (OnOtherInstance) OnOtherInstance(this, fileName);
 }
 
+// SAVEEDIT_HANDOVER_TIMEOUT_MS shortens the wait for the tests of a running
+// copy that answers nobody, which would otherwise wait it out in full.
 bool TApplication::HandToRunningCopy(const AnsiString& name, const AnsiString& fileName) {
-  return sys::HandOverPath(name.c_str(), fileName.str(), kHandOverWaitMs);
+  return sys::HandOverPath(name.c_str(), fileName.str(),
+                           sys::HandOverWaitMs(std::getenv("SAVEEDIT_HANDOVER_TIMEOUT_MS")));
 }

@@ -61,6 +61,17 @@ public:
 std::unique_ptr<HandOverChannel> OpenHandOverChannel(const char* name, HandOverChannel::Received received,
                                                      const HandOverServing& serving = {});
 
+// How long a later start waits for the running copy, in milliseconds: its
+// channel may not be open yet while it starts, and it answers from its
+// event loop. Setting, when it is a whole number of milliseconds, takes the
+// place of the default, held between the bounds; anything else keeps the
+// default. (The tests of a copy that answers nobody set a short wait
+// through the environment, see TApplication::HandToRunningCopy.)
+constexpr DWORD DefaultHandOverWaitMs = 5000;
+constexpr DWORD MinHandOverWaitMs = 100;
+constexpr DWORD MaxHandOverWaitMs = 60000;
+DWORD HandOverWaitMs(const char* setting);
+
 // From a later start: hands Path to the copy serving the channel of Name.
 // Waits up to WaitMs for the channel to appear (that copy may still be
 // starting), and as long again for its answer. False when Path is not
