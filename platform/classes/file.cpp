@@ -30,6 +30,13 @@ bool TFileStamp::Blurred() const noexcept {
   return age < step;
 }
 
+// Each system reads into a buffer of its own; a vector gets a copy of it.
+std::vector<uint8_t> ReadWholeFile(const AnsiString& path, std::size_t maxSize, TFileRole role) {
+  TByteBuffer buffer;
+  ReadWholeFile(path, buffer, maxSize, role);
+  return std::vector<uint8_t>(buffer.begin(), buffer.end());
+}
+
 std::size_t TFileReader::ReadFull(void* data, std::size_t size) {
   std::size_t done = 0;
   while (done < size) {

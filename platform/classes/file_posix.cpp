@@ -114,10 +114,7 @@ TFileStamp StampOf(const struct stat& st) {
 
 }  // namespace osfile
 
-namespace {
-
-template <class Buffer>
-void ReadInto(const AnsiString& path, Buffer& out, std::size_t maxSize, TFileRole role, TFileStamp* stamp) {
+void ReadWholeFile(const AnsiString& path, TByteBuffer& out, std::size_t maxSize, TFileRole role, TFileStamp* stamp) {
   osfile::THandle file;
   struct stat st;
   if (const int code = osfile::OpenForRead(path.str(), role, file, st)) throw FileOpenError(path, code);
@@ -127,25 +124,8 @@ void ReadInto(const AnsiString& path, Buffer& out, std::size_t maxSize, TFileRol
     if (code == EFBIG) throw EReadError(FileTooLargeText(path, maxSize), code, path);
     throw FileReadError(path, code);
   }
-  if constexpr (std::is_same_v<Buffer, TByteBuffer>) {
-    out.swap(data);
-  } else {
-    out.assign(data.begin(), data.end());
-  }
+  out.swap(data);
   if (stamp) *stamp = taken;
-}
-
-}  // namespace
-
-std::vector<uint8_t> ReadWholeFile(const AnsiString& path, std::size_t maxSize, TFileRole role) {
-  std::vector<uint8_t> data;
-  ReadInto(path, data, maxSize, role, nullptr);
-  return data;
-}
-
-void ReadWholeFile(const AnsiString& path, TByteBuffer& buffer, std::size_t maxSize, TFileRole role,
-                   TFileStamp* stamp) {
-  ReadInto(path, buffer, maxSize, role, stamp);
 }
 
 TFileReader::TFileReader(const AnsiString& path, TFileRole role) : FImpl(std::make_unique<Impl>()) {

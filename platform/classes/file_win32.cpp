@@ -148,8 +148,9 @@ bool SameFile(HANDLE open, const std::wstring& path) {
          a.nFileIndexLow == b.nFileIndexLow;
 }
 
-template <class Buffer>
-void ReadInto(const AnsiString& path, Buffer& data, std::size_t maxSize, TFileRole role, TFileStamp* stamp) {
+}  // namespace
+
+void ReadWholeFile(const AnsiString& path, TByteBuffer& data, std::size_t maxSize, TFileRole role, TFileStamp* stamp) {
   if (path.IsEmpty()) throw FileOpenError(path, ERROR_FILE_NOT_FOUND);
   osfile::THandle file;
   if (const DWORD code = osfile::OpenForRead(Utf8ToWide(path), role, file)) throw FileOpenError(path, Code(code));
@@ -159,19 +160,6 @@ void ReadInto(const AnsiString& path, Buffer& data, std::size_t maxSize, TFileRo
     throw FileReadError(path, Code(code));
   }
   if (stamp) *stamp = taken;
-}
-
-}  // namespace
-
-std::vector<uint8_t> ReadWholeFile(const AnsiString& path, std::size_t maxSize, TFileRole role) {
-  std::vector<uint8_t> data;
-  ReadInto(path, data, maxSize, role, nullptr);
-  return data;
-}
-
-void ReadWholeFile(const AnsiString& path, TByteBuffer& buffer, std::size_t maxSize, TFileRole role,
-                   TFileStamp* stamp) {
-  ReadInto(path, buffer, maxSize, role, stamp);
 }
 
 TFileReader::TFileReader(const AnsiString& path, TFileRole role) : FImpl(std::make_unique<Impl>()) {
