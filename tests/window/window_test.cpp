@@ -976,6 +976,13 @@ TEST_F(Editor, OfTwentyStartedAtOnceOneOpensTheEditor) {
 TEST_F(Editor, PlacementComesBackAfterACloseByTheCloseBox) {
   Process p = Start();
   const Window w = MainWindow(p);
+  // The grip is where the drag below presses only once the window is drawn
+  // at its size: a busy machine may show the window before that.
+  for (const auto end = xtest::Clock::now() + 10s;
+       x.TextProperty(w, "_SAVEEDIT_WIDGETS").value_or("").empty() || x.GeometryOf(w).width != kClientW ||
+       x.GeometryOf(w).height != kClientH;
+       std::this_thread::sleep_for(20ms))
+    ASSERT_LT(xtest::Clock::now(), end) << "the editor never drew its window at its size";
   x.Xdotool({"windowmove", std::to_string(w), "100", "120"});
   // Drag the size grip in the bottom right corner by (+90, +60).
   x.Xdotool({"mousemove", "--window", std::to_string(w), std::to_string(kClientW - 4), std::to_string(kClientH - 4)});
@@ -983,7 +990,11 @@ TEST_F(Editor, PlacementComesBackAfterACloseByTheCloseBox) {
   x.Xdotool({"mousemove", "--window", std::to_string(w), std::to_string(kClientW + 86),
              std::to_string(kClientH + 56)});
   x.Xdotool({"mouseup", "1"});
-  const auto moved = x.GeometryOf(w);
+  auto moved = x.GeometryOf(w);
+  for (const auto end = xtest::Clock::now() + 5s;
+       (moved.width != kClientW + 90 || moved.height != kClientH + 60) && xtest::Clock::now() < end;
+       moved = x.GeometryOf(w))
+    std::this_thread::sleep_for(20ms);
   EXPECT_EQ(moved.x, 100);
   EXPECT_EQ(moved.y, 120);
   EXPECT_EQ(moved.width, kClientW + 90);
