@@ -978,11 +978,10 @@ TEST_F(Editor, PlacementComesBackAfterACloseByTheCloseBox) {
   const Window w = MainWindow(p);
   // The grip is where the drag below presses only once the window is drawn
   // at its size: a busy machine may show the window before that.
+  ASSERT_TRUE(x.TextProperty(w, "_SAVEEDIT_WIDGETS", 10s)) << "the editor never drew its window";
   for (const auto end = xtest::Clock::now() + 10s;
-       x.TextProperty(w, "_SAVEEDIT_WIDGETS").value_or("").empty() || x.GeometryOf(w).width != kClientW ||
-       x.GeometryOf(w).height != kClientH;
-       std::this_thread::sleep_for(20ms))
-    ASSERT_LT(xtest::Clock::now(), end) << "the editor never drew its window at its size";
+       x.GeometryOf(w).width != kClientW || x.GeometryOf(w).height != kClientH; std::this_thread::sleep_for(20ms))
+    ASSERT_LT(xtest::Clock::now(), end) << "the editor's window never got its designed size";
   x.Xdotool({"windowmove", std::to_string(w), "100", "120"});
   // Drag the size grip in the bottom right corner by (+90, +60).
   x.Xdotool({"mousemove", "--window", std::to_string(w), std::to_string(kClientW - 4), std::to_string(kClientH - 4)});

@@ -29,6 +29,7 @@
 #include <thread>
 #include <vector>
 
+#include "rtl/unicode.h"
 #include "support/tempdir.h"
 #include "support/xsession.h"
 
@@ -99,26 +100,9 @@ std::vector<std::string> Lines(const std::string& text) {
 // UTF-16 with a byte order mark, as the registry editor reads its files.
 std::string Utf16(const std::string& utf8) {
   std::string out = "\xFF\xFE";
-  const auto put = [&](unsigned unit) {
+  for (const char16_t unit : Utf8ToUtf16(utf8)) {
     out += static_cast<char>(unit & 0xFF);
     out += static_cast<char>(unit >> 8);
-  };
-  for (std::size_t i = 0; i < utf8.size();) {
-    const auto c = static_cast<unsigned char>(utf8[i]);
-    unsigned code = c;
-    int more = 0;
-    if (c >= 0xF0) code = c & 0x07, more = 3;
-    else if (c >= 0xE0) code = c & 0x0F, more = 2;
-    else if (c >= 0xC0) code = c & 0x1F, more = 1;
-    for (int k = 1; k <= more; ++k) code = code << 6 | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
-    i += 1 + more;
-    if (code >= 0x10000) {
-      code -= 0x10000;
-      put(0xD800 | code >> 10);
-      put(0xDC00 | (code & 0x3FF));
-    } else {
-      put(code);
-    }
   }
   return out;
 }
@@ -379,12 +363,8 @@ protected:
   // ---- windows ----
 
   Window WaitWindow(const std::string& title, std::chrono::milliseconds timeout = 30s) {
-    std::optional<Window> w;
-    if (!WaitFor([&] {
-          const auto found = gX->FindWindows(0, title);
-          if (!found.empty()) w = found.front();
-          return w.has_value();
-        }, timeout)) {
+    const auto w = gX->WaitWindow(0, title, timeout);
+    if (!w) {
       Shot("missing");
       Fail("no window '" + title + "'");
     }
