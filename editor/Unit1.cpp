@@ -64,6 +64,8 @@ AnsiString WrittenNote(const AnsiString& backUpName) {
   const std::time_t now = std::time(nullptr);
   char clock[16] = "";
   if (const std::tm* local = std::localtime(&now)) std::strftime(clock, sizeof clock, "%H:%M:%S", local);
+  // A save made anew has no backup of its own.
+  if (backUpName.IsEmpty()) return AnsiString(clock) + " に書き込みました（新しいファイル） ";
   const TPathParts backUp = SplitPath(Trim(backUpName), TPathLimits::None);
   return AnsiString(clock) + " に書き込みました（バックアップ: " + backUp.Name + backUp.Ext + "） ";
 }
@@ -123,6 +125,7 @@ TForm1::TForm1(TComponent* Owner) : TForm(Owner) {
   SaveTransaction->SetImage(QorFileDump1);
   SaveTransaction->SetBackUp(QorBackUpFile1);
   SaveTransaction->OnOutsideChange = [this](TObject*) { return AskAboutOutsideChange(); };
+  SaveTransaction->OnSaveGone = [this](TObject*) { return AskAboutGoneSave(); };
   for (std::size_t i = 0; i < savelayout::Fields.size(); ++i)
     FFieldEdits[i] = Find<TEdit>(savelayout::Fields[i].EditName);
 
@@ -330,6 +333,15 @@ TOutsideChange TForm1::AskAboutOutsideChange() {
   if (answer == IDYES) return TOutsideChange::Merge;
   if (answer == IDNO) return TOutsideChange::Reload;
   return TOutsideChange::Cancel;
+}
+
+bool TForm1::AskAboutGoneSave() {
+  return Application->MessageBox(
+             "ファイル \"" + QorFileDump1->FileName() +
+                 "\" は、読み込んだ後に削除されたか、別の場所に移されています。\n"
+                 "「はい」：このウィンドウの内容で、ファイルを新しく作ります。\n"
+                 "「いいえ」：何もしません。",
+             "ファイルがありません", MB_YESNO | MB_ICONWARNING) == IDYES;
 }
 
 void TForm1::NoteWriteWarnings() {
