@@ -72,10 +72,11 @@ bench: build
 	@bash bench/savewrite_vs_floor.sh $(BUILD)
 	@bash bench/window_bench.sh $(BUILD)
 
-# The Debian package of the native build, $(BUILD)/saveedit_<version>_<arch>.deb.
+# The Debian packages of the native build, in $(BUILD)/packages/: savetool
+# and saveedit, and their -dbgsym packages (scripts/debian.sh).
 .PHONY: deb
 deb: build
-	@cd $(BUILD) && cpack -G DEB
+	@bash scripts/debian.sh $(BUILD) $(BUILD)/packages
 
 clean:
 	@rm -rf $(BUILD) $(WIN32_BUILD) $(FUZZ_BUILD) $(SANITIZE_BUILD)
