@@ -3,7 +3,9 @@
 # `make windows-dist` makes the Windows zip from it,
 # `make check` builds both and runs every test (the Windows ones under Wine,
 # the headless ones once more under the sanitizers: `make sanitize`),
-# `make bench` runs the benchmarks (never part of the tests).
+# `make bench` runs the benchmarks (never part of the tests), `make deb` the
+# Debian packages, `make dist` the source tarball, and `make reproducible`
+# proves that two clones build the same release files.
 BUILD       ?= build
 WIN32_BUILD ?= build-win32
 JOBS        ?= $(shell nproc)
@@ -78,5 +80,19 @@ bench: build
 deb: build
 	@bash scripts/debian.sh $(BUILD) $(BUILD)/packages
 
+# The source release, $(BUILD)/saveedit-<version>.tar.gz: the files of the
+# last commit (scripts/dist.sh). The test source_tarball builds it.
+.PHONY: dist reproducible
+dist:
+	@bash scripts/dist.sh $(BUILD)
+
+# Two clones of the last commit, built one after the other in other folders,
+# must give the same Debian packages, Windows zips and installer, and
+# tarball, byte for byte (scripts/reproducible.sh, in $(REPRODUCIBLE_BUILD);
+# a few minutes, so not part of make check).
+REPRODUCIBLE_BUILD ?= build-reproducible
+reproducible: deps
+	@bash scripts/reproducible.sh $(REPRODUCIBLE_BUILD)
+
 clean:
-	@rm -rf $(BUILD) $(WIN32_BUILD) $(FUZZ_BUILD) $(SANITIZE_BUILD)
+	@rm -rf $(BUILD) $(WIN32_BUILD) $(FUZZ_BUILD) $(SANITIZE_BUILD) $(REPRODUCIBLE_BUILD)
