@@ -1,6 +1,6 @@
 # Convenience wrapper around CMake. `make run` builds and starts the editor,
 # `make windows` cross-builds the 32-bit Windows program into build-win32,
-# `make windows-dist` makes the Windows zip from it,
+# `make windows-dist` makes the Windows zips and installer from it,
 # `make check` builds both and runs every test (the Windows ones under Wine,
 # the headless ones once more under the sanitizers: `make sanitize`),
 # `make bench` runs the benchmarks (never part of the tests), `make deb` the
