@@ -4,8 +4,8 @@ the files themselves:
 
     check_exe_files.py EPOCH ZIP DEBUG_ZIP
 
-- every member of both zips has the release time EPOCH (in UTC, as zip
-  stores it, to the two seconds of its clock) and no extra fields;
+- every member of both zips has the release time EPOCH (in UTC, to the two
+  seconds of zip's clock) and no extra fields;
 - each program (.exe) has the release time as its PE time stamp, no COFF
   symbol table and no debug sections, and its .gnu_debuglink names its
   NAME.exe.debug, which the debug zip holds with the CRC the link gives.
@@ -52,8 +52,9 @@ def sections(image):
 
 def main():
     epoch, zip_path, debug_path = int(sys.argv[1]), sys.argv[2], sys.argv[3]
-    # A zip stores local time to two seconds; the build writes it in UTC.
-    want = time.gmtime(epoch - epoch % 2)[:6]
+    # A zip stores local time to two seconds, and zip rounds an odd second
+    # up; the build writes it in UTC.
+    want = time.gmtime(epoch + epoch % 2)[:6]
     archives = {}
     for path in (zip_path, debug_path):
         with zipfile.ZipFile(path) as z:
