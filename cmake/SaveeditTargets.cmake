@@ -37,3 +37,18 @@ function(saveedit_split_debug target)
     WORKING_DIRECTORY $<TARGET_FILE_DIR:${target}>
     COMMENT "Debug information of $<TARGET_FILE_NAME:${target}> beside it")
 endfunction()
+
+# saveedit_windows_resources(TARGET): the program's resources/TARGET.rc (its
+# icon, manifest and version) on Windows. The resource compiler reports no
+# dependencies, so the files it takes in are named here: a new version or
+# manifest makes the resources again.
+function(saveedit_windows_resources target)
+  if(NOT WIN32)
+    return()
+  endif()
+  set(rc ${PROJECT_SOURCE_DIR}/resources/${target}.rc)
+  target_sources(${target} PRIVATE ${rc})
+  target_include_directories(${target} PRIVATE ${SAVEEDIT_WIN32_GENERATED})
+  set_source_files_properties(${rc} PROPERTIES OBJECT_DEPENDS
+    "${SAVEEDIT_WIN32_GENERATED}/${target}.manifest;${SAVEEDIT_WIN32_GENERATED}/saveedit_version.h;${PROJECT_SOURCE_DIR}/resources/win32/versioninfo.rc;${PROJECT_SOURCE_DIR}/resources/saveedit.ico")
+endfunction()

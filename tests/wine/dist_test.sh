@@ -8,7 +8,8 @@
 #     both zips has the release time (check_exe_files.py);
 #   - both programs have a version resource (the version, the product's
 #     name, a description, the licence, in Japanese and English) and a
-#     manifest (the UTF-8 code page, the supported systems, no elevation);
+#     manifest (the UTF-8 code page, no elevation; savetool's also the
+#     supported systems);
 #   - the text files are as every Notepad shows them: CRLF lines, readme.txt
 #     Japanese in UTF-8 with a byte order mark, LICENSE.txt the project's
 #     licence, NOTICES.txt the notices of the runtime linked in;
@@ -65,11 +66,15 @@ for program in saveedit savetool; do
     "VALUE \"ProductVersion\", \"$version\"" 'VALUE "ProductName", "saveedit"' \
     "VALUE \"OriginalFilename\", \"$program.exe\"" 'VALUE "FileDescription", "' 'MIT License (LICENSE.txt)' \
     'BLOCK "041104B0"' 'VALUE "Translation", 0x411, 1200, 0x409, 1200' \
-    'UTF-8</activeCodePage>' 'requestedExecutionLevel level=""asInvoker""' \
-    '<supportedOS Id=""{35138b9a-5d96-4fbd-8e2d-a2440225f93a}""/>' \
-    '<supportedOS Id=""{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}""/>'; do
+    'UTF-8</activeCodePage>' 'requestedExecutionLevel level=""asInvoker""'; do
     grep -qF -- "$want" <<<"$resources" || fail "$program.exe's resources lack $want"
   done
+done
+# savetool names the systems it supports; the editor does not (README).
+for want in '<supportedOS Id=""{35138b9a-5d96-4fbd-8e2d-a2440225f93a}""/>' \
+  '<supportedOS Id=""{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}""/>'; do
+  grep -qF -- "$want" <<<"$(i686-w64-mingw32-windres -i "$work/savetool.exe" -O rc)" ||
+    fail "savetool.exe's manifest lacks $want"
 done
 grep -qF 'GCC '"$(dpkg-query -W -f='${Version}' g++-mingw-w64-i686-posix | cut -d- -f1)"' (Debian' \
   <(unzip -p "$zip" NOTICES.txt | tr -d '\r' | tr '\n' ' ') || fail "NOTICES.txt does not name the compiler's exact version"
