@@ -1,9 +1,11 @@
 # Convenience wrapper around CMake. `make run` builds and starts the editor,
 # `make windows` cross-builds the 32-bit Windows program into build-win32,
-# `make windows-dist` makes the Windows zip from it,
+# `make windows-dist` makes the Windows zips and installer from it,
 # `make check` builds both and runs every test (the Windows ones under Wine,
 # the headless ones once more under the sanitizers: `make sanitize`),
-# `make bench` runs the benchmarks (never part of the tests).
+# `make bench` runs the benchmarks (never part of the tests), `make deb` the
+# Debian packages, `make dist` the source tarball, and `make reproducible`
+# proves that two clones build the same release files.
 BUILD       ?= build
 WIN32_BUILD ?= build-win32
 JOBS        ?= $(shell nproc)
@@ -73,10 +75,25 @@ bench: build
 	@bash bench/window_bench.sh $(BUILD)
 	@mkdir -p $(BUILD)/bench && ./$(BUILD)/bench/lastlook_bench --dir=$(BUILD)/bench
 
-# The Debian package of the native build, $(BUILD)/saveedit_<version>_<arch>.deb.
+# The Debian packages of the native build, in $(BUILD)/packages/: savetool
+# and saveedit, and their -dbgsym packages (scripts/debian.sh).
 .PHONY: deb
 deb: build
-	@cd $(BUILD) && cpack -G DEB
+	@bash scripts/debian.sh $(BUILD) $(BUILD)/packages
+
+# The source release, $(BUILD)/saveedit-<version>.tar.gz: the files of the
+# last commit (scripts/dist.sh). The test source_tarball builds it.
+.PHONY: dist reproducible
+dist:
+	@bash scripts/dist.sh $(BUILD)
+
+# Two clones of the last commit, built one after the other in other folders,
+# must give the same Debian packages, Windows zips and installer, and
+# tarball, byte for byte (scripts/reproducible.sh, in $(REPRODUCIBLE_BUILD);
+# a few minutes, so not part of make check).
+REPRODUCIBLE_BUILD ?= build-reproducible
+reproducible: deps
+	@bash scripts/reproducible.sh $(REPRODUCIBLE_BUILD)
 
 clean:
-	@rm -rf $(BUILD) $(WIN32_BUILD) $(FUZZ_BUILD) $(SANITIZE_BUILD)
+	@rm -rf $(BUILD) $(WIN32_BUILD) $(FUZZ_BUILD) $(SANITIZE_BUILD) $(REPRODUCIBLE_BUILD)

@@ -64,10 +64,15 @@ constexpr const char* HelpJa = R"(使い方: savetool コマンド 引数...
   {"errors": [{"kind": 種類, "message": メッセージ, ...}], "exit_status": N}
 種類は usage（使い方の誤り）、value（無効な値。option、value、statistic
 付き）、file（ファイル操作の失敗。operation が open、create、read、write
-のいずれか、path、システムのエラーコード code 付き）、name（ワイルド
-カードを含むファイル名など）、no_backup（バックアップがない。path 付き）、
-memory、internal のいずれかです。UTF-8 として正しくないパスには、同じ
-名前に _base64 を付けたメンバーが続き、パスのバイトを base64 で表します。
+のいずれか、path、システムのエラーコード code 付き）、lock（ほかの書き込み
+（エディタか savetool）が待つ間ずっとファイルをロックしていた。path 付き。
+何も書き込んでいません）、name（ワイルドカードを含むファイル名など）、
+no_backup（バックアップがない。path 付き）、memory、internal のいずれかです。
+UTF-8 として正しくないパスには、同じ名前に _base64 を付けたメンバーが続き、
+パスのバイトを base64 で表します。
+すべての文書の形は JSON Schema のファイル savetool.schema.json に定めて
+あります。インストール先（prefix）の )" SAVETOOL_SCHEMA_DIR R"( にあり、
+Windows では savetool.exe と同じフォルダにあります。
 
 終了コード:
   0  成功。set と restore はファイルを書き換えたあとなら、結果を標準出力に
@@ -146,10 +151,14 @@ error, one document:
   {"errors": [{"kind": KIND, "message": TEXT, ...}], "exit_status": N}
 KIND is usage, value (a refused value, with option, value and statistic),
 file (a failed file operation, with operation open, create, read or write,
-path, and the system's error code), name (a file name with wildcards, or
-none), no_backup (with path), memory or internal. A path that is not valid
-UTF-8 is followed by a member of the same name ending in _base64 with the
-path's exact bytes in base64.
+path, and the system's error code), lock (another write of the file, the
+editor's or savetool's, held its lock for the whole wait, with path; nothing
+was written), name (a file name with wildcards, or none), no_backup (with
+path), memory or internal. A path that is not valid UTF-8 is followed by a
+member of the same name ending in _base64 with the path's exact bytes in
+base64. Every document is described by the JSON Schema
+savetool.schema.json, installed in )" SAVETOOL_SCHEMA_DIR R"( under the
+installation's prefix; on Windows it lies beside savetool.exe.
 
 Exit codes:
   0  success. Once set or restore has changed the file it ends with 0 even

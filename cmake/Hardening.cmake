@@ -2,7 +2,10 @@
 # stack protector, _FORTIFY_SOURCE, format-string checks, RELRO with
 # immediate binding (BIND_NOW), in position-independent executables.
 # dpkg-buildflags says which flags those are on this machine; optimisation
-# and debug information stay the build type's. The Windows build and the
+# and debug information stay the build type's. Its maps of the build path
+# (fixfilepath, fixdebugpath) are left out: they map the folder it is run in,
+# which is no folder of the build; cmake/Reproducible.cmake maps the source
+# and build folders instead, in every build. The Windows build and the
 # sanitizer and fuzz builds (Debug, or clang's own instrumentation) go
 # without: _FORTIFY_SOURCE needs an optimised build and the sanitizers
 # replace what it checks.

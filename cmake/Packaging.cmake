@@ -1,46 +1,43 @@
-# The Debian package (make deb, or cpack -G DEB in the build folder): the
-# install tree under /usr, stripped; the libraries it needs are found by
-# dpkg-shlibdeps, and the window fonts are named as well because the program
-# only looks them up by name at run time. Maintainer and homepage are set
-# when configuring (SAVEEDIT_MAINTAINER, SAVEEDIT_HOMEPAGE in resources/).
-set(CPACK_GENERATOR DEB)
-set(CPACK_PACKAGE_NAME saveedit)
-set(CPACK_PACKAGE_VENDOR "The saveedit authors")
-set(CPACK_PACKAGE_CONTACT "${SAVEEDIT_MAINTAINER}")
-set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${SAVEEDIT_MAINTAINER}")
-set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${SAVEEDIT_HOMEPAGE}")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "editor for the character statistics in a savedata.dat save file")
-set(CPACK_PACKAGE_DESCRIPTION [[
-A small desktop editor for the save file savedata.dat of a Japanese
-role-playing game: pick a save slot and a character, change seven
-statistics in range-checked boxes and write the file back. A backup
-(savedata.BAK) is made before every write, every other byte stays as it
-was, and a save either completes or leaves the old file whole. The
-interface is Japanese.
-The command-line companion savetool reads and changes the same
-statistics, for scripts.]])
-set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
-set(CPACK_STRIP_FILES ON)
-set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_SECTION utils)
-set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS fonts-ipafont-gothic)
-set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+# The Debian packages (make deb, or scripts/debian.sh BUILD_DIR OUT_DIR):
+# savetool alone, which needs only the C and C++ libraries, and saveedit,
+# the editor with its desktop files, which depends on it; and a -dbgsym
+# package of each with the debug information of its program. The script
+# lays out each install component under /usr, splits off the debug
+# information, finds the libraries with dpkg-shlibdeps and builds each
+# package with dpkg-deb, every file at the release time. What it needs from
+# the build is written here into BUILD_DIR/debian/: the control fields of
+# each package (the maintainer and homepage are set when configuring, in
+# resources/) and the release time.
+set(SAVEEDIT_HOMEPAGE_FIELD "")
+if(SAVEEDIT_HOMEPAGE)
+  set(SAVEEDIT_HOMEPAGE_FIELD "Homepage: ${SAVEEDIT_HOMEPAGE}\n")
+endif()
+foreach(package saveedit savetool)
+  configure_file(${PROJECT_SOURCE_DIR}/resources/debian/${package}.control.in
+                 ${CMAKE_BINARY_DIR}/debian/${package}.control @ONLY)
+endforeach()
+file(WRITE ${CMAKE_BINARY_DIR}/debian/package.env
+  "version=${PROJECT_VERSION}\n"
+  "source_date_epoch=${SAVEEDIT_SOURCE_DATE_EPOCH}\n"
+  "objcopy=${CMAKE_OBJCOPY}\n"
+  "strip=${CMAKE_STRIP}\n")
 
-# A stripped install also drops the compilers' notes (.comment), which no
-# one needs at run time, as Debian's own packages do.
-install(CODE "set(saveedit_objcopy \"${CMAKE_OBJCOPY}\")")
-install(CODE [[
-  if(CMAKE_INSTALL_DO_STRIP)
-    foreach(program saveedit savetool)
-      execute_process(COMMAND "${saveedit_objcopy}" --remove-section=.comment --remove-section=.note
-                              "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}/bin/${program}"
-                      RESULT_VARIABLE failed)
-      if(failed)
-        message(FATAL_ERROR "objcopy could not strip bin/${program}")
+# A stripped install (cmake --install --strip) also drops the compilers'
+# notes (.comment), which no one needs at run time, as Debian's own packages
+# do.
+foreach(program saveedit savetool)
+  install(CODE "set(saveedit_objcopy \"${CMAKE_OBJCOPY}\")
+    set(saveedit_program \"${CMAKE_INSTALL_BINDIR}/${program}\")" COMPONENT ${program})
+  install(CODE [[
+    if(CMAKE_INSTALL_DO_STRIP)
+      if(NOT IS_ABSOLUTE "${saveedit_program}")
+        set(saveedit_program "${CMAKE_INSTALL_PREFIX}/${saveedit_program}")
       endif()
-    endforeach()
-  endif()
-]])
-include(CPack)
+      execute_process(COMMAND "${saveedit_objcopy}" --remove-section=.comment --remove-section=.note
+                              "$ENV{DESTDIR}${saveedit_program}" RESULT_VARIABLE failed)
+      if(failed)
+        message(FATAL_ERROR "objcopy could not strip ${saveedit_program}")
+      endif()
+    endif()
+  ]] COMPONENT ${program})
+endforeach()

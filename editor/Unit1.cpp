@@ -71,21 +71,29 @@ AnsiString WrittenNote(const AnsiString& backUpName) {
 }
 
 // The help file lies beside the program, named after it. An installed
-// program keeps only programs in its bin/ folder, and its help in
-// share/NAME/ beside that folder, which is taken when no help file lies
+// program keeps only programs in its folder, and its help in the folder
+// that the build names from there (SAVEEDIT_HELP_FROM_PROGRAM,
+// "../share/saveedit" for bin/), which is taken when no help file lies
 // beside the program. Without either the path beside the program stands, so
-// that the viewer names it as missing. The path is never cut, so that a
+// that the viewer names it as missing. Each leading ".." takes the folder
+// above, so that the path shown has none; the path is never cut, so that a
 // program deep in a folder tree still finds its help.
 AnsiString HelpFileFor(const AnsiString& exeName) {
   const TPathParts parts = SplitPath(exeName, TPathLimits::None);
   const AnsiString fileName = parts.Name + ".HLP";
   const AnsiString beside = parts.Drive + parts.Dir + fileName;
-  if (parts.Dir.Length() < 2 || FileExists(beside)) return beside;
-  // The folder above the program's: its folder without the last separator,
-  // split once more (the separator is never a trail byte).
-  const AnsiString separator = parts.Dir.SubString(parts.Dir.Length(), 1);
-  const TPathParts above = SplitPath(parts.Drive + parts.Dir.SubString(1, parts.Dir.Length() - 1), TPathLimits::None);
-  const AnsiString installed = above.Drive + above.Dir + "share" + separator + parts.Name + separator + fileName;
+  AnsiString relative = SAVEEDIT_HELP_FROM_PROGRAM;
+  if (relative.IsEmpty() || parts.Dir.Length() < 2 || FileExists(beside)) return beside;
+  AnsiString dir = parts.Dir;
+  // The folder's own separator, never a trail byte.
+  const AnsiString separator = dir.SubString(dir.Length(), 1);
+  while (relative.SubString(1, 3) == "../" && dir.Length() >= 2) {
+    // The folder above: this one without its last separator, split once more.
+    dir = SplitPath(parts.Drive + dir.SubString(1, dir.Length() - 1), TPathLimits::None).Dir;
+    relative = relative.SubString(4, relative.Length() - 3);
+  }
+  if (relative == "..") relative = "";
+  const AnsiString installed = parts.Drive + dir + relative + (relative.IsEmpty() ? "" : separator) + fileName;
   return FileExists(installed) ? installed : beside;
 }
 

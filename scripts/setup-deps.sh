@@ -8,15 +8,15 @@ packages=(
   # The builds use Ninja where it is installed (scripts/configure.sh).
   ninja-build
   googletest libgtest-dev libbenchmark-dev
-  # savetool's tests read its JSON back.
-  nlohmann-json3-dev
+  # savetool's tests read its JSON back, and validate it against its schema.
+  nlohmann-json3-dev python3-jsonschema
   clang libclang-rt-14-dev
   # The manual pages, the checks of the install tree and the Debian package:
   # the MIME database, bash's completion folder and Debian's package checker.
   man-db groff-base desktop-file-utils appstream dpkg-dev file shared-mime-info libglib2.0-bin bash-completion
   lintian
-  # The Windows zip and its test.
-  zip unzip
+  # The Windows zip, the installer (NSIS) and their tests.
+  zip unzip nsis
 )
 need_i386=0
 # Extra package groups may be asked for: scripts/setup-deps.sh gui wine

@@ -105,13 +105,15 @@ def main():
     write(out_dir + "/readme.txt", read(readme).replace("@VERSION@", version), bom=True)
     write(out_dir + "/LICENSE.txt", read(licence))
     rule = "=" * 72
+    intro = textwrap.fill(
+        "saveedit itself is released under the MIT licence (LICENSE.txt). Both programs are linked "
+        "statically with the runtime of the compiler that built them, GCC " + gcc_version + " for mingw-w64:",
+        72, break_on_hyphens=False)
     write(out_dir + "/NOTICES.txt", "\n".join([
         "Notices of the software linked into saveedit.exe and savetool.exe",
         rule,
         "",
-        "saveedit itself is released under the MIT licence (LICENSE.txt). Both",
-        "programs are linked statically with the runtime of the compiler that",
-        "built them, GCC " + gcc_version + " for mingw-w64:",
+        intro,
         "",
         "  1. The GCC runtime libraries (libgcc, libstdc++): Copyright (C) Free",
         "     Software Foundation, Inc.; under the GNU General Public License,",

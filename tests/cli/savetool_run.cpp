@@ -6,11 +6,28 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 
 #include "support/child.h"
 
 namespace savetooltest {
+
+namespace {
+
+// Keeps what savetool printed under --json in SAVETOOL_JSON_SAMPLES, named
+// after the command, for the test savetool_json_schema, which validates
+// every document against the installed schema once the tests have run.
+void KeepJsonDocument(const std::vector<std::string>& args, const std::string& out) {
+  if (out.empty() || std::find(args.begin(), args.end(), "--json") == args.end()) return;
+  static std::atomic<int> count{0};
+  const std::string command = args.front().rfind("-", 0) == 0 ? "none" : args.front();
+  const std::string name = std::to_string(getpid()) + "-" + std::to_string(++count) + "-" + command + ".json";
+  std::filesystem::create_directories(SAVETOOL_JSON_SAMPLES);
+  testsupport::WriteFile((std::filesystem::path(SAVETOOL_JSON_SAMPLES) / name).string(), Bytes(out.begin(), out.end()));
+}
+
+}  // namespace
 
 TResult RunTool(const testsupport::TempDir& dir, const std::vector<std::string>& args, const TLocale& locale,
                 TStdout where) {
@@ -37,7 +54,9 @@ TResult RunTool(const testsupport::TempDir& dir, const std::vector<std::string>&
     const Bytes b = ReadFile(path);
     return std::string(b.begin(), b.end());
   };
-  return {end.Exit, end.Signal, text(out), text(err)};
+  TResult result{end.Exit, end.Signal, text(out), text(err)};
+  if (where == TStdout::File) KeepJsonDocument(args, result.Out);
+  return result;
 }
 
 std::vector<std::filesystem::path> HistoryCopies(const testsupport::TempDir& dir) {

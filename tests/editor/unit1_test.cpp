@@ -988,17 +988,22 @@ TEST(EditorHelpFile, IsTheProgramsPathWithItsExtensionReplaced) {
   Form1 = nullptr;
 }
 
-// An installed program has its help in share/NAME/ beside its bin/ folder.
+// An installed program has its help in the folder the build names from the
+// program's (../share/saveedit from bin/ unless configured otherwise), and
+// the path shown has no "..".
 TEST(EditorHelpFile, IsTakenBesideTheProgramFirstThenFromTheInstalledShareFolder) {
   testsupport::TempDir dir;
-  std::filesystem::create_directories(dir.path() / "bin");
-  std::filesystem::create_directories(dir.path() / "share" / "saveedit");
-  const std::string beside = dir.file("bin/saveedit.HLP"), installed = dir.file("share/saveedit/saveedit.HLP");
+  const std::filesystem::path root = dir.path() / "prefix", bin = root / "bin";
+  const std::filesystem::path helpDir = (bin / SAVEEDIT_HELP_FROM_PROGRAM).lexically_normal();
+  ASSERT_EQ(helpDir.string().find(".."), std::string::npos) << helpDir;
+  std::filesystem::create_directories(bin);
+  std::filesystem::create_directories(helpDir);
+  const std::string beside = (bin / "saveedit.HLP").string(), installed = (helpDir / "saveedit.HLP").string();
   RegistryFolder registry;
   headless::Install();
   const auto helpFile = [&] {
     TApplication app;
-    app.SetExeName(dir.file("bin/saveedit"));
+    app.SetExeName((bin / "saveedit").string());
     app.CreateForm(Form1);
     return app.HelpFile().str();
   };

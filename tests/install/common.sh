@@ -3,8 +3,11 @@
 #   install_args NAME BUILD_DIR WORK_DIR APP_ID VERSION
 #       sets $build, $work (emptied), $id and $version; fail() starts its
 #       messages with NAME
+#   package_files PACKAGE APP_ID
+#       the files of the package (savetool or saveedit), relative to the
+#       prefix, sorted
 #   installed_files APP_ID
-#       the files an install holds, relative to its prefix, sorted
+#       the files an install holds, those of both packages, sorted
 
 install_args() {
   test_name=$1
@@ -21,18 +24,26 @@ fail() {
   exit 1
 }
 
-installed_files() {
-  local id=$1 size
+package_files() {
+  local package=$1 id=$2 size
   {
-    printf '%s\n' bin/saveedit bin/savetool share/saveedit/saveedit.HLP \
-      "share/applications/$id.desktop" "share/metainfo/$id.metainfo.xml" "share/mime/packages/$id.xml" \
-      share/icons/hicolor/scalable/apps/saveedit.svg \
-      share/man/man1/saveedit.1.gz share/man/man1/savetool.1.gz \
-      share/man/ja/man1/saveedit.1.gz share/man/ja/man1/savetool.1.gz \
-      share/bash-completion/completions/savetool \
-      share/doc/saveedit/copyright share/doc/saveedit/changelog.gz
-    for size in 16 32 48 128 256; do
-      echo "share/icons/hicolor/${size}x${size}/apps/saveedit.png"
-    done
+    case "$package" in
+      savetool)
+        printf '%s\n' bin/savetool share/man/man1/savetool.1.gz share/man/ja/man1/savetool.1.gz \
+          share/bash-completion/completions/savetool share/savetool/savetool.schema.json ;;
+      saveedit)
+        printf '%s\n' bin/saveedit share/saveedit/saveedit.HLP \
+          "share/applications/$id.desktop" "share/metainfo/$id.metainfo.xml" "share/mime/packages/$id.xml" \
+          share/icons/hicolor/scalable/apps/saveedit.svg \
+          share/man/man1/saveedit.1.gz share/man/ja/man1/saveedit.1.gz
+        for size in 16 32 48 128 256; do
+          echo "share/icons/hicolor/${size}x${size}/apps/saveedit.png"
+        done ;;
+    esac
+    printf '%s\n' "share/doc/$package/copyright" "share/doc/$package/changelog.gz"
   } | LC_ALL=C sort
+}
+
+installed_files() {
+  { package_files savetool "$1"; package_files saveedit "$1"; } | LC_ALL=C sort
 }

@@ -32,10 +32,24 @@ out=$(desktop-file-validate "$desktop" 2>&1) || { echo "$out"; fail "desktop-fil
 [ -z "$out" ] || { echo "$out"; fail "desktop-file-validate has remarks on the entry"; }
 
 # validate-tree checks the metadata file and, besides, that the desktop entry
-# it launches is in the tree (not the icon, which is checked below).
+# it launches is in the tree (not the icon, which is checked below). The
+# metadata names a web page and a screenshot only when a homepage is
+# configured, so that a validator that can reach them finds them, and
+# validation goes the same with and without the network.
+metainfo=$prefix/share/metainfo/$id.metainfo.xml
+homepage=$(sed -n 's/^SAVEEDIT_HOMEPAGE:[A-Z]*=//p' "$build/CMakeCache.txt")
+if [ -z "$homepage" ]; then
+  if grep -E '<url|<screenshot|example\.org/' "$metainfo"; then fail "the metadata names a web page, but none is configured"; fi
+else
+  grep -qF "<url type=\"homepage\">$homepage</url>" "$metainfo" || fail "the metadata does not name the homepage $homepage"
+  grep -qF "<image>${homepage}screenshot.png</image>" "$metainfo" || fail "the metadata does not show ${homepage}screenshot.png"
+fi
 echo "$ appstreamcli validate-tree --no-net --pedantic --strict $work"
 appstreamcli validate-tree --no-net --pedantic --strict "$work" || fail "appstreamcli refused the install tree"
-metainfo=$prefix/share/metainfo/$id.metainfo.xml
+if [ -z "$homepage" ]; then
+  echo "$ appstreamcli validate --pedantic --strict $metainfo"
+  appstreamcli validate --pedantic --strict "$metainfo" || fail "appstreamcli refused the metadata with the network allowed"
+fi
 newest=$(grep -m 1 -o '<release version="[^"]*"' "$metainfo" | cut -d'"' -f2)
 [ "$newest" = "$version" ] || fail "the newest release in $metainfo is '$newest', the project's version is $version"
 
@@ -97,6 +111,29 @@ for page in man1/savetool.1.gz ja/man1/savetool.1.gz; do
   done
 done
 
+# Every kind of failure the JSON Schema knows is named by the help in both
+# languages and by both manual pages, and the help names where the schema
+# is installed.
+schema_kinds=$(python3 -c 'import json, sys
+print(" ".join(json.load(open(sys.argv[1]))["$defs"]["error"]["properties"]["kind"]["enum"]))' \
+  "$prefix/share/savetool/savetool.schema.json") || fail "the installed schema has no list of kinds"
+for locale in C.UTF-8 ja_JP.UTF-8; do
+  text=$(LC_ALL=$locale "$prefix/bin/savetool" --help)
+  for kind in $schema_kinds; do
+    grep -qw -- "$kind" <<<"$text" || fail "savetool --help in $locale does not name the kind $kind"
+  done
+  where=$(tr -d '\n' <<<"$text" | grep -oE '[a-z/]*savetool/' | head -n 1)
+  [ -f "$prefix/${where}savetool.schema.json" ] ||
+    fail "savetool --help in $locale names the schema's folder '$where', where the install has none"
+done
+for page in man1/savetool.1.gz ja/man1/savetool.1.gz; do
+  manual=$(LC_ALL=C.UTF-8 MANWIDTH=200 man -l "$prefix/share/man/$page")
+  for kind in $schema_kinds; do
+    grep -qw -- "$kind" <<<"$manual" || fail "$page does not name the kind $kind"
+  done
+  grep -q "share/savetool/savetool.schema.json" <<<"$manual" || fail "$page does not name the schema"
+done
+
 # bash-completion's loader finds savetool's completion under the prefix, as
 # it finds every command's, and it completes commands, options, slots and
 # characters.
@@ -125,6 +162,8 @@ check_completion "タリム " set savedata.dat --char タ
 # The licence, in Debian's machine-readable form, is LICENSE word for word;
 # the release notes are a Debian changelog whose newest entry is this
 # version.
+diff -u "$prefix/share/doc/saveedit/copyright" "$prefix/share/doc/savetool/copyright" ||
+  fail "the two packages' copyright files differ"
 copyright=$prefix/share/doc/saveedit/copyright
 head -n 1 "$copyright" | grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ||
   fail "the copyright file is not in the machine-readable format"

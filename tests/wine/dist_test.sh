@@ -1,7 +1,15 @@
 #!/usr/bin/env bash
 # The Windows zip as a player gets it (make windows-dist):
 #   - saveedit-VERSION-win32.zip holds exactly the two programs, the help
-#     file, readme.txt, LICENSE.txt and NOTICES.txt, at its top;
+#     file, savetool's JSON Schema, readme.txt, LICENSE.txt and NOTICES.txt,
+#     at its top; the debug zip the programs' debug files;
+#   - the programs are stripped, link to their debug files with the right
+#     CRC, carry the release time as their time stamp, and every member of
+#     both zips has the release time (check_exe_files.py);
+#   - both programs have a version resource (the version, the product's
+#     name, a description, the licence, in Japanese and English) and a
+#     manifest (the UTF-8 code page, no elevation; savetool's also the
+#     supported systems);
 #   - the text files are as every Notepad shows them: CRLF lines, readme.txt
 #     Japanese in UTF-8 with a byte order mark, LICENSE.txt the project's
 #     licence, NOTICES.txt the notices of the runtime linked in;
@@ -14,19 +22,20 @@
 #     program's console) whose code page is not UTF-8.
 # Screenshots of the steps are left in WORK_DIR/screens.
 #
-#   dist_test.sh SOURCE_DIR WIN32_BUILD_DIR WORK_DIR VERSION [CONFIG]
+#   dist_test.sh SOURCE_DIR WIN32_BUILD_DIR WORK_DIR VERSION EPOCH [CONFIG]
 set -euo pipefail
 
 src=$(realpath "$1")
 win32=$(realpath -m "$2")
 work=$(realpath -m "$3")
 version=$4
-config=${5:-RelWithDebInfo}
+epoch=$5
+config=${6:-RelWithDebInfo}
 
 test_name=dist_test
 # shellcheck source=tests/wine/common.sh
 source "$src/tests/wine/common.sh"
-for tool in wine wineserver Xvfb xdotool xwininfo import python3 iconv flock unzip script; do
+for tool in wine wineserver Xvfb xdotool xwininfo import python3 iconv flock unzip script i686-w64-mingw32-windres; do
   command -v "$tool" >/dev/null || { echo "$test_name: $tool is missing (scripts/setup-deps.sh gui wine)" >&2; exit 2; }
 done
 
@@ -42,8 +51,33 @@ zip="$win32/saveedit-$version-win32.zip"
 
 step "what the zip holds"
 listing=$(unzip -Z1 "$zip" | LC_ALL=C sort | tr '\n' ' ')
-[ "$listing" = "LICENSE.txt NOTICES.txt readme.txt saveedit.HLP saveedit.exe savetool.exe " ] ||
+[ "$listing" = "LICENSE.txt NOTICES.txt readme.txt saveedit.HLP saveedit.exe savetool.exe savetool.schema.json " ] ||
   fail "the zip holds: $listing"
+cmp "$src/resources/savetool.schema.json" <(unzip -p "$zip" savetool.schema.json) || fail "the zip's schema is not savetool's"
+
+step "the programs: stripped, linked to their debug files, at the release time $epoch"
+python3 "$src/tests/wine/check_exe_files.py" "$epoch" "$zip" "$win32/saveedit-$version-win32-debug.zip" ||
+  fail "the programs or the zips are not as a distribution needs them"
+
+step "the programs' version resource and manifest"
+for program in saveedit savetool; do
+  resources=$(unzip -p "$zip" "$program.exe" >"$work/$program.exe" && i686-w64-mingw32-windres -i "$work/$program.exe" -O rc)
+  for want in "FILEVERSION ${version//./, }, 0" "VALUE \"FileVersion\", \"$version\"" \
+    "VALUE \"ProductVersion\", \"$version\"" 'VALUE "ProductName", "saveedit"' \
+    "VALUE \"OriginalFilename\", \"$program.exe\"" 'VALUE "FileDescription", "' 'MIT License (LICENSE.txt)' \
+    'BLOCK "041104B0"' 'VALUE "Translation", 0x411, 1200, 0x409, 1200' \
+    'UTF-8</activeCodePage>' 'requestedExecutionLevel level=""asInvoker""'; do
+    grep -qF -- "$want" <<<"$resources" || fail "$program.exe's resources lack $want"
+  done
+done
+# savetool names the systems it supports; the editor does not (README).
+for want in '<supportedOS Id=""{35138b9a-5d96-4fbd-8e2d-a2440225f93a}""/>' \
+  '<supportedOS Id=""{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}""/>'; do
+  grep -qF -- "$want" <<<"$(i686-w64-mingw32-windres -i "$work/savetool.exe" -O rc)" ||
+    fail "savetool.exe's manifest lacks $want"
+done
+grep -qF 'GCC '"$(dpkg-query -W -f='${Version}' g++-mingw-w64-i686-posix | cut -d- -f1)"' (Debian' \
+  <(unzip -p "$zip" NOTICES.txt | tr -d '\r' | tr '\n' ' ') || fail "NOTICES.txt does not name the compiler's exact version"
 folder="$work/unpacked/ゲーム フォルダ"
 mkdir -p "$folder"
 unzip -q "$zip" -d "$folder"
