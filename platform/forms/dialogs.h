@@ -60,3 +60,22 @@ bool MatchesMask(const AnsiString& name, const AnsiString& pattern);
 
 // The simple message: OK button, the application title as caption.
 void ShowMessage(const AnsiString& text);
+
+// A question of the program's own, in a box of the program's own on every
+// system: its buttons are named by what each does, in the program's
+// language, where a message box's would be the system's Yes and No.
+struct TQuestion {
+  AnsiString Caption;
+  AnsiString Text;
+  unsigned Icon = MB_ICONQUESTION;  // MB_ICONQUESTION, MB_ICONWARNING, ...
+  std::vector<AnsiString> Buttons;  // left to right
+  // The button Enter presses while the focus has not moved: the choice
+  // that loses nothing.
+  std::size_t DefaultButton = 0;
+  // What Escape and the box's close box answer.
+  std::size_t CancelButton = 0;
+};
+
+// Asks Question in a box over the main window; the index of the button
+// chosen. Raises Exception for a question without buttons.
+std::size_t AskQuestion(const TQuestion& question);

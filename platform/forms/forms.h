@@ -187,7 +187,11 @@ public:
 
   // A message box owned by the main window; returns the button pressed.
   int MessageBox(const AnsiString& text, const AnsiString& caption, unsigned flags);
-  // How many message boxes have been shown so far, the error reports' too.
+  // A question over the main window (see TQuestion); the index of the
+  // button chosen.
+  std::size_t Ask(const TQuestion& question);
+  // How many message boxes have been shown so far, the error reports' and
+  // the questions' too.
   unsigned MessageCount() const noexcept { return FMessageCount; }
 
   template <class T>

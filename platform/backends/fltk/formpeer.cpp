@@ -52,17 +52,6 @@ public:
           return 1;
         }
         return 0;  // no arrow-key navigation of FLTK's
-      case FL_SHORTCUT: {
-        const int key = Fl::event_key();
-        if (key == FL_Enter || key == FL_KP_Enter) {
-          // Enter anywhere but on a button presses the default button.
-          if (TButton* b = form->DefaultButton()) {
-            userinput::Click(*b);
-            return 1;
-          }
-        }
-        return Fl_Double_Window::handle(event);
-      }
       default: return Fl_Double_Window::handle(event);
     }
   }
