@@ -181,6 +181,29 @@ protected:
     x.Key(box.window, key);
     if (!x.WaitGone(box.window)) throw std::runtime_error("the message box stayed open");
   }
+  // A box's buttons as it publishes them, left to right, and the one with
+  // the focus when it opened (which Enter presses).
+  struct Buttons {
+    std::vector<std::string> captions;
+    std::string focused;
+  };
+  Buttons ButtonsOf(const Box& box) {
+    Buttons b;
+    auto shown = Widgets(x.TextProperty(box.window, "_SAVEEDIT_WIDGETS").value_or(""));
+    for (int i = 1; shown.count("Button" + std::to_string(i)); ++i) b.captions.push_back(shown["Button" + std::to_string(i)]);
+    if (shown.count(shown["Focus"])) b.focused = shown[shown["Focus"]];
+    return b;
+  }
+  // Answers a question with the button of that caption, by the keys: Tab
+  // from the focused one to it, then Enter.
+  void Choose(const Box& box, const std::string& caption) {
+    const Buttons b = ButtonsOf(box);
+    const auto at = [&](const std::string& c) { return std::find(b.captions.begin(), b.captions.end(), c) - b.captions.begin(); };
+    const auto n = static_cast<long>(b.captions.size());
+    if (at(caption) == n || at(b.focused) == n) throw std::runtime_error("the box has no button " + caption);
+    for (long i = 0; i < (at(caption) - at(b.focused) + n) % n; ++i) x.Key(box.window, "Tab");
+    Answer(box, "Return");
+  }
 
   void Click(Window w, Point at) { x.Click(w, at.x, at.y); }
   void Type(Window w, Point at, const std::string& text) {
@@ -572,15 +595,15 @@ TEST_F(Editor, TheCloseBoxAsksAboutUnsavedEditsAndTheStatusBarNamesThem) {
   EXPECT_EQ(WaitShown(w, {{"Edit4", "42"}}), (std::map<std::string, std::string>{{"Edit4", "42"}}));
 
   x.RequestClose(w);
-  Answer(Message(p, "書き込みの確認"), "n");
+  Choose(Message(p, "書き込みの確認"), "書き込まない");
   EXPECT_EQ(p.Wait(10s), 0);
   EXPECT_TRUE(ReadFile(save) == shortFile);
 }
 
 // The game saves while the editor is open: the write asks before it puts
 // anything over the newer file, and each answer does what it says, read
-// from the widgets and the file: はい writes only the player's Att onto the
-// newer file, いいえ loads the newer file and drops the edit, Escape leaves
+// from the widgets and the file: 重ねて書き込む writes only the player's Att onto the
+// newer file, 読み込み直す loads the newer file and drops the edit, Escape leaves
 // both as they are.
 TEST_F(Editor, AFileTheGameChangedSinceTheLoadIsAskedAboutAtTheWrite) {
   const int32_t record = *RecordOffset(2, 0);
@@ -608,9 +631,12 @@ TEST_F(Editor, AFileTheGameChangedSinceTheLoadIsAskedAboutAtTheWrite) {
   EXPECT_EQ(WaitShown(w, {{"Edit4", "42"}}), (std::map<std::string, std::string>{{"Edit4", "42"}}));
   EXPECT_TRUE(ReadFile(save) == newer);
 
-  // はい: the player's Att onto the newer file; its Def shows now.
+  // 重ねて書き込む (Enter): the player's Att onto the newer file; its Def shows now.
   Click(w, kWrite);
-  Answer(Message(p, "ファイルが書き換えられています"), "y");
+  question = Message(p, "ファイルが書き換えられています");
+  EXPECT_EQ(ButtonsOf(question).captions, (std::vector<std::string>{"重ねて書き込む", "読み込み直す", "キャンセル"}));
+  EXPECT_EQ(ButtonsOf(question).focused, "重ねて書き込む");
+  Answer(question, "Return");
   const Box done = Message(p, "saveedit");
   EXPECT_EQ(done.text.rfind("データを書き換えました。", 0), 0u) << done.text;
   Answer(done, "Return");
@@ -623,7 +649,7 @@ TEST_F(Editor, AFileTheGameChangedSinceTheLoadIsAskedAboutAtTheWrite) {
   Type(w, kAtt, "50");
   gameSaves();
   Click(w, kWrite);
-  Answer(Message(p, "ファイルが書き換えられています"), "n");
+  Choose(Message(p, "ファイルが書き換えられています"), "読み込み直す");
   const std::map<std::string, std::string> reloaded{{"Edit4", "30"}, {"Edit5", "12"}};
   EXPECT_EQ(WaitShown(w, reloaded), reloaded);
   EXPECT_TRUE(ReadFile(save) == newer);
@@ -634,7 +660,7 @@ TEST_F(Editor, AFileTheGameChangedSinceTheLoadIsAskedAboutAtTheWrite) {
 
 // A file handed over by a later start (a double click in a file manager)
 // asks first when the running copy holds unsaved edits: Escape keeps them
-// and does not load; はい writes them, then loads the file.
+// and does not load; 書き込む writes them, then loads the file.
 TEST_F(Editor, AHandOverWithUnsavedEditsAsksFirst) {
   fs::create_directory(dir.path() / "other");
   const std::string other = dir.file("other/savedata.dat");
@@ -657,7 +683,7 @@ TEST_F(Editor, AHandOverWithUnsavedEditsAsksFirst) {
 
   Process third = StartWith({"savedata.dat"}, "other");
   EXPECT_EQ(third.Wait(15s), 0);
-  Answer(Message(first, "書き込みの確認"), "Return");  // はい: write first
+  Answer(Message(first, "書き込みの確認"), "Return");  // 書き込む: write first
   const Box done = Message(first, "saveedit");
   EXPECT_EQ(done.text, "データを書き換えました。");
   Answer(done, "Return");
