@@ -1200,6 +1200,118 @@ TEST_F(Editor, TheWindowCannotBeMadeSmallerThanItsLayout) {
   EXPECT_NE(stored.find("\"Height\"=dword:00000179"), std::string::npos) << stored;  // 377
 }
 
+// A refused box keeps the focus whatever key or click would leave it, and
+// Enter leaves it not at all: the digit typed after the answer lands in
+// the box the player was in, never in one below it.
+TEST_F(Editor, TheDigitTypedAfterARefusalLandsInTheRefusedBox) {
+  Process p = Start();
+  const Window w = MainWindow(p);
+  Click(w, Slot(3));
+  Load(p, w, "savedata.dat");
+  const struct {
+    const char* how;
+    const char* typed;
+    const char* key;      // the key that leaves, or nullptr for a click into Def
+    const char* message;  // the refusal's caption; nullptr: none
+  } cases[] = {
+      {"Tab", "4", "Tab", "入力確認"},
+      {"Shift+Tab", "a", "shift+Tab", "saveedit"},
+      {"Enter", "a", "Return", nullptr},
+      {"Enter of the keypad", "4", "KP_Enter", nullptr},
+      {"a click into Def", "4", nullptr, "入力確認"},
+  };
+  std::map<std::string, std::string> expected = RecordOf(original, 3, 0);
+  expected["Edit1"] = "2";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.how);
+    Type(w, kLevel, c.typed);
+    if (c.key) x.Key(w, c.key);
+    else Click(w, kDef);
+    if (c.message) Answer(Message(p, c.message), "Return");
+    x.Key(w, "ctrl+a");
+    x.Type(w, "2");
+    EXPECT_EQ(WaitShown(w, expected), expected) << Windows(p);
+  }
+  x.Key(w, "ctrl+s");
+  Answer(Message(p, "saveedit"), "Return");
+  Bytes written = original;
+  written.at(static_cast<std::size_t>(*RecordOffset(3, 0) + 8)) = 2;
+  EXPECT_TRUE(ReadFile(save) == written) << "only Level of slot ４ may change";
+}
+
+// 終了 with unsaved edits asks what the close box asks, its buttons named by
+// what they do and the one that loses nothing taking Enter.
+TEST_F(Editor, ExitWithUnsavedEditsOffersToWriteThemFirst) {
+  Process p = Start();
+  const Window w = MainWindow(p);
+  Click(w, Slot(1));
+  Load(p, w, "savedata.dat");
+  Type(w, kAtt, "42");
+  Click(w, kExit);
+  Box question = Message(p, "書き込みの確認");
+  EXPECT_NE(question.text.find("終了する前に"), std::string::npos) << question.text;
+  EXPECT_EQ(ButtonsOf(question).captions, (std::vector<std::string>{"書き込む", "書き込まない", "キャンセル"}));
+  EXPECT_EQ(ButtonsOf(question).focused, "書き込む");
+  Answer(question, "Escape");
+  EXPECT_TRUE(p.Running());
+  EXPECT_TRUE(ReadFile(save) == original);
+
+  Click(w, kExit);
+  Answer(Message(p, "書き込みの確認"), "Return");
+  const Box done = Message(p, "saveedit");
+  EXPECT_EQ(done.text, "データを書き換えました。");
+  Answer(done, "Return");
+  EXPECT_EQ(p.Wait(10s), 0);
+  Bytes expected = original;
+  expected.at(static_cast<std::size_t>(*RecordOffset(1, 0) + 4)) = 42;
+  EXPECT_TRUE(ReadFile(save) == expected);
+}
+
+// A file shorter than a save (a text file dropped by mistake) is lengthened
+// only when the player says so; Enter keeps it as it is.
+TEST_F(Editor, AShortFileIsLengthenedOnlyWhenThePlayerSaysSo) {
+  const Bytes notes{'n', 'o', 't', 'e', 's', '\n'};
+  testsupport::WriteFile(dir.file("data/notes.txt"), notes);
+  Process p = StartWith({"notes.txt"});
+  const Window w = MainWindow(p);
+  Click(w, Slot(0));
+  const std::size_t grown = static_cast<std::size_t>(*RecordOffset(0, 0) + 12);
+  x.Key(w, "ctrl+s");
+  Box question = Message(p, "短いファイルへの書き込み");
+  EXPECT_NE(question.text.find("は 6 バイトで"), std::string::npos) << question.text;
+  EXPECT_NE(question.text.find(std::to_string(grown) + " バイトのファイルになります"), std::string::npos) << question.text;
+  EXPECT_EQ(ButtonsOf(question).captions, (std::vector<std::string>{"書き込む", "キャンセル"}));
+  Answer(question, "Return");
+  EXPECT_TRUE(ReadFile(dir.file("data/notes.txt")) == notes);
+  EXPECT_FALSE(fs::exists(dir.file("data/notes.BAK")));
+
+  x.Key(w, "ctrl+s");
+  Choose(Message(p, "短いファイルへの書き込み"), "書き込む");
+  Answer(Message(p, "saveedit"), "Return");
+  EXPECT_EQ(ReadFile(dir.file("data/notes.txt")).size(), grown);
+  EXPECT_TRUE(ReadFile(dir.file("data/notes.BAK")) == notes);
+}
+
+// A window closed at 200 % comes back at 100 % in its size, not twice it.
+TEST_F(Editor, APlacementStoredAtTwiceTheScaleKeepsItsSizeAtOnce) {
+  Process big = Start({{"SAVEEDIT_SCALE", "2"}});
+  const Window w = MainWindow(big);
+  ASSERT_TRUE(x.TextProperty(w, "_SAVEEDIT_WIDGETS", 10s));
+  x.RequestClose(w);
+  ASSERT_EQ(big.Wait(10s), 0);
+  std::ifstream reg(dir.file("state/saveedit/registry.reg"));
+  std::stringstream text;
+  text << reg.rdbuf();
+  EXPECT_NE(text.str().find("\"Width\"=dword:00000446\n\"Height\"=dword:000002f2\n\"PixelsPerInch\"=dword:000000c0"),
+            std::string::npos)
+      << text.str();  // 1094 x 754 pixels at 192 dots per inch
+
+  Process small = Start({{"SAVEEDIT_SCALE", "1"}});
+  const auto g = x.GeometryOf(MainWindow(small));
+  EXPECT_EQ(g.width, kClientW);
+  EXPECT_EQ(g.height, kClientH);
+}
+
 // ---- the screen's scale -----------------------------------------------------
 
 // A control as the layout places it in the window's client area.
