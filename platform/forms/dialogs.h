@@ -41,6 +41,9 @@ public:
   void SetFilterIndex(int v) { FFilterIndex = v; }
   const AnsiString& InitialDir() const noexcept { return FInitialDir; }
   void SetInitialDir(const AnsiString& v) { FInitialDir = v; }
+  // The dialog's caption; an empty one stands for DefaultTitle, on every
+  // system (the system's own default would be in its language).
+  static constexpr const char* DefaultTitle = "ファイルを開く";
   const AnsiString& Title() const noexcept { return FTitle; }
   void SetTitle(const AnsiString& v) { FTitle = v; }
 

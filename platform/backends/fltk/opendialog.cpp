@@ -211,7 +211,7 @@ bool RunOpenDialog(TOpenDialog& dialog, std::string& lastDirectory, Fl_Window* o
   Backend().DialogShown();
   SetJapaneseLabels();
   const std::vector<TFileFilter> filters = dialog.Filters();
-  const std::string title = dialog.Title().IsEmpty() ? std::string("ファイルを開く") : dialog.Title().str();
+  const std::string title = dialog.Title().IsEmpty() ? std::string(TOpenDialog::DefaultTitle) : dialog.Title().str();
 
   // A remembered folder that is gone (a removed stick) is passed over.
   const std::string initial = dialog.InitialDir().str();
