@@ -244,8 +244,9 @@ public:
   // opened.
   bool ServeOtherInstances(const AnsiString& name);
   TOtherInstanceEvent OnOtherInstance;
-  // From a later start: hands FileName to the copy holding the marker Name.
-  // False when that copy cannot be reached or does not take it.
+  // From a later start: hands FileName to the copy holding the marker Name;
+  // an empty one only brings that copy's main window to the front. False
+  // when that copy cannot be reached or does not take it.
   static bool HandToRunningCopy(const AnsiString& name, const AnsiString& fileName);
 
 private:

@@ -717,9 +717,35 @@ TEST_F(Editor, ExitAsksFirstAndNoKeepsTheEditorRunning) {
   EXPECT_EQ(p.Wait(10s), 0);
 }
 
+// Whether window A lies above window B, both children of the root (there is
+// no window manager to frame them).
+bool LiesAbove(const std::string& display, Window a, Window b) {
+  Display* d = XOpenDisplay(display.c_str());
+  if (!d) return false;
+  ::Window root = 0, parent = 0, *children = nullptr;
+  unsigned count = 0;
+  int at = -1, bAt = -1;
+  if (XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &count)) {
+    for (unsigned i = 0; i < count; ++i) {  // bottom to top
+      if (children[i] == a) at = static_cast<int>(i);
+      if (children[i] == b) bAt = static_cast<int>(i);
+    }
+    XFree(children);
+  }
+  XCloseDisplay(d);
+  return at >= 0 && bAt >= 0 && at > bAt;
+}
+
+// A second start says so, and once answered brings the running window to
+// the front (here from under another program's window).
 TEST_F(Editor, ASecondStartSaysSoAndALaterStartAfterACrashRuns) {
   Process first = Start();
-  MainWindow(first);
+  const Window editor = MainWindow(first);
+  Process other({"xlogo", "-geometry", "800x600+50+50"}, {{"DISPLAY", x.Display()}});
+  const auto logo = x.WaitWindow(0, "^xlogo$");  // it names no process of its own
+  ASSERT_TRUE(logo);
+  for (const auto end = xtest::Clock::now() + 5s; !LiesAbove(x.Display(), *logo, editor); std::this_thread::sleep_for(20ms))
+    ASSERT_LT(xtest::Clock::now(), end) << "the other window never covered the editor";
   Process second = Start();
   const Box box = Message(second, "saveedit");
   EXPECT_EQ(box.text, "すでに起動しています");
@@ -727,6 +753,10 @@ TEST_F(Editor, ASecondStartSaysSoAndALaterStartAfterACrashRuns) {
   Answer(box, "Return");
   EXPECT_EQ(second.Wait(10s), 0);
   EXPECT_TRUE(first.Running());
+  bool front = false;
+  for (const auto end = xtest::Clock::now() + 5s; !(front = LiesAbove(x.Display(), editor, *logo)) && xtest::Clock::now() < end;)
+    std::this_thread::sleep_for(20ms);
+  EXPECT_TRUE(front) << "the running window stayed under the other one";
 
   first.Kill(SIGKILL);
   first.Wait(5s);
