@@ -192,6 +192,13 @@ protected:
 
 // ---- the layout ----------------------------------------------------------
 
+// Each value box tips its range while the mouse rests on it.
+TEST_F(EditorWindow, EachValueBoxTipsItsRange) {
+  for (const auto& f : savelayout::Fields)
+    EXPECT_EQ(Screen(&Edit(f.EditName)).Hint, std::to_string(f.Min) + "～" + std::to_string(f.Max)) << f.EditName;
+  EXPECT_EQ(Screen(form->Button3).Hint, "");
+}
+
 TEST_F(EditorWindow, LayoutPlacesEveryControl) {
   EXPECT_EQ(Screen(form).Text, "ヴェルノア");
   EXPECT_EQ(form->Width(), 547);

@@ -404,6 +404,9 @@ TEST_F(Editor, TheBoxesShowTheChosenRecordAfterALoadAndASwitch) {
     EXPECT_EQ(WaitShown(w, expected), expected) << "slot " << slot << ", tab " << tab;
   };
   expect(4, 0);
+  // Each box tips its range.
+  const std::map<std::string, std::string> tips{{"Edit1.Hint", "0～3"}, {"Edit4.Hint", "0～99"}};
+  EXPECT_EQ(WaitShown(w, tips), tips);
   Click(w, Tab(x.Display(), 5, 0));  // ロザナ
   expect(4, 5);
   Click(w, Slot(1));
@@ -580,12 +583,20 @@ TEST_F(Editor, TheCloseBoxAsksAboutUnsavedEditsAndTheStatusBarNamesThem) {
   std::map<std::string, std::string> bar{{"StatusBar1", note + save}};
   EXPECT_EQ(WaitShown(w, bar), bar);
   EXPECT_LE(fl_width((note + save).c_str()), panel) << "the status bar cuts " << note + save;
-  // The marks go before the name and leave it most of the panel.
+  // The marks go before the name and leave it most of the panel; the path
+  // that no longer fits loses its middle, never its folder and name.
   Type(w, kAtt, "42");
   const std::string marks = "＊未書き込み　" + note;
-  bar["StatusBar1"] = marks + save;
-  EXPECT_EQ(WaitShown(w, bar), bar);
   EXPECT_LE(fl_width(marks.c_str()), panel / 2) << marks;
+  std::string shown;
+  for (const auto end = xtest::Clock::now() + 5s; xtest::Clock::now() < end; std::this_thread::sleep_for(20ms)) {
+    shown = Widgets(x.TextProperty(w, "_SAVEEDIT_WIDGETS").value_or(""))["StatusBar1"];
+    if (shown.rfind(marks + "/", 0) == 0) break;
+  }
+  ASSERT_GT(fl_width((marks + save).c_str()), panel) << "the test's path is too short to be shortened";
+  EXPECT_EQ(shown.rfind(marks + "/", 0), 0u) << shown;
+  EXPECT_TRUE(shown.ends_with("…/data/savedata.dat")) << shown;
+  EXPECT_LE(fl_width(shown.c_str()), panel) << shown;
 
   x.RequestClose(w);
   Box question = Message(p, "書き込みの確認");

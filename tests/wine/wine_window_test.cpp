@@ -97,6 +97,17 @@ std::vector<std::string> Lines(const std::string& text) {
   return lines;
 }
 
+// Whether a status bar's text names File (a Linux path): whole, or, where
+// the path does not fit, its start, "…", and its folder and name.
+bool StatusNamesFile(const std::string& status, const std::string& file) {
+  const std::string path = ZPath(file);
+  if (status.find(path) != std::string::npos) return true;
+  const auto name = path.rfind('\\');
+  const auto folder = name == std::string::npos || name == 0 ? std::string::npos : path.rfind('\\', name - 1);
+  return folder != std::string::npos && status.find("Z:\\") != std::string::npos &&
+         status.ends_with("…" + path.substr(folder));
+}
+
 // UTF-16 with a byte order mark, as the registry editor reads its files.
 std::string Utf16(const std::string& utf8) {
   std::string out = "\xFF\xFE";
@@ -349,7 +360,7 @@ protected:
     Until([&] {
       const auto bounds = Lines(Wine({kReadWidgets, "ヴェルノア", "--bounds"}).out);
       return std::count_if(bounds.begin(), bounds.end(), [](const std::string& l) { return l.rfind("button ", 0) == 0; }) == 6 &&
-             Foreground() == "ヴェルノア" && (loaded.empty() || Read().status.find(ZPath(loaded)) != std::string::npos);
+             Foreground() == "ヴェルノア" && (loaded.empty() || StatusNamesFile(Read().status, loaded));
     },
           "the editor is not ready" + (loaded.empty() ? std::string() : " with " + loaded));
     return w;
@@ -474,7 +485,7 @@ protected:
   }
   void StatusNames(const std::string& file) {
     Shown got;
-    Until([&] { return (got = Read()).status.find(ZPath(file)) != std::string::npos; },
+    Until([&] { return StatusNamesFile((got = Read()).status, file); },
           "the status bar says '" + got.status + "', not " + ZPath(file));
   }
   // The text of the message box with that title.
@@ -916,7 +927,7 @@ TEST_F(WineWindow, AFileOnTheCommandLineAndOneHandedOver) {
   EXPECT_EQ(WaitExit(later), 0) << "the later start with a file";
   Question("Escape");        // keeps the edits, loads nothing
   ShowsEdit(4, "50");
-  EXPECT_NE(Read().status.find(ZPath(data + "/given/savedata.dat")), std::string::npos);
+  EXPECT_TRUE(StatusNamesFile(Read().status, data + "/given/savedata.dat")) << Read().status;
   Process again = Start({ZPath(data + "/handed/savedata.dat")});
   EXPECT_EQ(WaitExit(again), 0) << "the later start with a file";
   Question("Tab Return");    // 書き込まない: throws them away

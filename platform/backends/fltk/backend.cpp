@@ -20,6 +20,7 @@
 
 // FLTK's headers come after ours: through them X11 declares a global "Font".
 #include <FL/Fl.H>
+#include <FL/Fl_Tooltip.H>
 #include <FL/Fl_Window.H>
 #include <FL/x.H>
 #include <X11/Xresource.h>
@@ -109,6 +110,9 @@ TFltkWidgetSet::TFltkWidgetSet() {
   // The X class of every window, its own dialogs' too.
   Fl_Window::default_xclass(ProgramName().c_str());
   SetUpDefaults();
+  // The tips over the controls ("0～3"), in the Japanese face at the scale.
+  Fl_Tooltip::font(FL_HELVETICA);
+  Fl_Tooltip::size(Px(12));
   Fl::event_dispatch(&Dispatch);
   installed = this;
   RegisterPeer<TForm, TFormPeer>();

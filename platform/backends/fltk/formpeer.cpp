@@ -73,8 +73,9 @@ public:
   }
 
 private:
-  // What the widgets show, one "Name=value" line each, and where each shown
-  // widget lies in the window ("Name.Bounds=x y width height", in pixels),
+  // What the widgets show, one "Name=value" line each, where each shown
+  // widget lies in the window ("Name.Bounds=x y width height", in pixels)
+  // and the tip it shows ("Name.Hint=text"),
   // as the window's property _<PROGRAM>_WIDGETS, for tools that read a
   // window (the window tests read the boxes and the sizes there).
   void PublishWidgets() {
@@ -84,9 +85,11 @@ private:
     std::function<void(const TControl&)> collect = [&](const TControl& c) {
       if (const TPeer* peer = PeerOf(c)) {
         if (const auto value = peer->ShownValue()) text += c.Name().str() + "=" + *value + "\n";
-        if (const Fl_Widget* w = peer->Widget(); w && w != this && w->visible_r())
+        if (const Fl_Widget* w = peer->Widget(); w && w != this && w->visible_r()) {
           text += c.Name().str() + ".Bounds=" + std::to_string(w->x()) + " " + std::to_string(w->y()) + " " +
                   std::to_string(w->w()) + " " + std::to_string(w->h()) + "\n";
+          if (w->tooltip()) text += c.Name().str() + ".Hint=" + w->tooltip() + "\n";
+        }
       }
       if (const auto* w = dynamic_cast<const TWinControl*>(&c))
         for (int n = 0; n < w->ControlCount(); ++n) collect(*w->Controls(n));

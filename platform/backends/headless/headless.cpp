@@ -72,6 +72,7 @@ public:
       case TChange::Enabled: FShown.Enabled = FControl.Enabled(); break;
       case TChange::Bounds: FShown.Bounds = FControl.BoundsRect(); break;
       case TChange::Color: FShown.Color = FControl.Color(); break;
+      case TChange::Hint: FShown.Hint = FControl.ShownHint().str(); break;
       case TChange::Font: {
         const TFont& font = std::as_const(FControl).Font();
         FShown.FontName = font.Name().str();

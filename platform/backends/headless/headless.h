@@ -53,6 +53,7 @@ struct TCanvasCall {
 // else. A field a kind of widget has no use for stays as it started.
 struct TShownControl {
   std::string Text;  // the caption or the text in the box
+  std::string Hint;  // the tip over it, "" for none
   bool Visible = false;
   bool Enabled = false;
   TRect Bounds{};
