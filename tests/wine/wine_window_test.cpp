@@ -98,14 +98,16 @@ std::vector<std::string> Lines(const std::string& text) {
 }
 
 // Whether a status bar's text names File (a Linux path): whole, or, where
-// the path does not fit, its start, "…", and its folder and name.
+// the path does not fit, its start, "…", and its folder and name (or its
+// name alone, where even those do not fit).
 bool StatusNamesFile(const std::string& status, const std::string& file) {
   const std::string path = ZPath(file);
   if (status.find(path) != std::string::npos) return true;
   const auto name = path.rfind('\\');
-  const auto folder = name == std::string::npos || name == 0 ? std::string::npos : path.rfind('\\', name - 1);
-  return folder != std::string::npos && status.find("Z:\\") != std::string::npos &&
-         status.ends_with("…" + path.substr(folder));
+  if (name == std::string::npos || name == 0 || status.find("Z:\\") == std::string::npos) return false;
+  const auto folder = path.rfind('\\', name - 1);
+  return status.ends_with("…" + path.substr(name)) ||
+         (folder != std::string::npos && status.ends_with("…" + path.substr(folder)));
 }
 
 // UTF-16 with a byte order mark, as the registry editor reads its files.
