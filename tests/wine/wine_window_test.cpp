@@ -23,6 +23,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -320,6 +321,35 @@ struct Shown {
   int tab = -2, radio = -2;
   std::vector<std::string> edits;
   std::string status;
+};
+
+// While it lives, the programs run in a prefix made by wineboot alone, with
+// its own server: no fonts linked in and no substitutes, as a player's new
+// prefix. The program then finds its Japanese face among the system's.
+class CleanPrefix {
+public:
+  CleanPrefix() : FShared(std::getenv("WINEPREFIX")) {
+    const std::string prefix = kWork + "/cleanprefix", ready = prefix + "/.saveedit-clean-ready";
+    setenv("WINEPREFIX", prefix.c_str(), 1);
+    if (!fs::exists(ready)) {
+      std::printf("--- new clean Wine prefix %s\n", prefix.c_str());
+      std::fflush(stdout);
+      fs::remove_all(prefix);
+      Sh("exec env -u DISPLAY wineboot -i </dev/null >/dev/null 2>&1", 10min);
+      Sh("exec wineserver -w", 5min);
+      std::ofstream{ready};
+    }
+    Sh("exec wineserver -p30");
+  }
+  ~CleanPrefix() {
+    Sh("exec wineserver -k 2>/dev/null");
+    setenv("WINEPREFIX", FShared.c_str(), 1);
+  }
+  CleanPrefix(const CleanPrefix&) = delete;
+  CleanPrefix& operator=(const CleanPrefix&) = delete;
+
+private:
+  std::string FShared;
 };
 
 class WineWindow : public ::testing::Test {
@@ -1110,6 +1140,47 @@ TEST_F(WineWindow, AShortFileIsLengthenedOnlyWhenThePlayerSaysSo) {
   Answer("^短いファイルへの書き込み$", "shift+Tab Return", "short-file-written");
   Answer("^saveedit$", "Return", "written", "データを書き換えました");
   EXPECT_EQ(ReadFile(data + "/notes.txt").size(), grown);
+  Keys(editor, "alt+F4");
+  EXPECT_EQ(WaitExit(p), 0);
+}
+
+// In a clean prefix, where a face with Japanese glyphs and no Latin ones is
+// installed (Droid Sans Fallback, which common packages bring), the window's
+// face still draws both: the status bar's path is letters, not empty boxes,
+// and no caption is cut.
+TEST_F(WineWindow, InACleanPrefixTheWindowsFaceDrawsLatinLettersToo) {
+  if (Sh("fc-list | grep -q 'Droid Sans Fallback'").exitCode != 0)
+    GTEST_SKIP() << "Droid Sans Fallback is not installed (scripts/setup-deps.sh wine)";
+  CleanPrefix clean;
+  Process p = Start({ZPath(data + "/savedata.dat")});
+  const Window editor = Editor(data + "/savedata.dat");
+  Click(editor, SlotX(3), kSlotY);
+  ShowsRecord(2, 0, original);
+  ExpectScaled(editor, 1, "clean-prefix");
+  Settled(editor, 0, 331, 500, 19);
+  const xtest::Screenshot shot(*gX, editor, kWork + "/screens/" + name + "-status.xwd");
+  // Empty boxes are one stroke a character, each the same hollow box; a
+  // path's letters and digits are strokes of many heights, few of them
+  // boxes.
+  const auto strokes = shot.Strokes(4, 333, 495, 349);
+  const auto boxes = std::count_if(strokes.begin(), strokes.end(), [](const auto& s) { return s.hollowBox; });
+  std::set<int> heights;
+  for (const auto& s : strokes) heights.insert(s.bottom - s.top);
+  EXPECT_GE(strokes.size(), 30u) << "the status bar draws no path";
+  EXPECT_LT(boxes * 4, static_cast<long>(strokes.size())) << boxes << " of " << strokes.size() << " strokes are empty boxes";
+  EXPECT_GE(heights.size(), 4u) << "the status bar's strokes are all of " << heights.size() << " heights";
+  // Ｖｉｔａｌｉｔｙ, its label sized to its text, ends before its edit box
+  // begins (at 152), not under it.
+  bool found = false;
+  for (const auto& line : Lines(Wine({kReadWidgets, "ヴェルノア", "--bounds"}).out)) {
+    std::istringstream words(line);
+    std::string kind;
+    int x = 0, y = 0, w = 0, h = 0;
+    if (!(words >> kind >> x >> y >> w >> h) || kind != "label" || x != 72 || y != 64 + 88) continue;
+    found = true;
+    EXPECT_LE(x + w, 150) << "Ｖｉｔａｌｉｔｙ runs under its edit box";
+  }
+  EXPECT_TRUE(found) << "no label of Ｖｉｔａｌｉｔｙ";
   Keys(editor, "alt+F4");
   EXPECT_EQ(WaitExit(p), 0);
 }

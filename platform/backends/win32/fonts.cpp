@@ -46,12 +46,34 @@ bool Installed(HDC dc, const std::wstring& face) {
   return found;
 }
 
-// The installed faces that cover Shift-JIS, in name order so that the
-// choice does not depend on the order the system lists them in.
+// Whether Face draws the letters the layouts and the status bar show: kana,
+// kanji, full-width and plain Latin letters, digits and the path's marks. A
+// face made for Japanese alone (Droid Sans Fallback, which common packages
+// install) claims Shift-JIS but has no Latin letters: a path would be empty
+// boxes.
+bool DrawsJapaneseAndLatin(HDC dc, const std::wstring& face) {
+  LOGFONTW lf = Query(face, DEFAULT_CHARSET);
+  lf.lfHeight = -12;
+  HFONT font = ::CreateFontIndirectW(&lf);
+  if (!font) return false;
+  const HGDIOBJ old = ::SelectObject(dc, font);
+  const std::wstring sample = L"Aa0:/\\ファイル読込Ｖｉｔａｌｉｔｙ";
+  std::vector<WORD> glyphs(sample.size());
+  const DWORD got = ::GetGlyphIndicesW(dc, sample.c_str(), static_cast<int>(sample.size()), glyphs.data(),
+                                       GGI_MARK_NONEXISTING_GLYPHS);
+  ::SelectObject(dc, old);
+  ::DeleteObject(font);
+  return got == sample.size() && std::none_of(glyphs.begin(), glyphs.end(), [](WORD g) { return g == 0xFFFF; });
+}
+
+// The installed faces that cover Shift-JIS and draw Latin letters too, in
+// name order so that the choice does not depend on the order the system
+// lists them in.
 std::vector<TFace> JapaneseFaces(HDC dc) {
   std::vector<TFace> faces;
   LOGFONTW all = Query(L"", SHIFTJIS_CHARSET);
   ::EnumFontFamiliesExW(dc, &all, &NoteFace, reinterpret_cast<LPARAM>(&faces), 0);
+  std::erase_if(faces, [dc](const TFace& f) { return !DrawsJapaneseAndLatin(dc, f.name); });
   std::sort(faces.begin(), faces.end(), [](const TFace& a, const TFace& b) { return a.name < b.name; });
   return faces;
 }
