@@ -1256,6 +1256,21 @@ TEST_F(WineWindow, At96DotsPerInchTheLayoutsPlaces) {
   EXPECT_EQ(WaitExit(p), 0);
 }
 
+// A window manager's resize below the layout's size (an Alt+drag: Wine
+// tells the manager no least size) comes back to the least size.
+TEST_F(WineWindow, AWindowManagerCannotMakeTheWindowSmallerThanItsLayout) {
+  Process p = Start();
+  const Window editor = Editor();
+  gX->Xdotool({"windowsize", std::to_string(editor), "438", "220"});
+  xtest::XServer::Geometry g;
+  Until([&] {
+    g = gX->GeometryOf(editor);
+    return g.width == 539 && g.height == 350;
+  }, "the editor stays at " + std::to_string(g.width) + " x " + std::to_string(g.height));
+  Keys(editor, "alt+F4");
+  EXPECT_EQ(WaitExit(p), 0);
+}
+
 // A window closed at 192 dots per inch comes back at 96 in its size, not
 // twice it.
 TEST_F(WineWindow, APlacementStoredAt192KeepsItsSizeAt96) {
