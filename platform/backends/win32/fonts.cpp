@@ -66,14 +66,12 @@ bool DrawsJapaneseAndLatin(HDC dc, const std::wstring& face) {
   return got == sample.size() && std::none_of(glyphs.begin(), glyphs.end(), [](WORD g) { return g == 0xFFFF; });
 }
 
-// The installed faces that cover Shift-JIS and draw Latin letters too, in
-// name order so that the choice does not depend on the order the system
-// lists them in.
+// The installed faces that cover Shift-JIS, in name order so that the
+// choice does not depend on the order the system lists them in.
 std::vector<TFace> JapaneseFaces(HDC dc) {
   std::vector<TFace> faces;
   LOGFONTW all = Query(L"", SHIFTJIS_CHARSET);
   ::EnumFontFamiliesExW(dc, &all, &NoteFace, reinterpret_cast<LPARAM>(&faces), 0);
-  std::erase_if(faces, [dc](const TFace& f) { return !DrawsJapaneseAndLatin(dc, f.name); });
   std::sort(faces.begin(), faces.end(), [](const TFace& a, const TFace& b) { return a.name < b.name; });
   return faces;
 }
@@ -90,22 +88,36 @@ class TFaceChooser {
 public:
   std::wstring For(const std::wstring& face) {
     HDC dc = ::GetDC(nullptr);
+    const std::wstring chosen = Choose(dc, face);
+    ::ReleaseDC(nullptr, dc);
+    return chosen;
+  }
+
+private:
+  // The face itself where it is installed; else the first Japanese face of
+  // its pitch that draws Latin letters too, else of the other pitch. A face
+  // is looked at only when needed: loading one takes a while.
+  std::wstring Choose(HDC dc, const std::wstring& face) {
     auto known = FInstalled.find(face);
     if (known == FInstalled.end()) known = FInstalled.emplace(face, Installed(dc, face)).first;
+    if (known->second || face.empty()) return face;
     if (!FListed) {
       FJapanese = JapaneseFaces(dc);
       FListed = true;
     }
-    ::ReleaseDC(nullptr, dc);
-    if (known->second || face.empty()) return face;
     const bool fixed = FixedPitchName(face);
-    for (const TFace& f : FJapanese)
-      if (f.fixedPitch == fixed) return f.name;
-    return FJapanese.empty() ? face : FJapanese.front().name;
+    for (const bool samePitch : {true, false})
+      for (const TFace& f : FJapanese)
+        if ((f.fixedPitch == fixed) == samePitch && Draws(dc, f.name)) return f.name;
+    return face;
+  }
+  bool Draws(HDC dc, const std::wstring& face) {
+    auto known = FDraws.find(face);
+    if (known == FDraws.end()) known = FDraws.emplace(face, DrawsJapaneseAndLatin(dc, face)).first;
+    return known->second;
   }
 
-private:
-  std::map<std::wstring, bool> FInstalled;
+  std::map<std::wstring, bool> FInstalled, FDraws;
   std::vector<TFace> FJapanese;
   bool FListed = false;
 };
