@@ -124,6 +124,14 @@ private:
 
 }  // namespace
 
+TFont DialogFont() {
+  TFont font;
+  font.SetName("ＭＳ Ｐゴシック");
+  font.SetCharset(SHIFTJIS_CHARSET);
+  font.SetHeight(-12);
+  return font;
+}
+
 std::wstring FaceFor(const TFont& font) {
   static TFaceChooser chooser;
   return chooser.For(Utf8ToWide(font.Name()));

@@ -25,14 +25,6 @@ constexpr int kMaxTextWidth = 420;
 // and the close box send.
 constexpr int kFirstButton = 100;
 
-TFont BoxFont() {
-  TFont font;
-  font.SetName("ＭＳ Ｐゴシック");
-  font.SetCharset(SHIFTJIS_CHARSET);
-  font.SetHeight(-12);
-  return font;
-}
-
 LPCWSTR SystemIcon(unsigned icon) {
   switch (icon) {
     case MB_ICONERROR: return IDI_ERROR;
@@ -58,7 +50,7 @@ struct TQuestionBox {
   // Makes the text, the buttons and the box's size and place; the focus
   // goes to the default button, which Enter presses.
   void Build(HWND box) {
-    const HFONT font = static_cast<HFONT>(FontHandle(BoxFont(), dpi));
+    const HFONT font = static_cast<HFONT>(FontHandle(DialogFont(), dpi));
     HINSTANCE inst = ::GetModuleHandleW(nullptr);
     const std::wstring text = Utf8ToWide(question.Text);
     HDC dc = ::GetDC(box);
