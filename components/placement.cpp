@@ -33,11 +33,26 @@ TPlacementBounds BoundsOnScreen() {
   return {WidgetSet().ScreenWidth(), WidgetSet().ScreenHeight()};
 }
 
+// The dots per inch the four values were stored at: the value beside them,
+// where it is one a screen has, else (a store of a version without it) 96.
+int StoredPPI(TRegistry& reg) {
+  try {
+    const int ppi = reg.ReadInteger(PlacementPPIValue);
+    if (ppi >= ScreenPixelsPerInch && ppi <= 4 * ScreenPixelsPerInch) return ppi;
+  } catch (const ERegistryException&) {
+  }
+  return ScreenPixelsPerInch;
+}
+
 }  // namespace
 
 AnsiString PlacementKey(const AnsiString& unitName) { return "SOFTWARE\\QOR\\TARVOSEL\\" + unitName; }
 
-// The store holds the screen's pixels; the form, the layouts' units.
+// The store holds the screen's pixels at the scale it was stored at; the
+// form, the layouts' units. A position is a place on the screen, in its
+// pixels now; a size is the same size in the layouts' units whatever the
+// scale was, so that a window stored at 200 % does not come back twice as
+// large at 100 %.
 void RestoreFormPlacement(TForm& form, const AnsiString& unitName) {
   const TPlacementBounds bounds = BoundsOnScreen();
   const int ppi = form.CurrentPPI();
@@ -45,12 +60,14 @@ void RestoreFormPlacement(TForm& form, const AnsiString& unitName) {
   reg.SetRootKey(HKEY_LOCAL_MACHINE);
   reg.SetAccess(KEY_ALL_ACCESS);
   reg.OpenKey(PlacementKey(unitName), false);  // a missing key fails the first read
-  const auto read = [&](const char* name) { return ScaleFromPPI(reg.ReadInteger(name), ppi); };
+  const int storedPPI = StoredPPI(reg);
+  const auto place = [&](const char* name) { return ScaleFromPPI(reg.ReadInteger(name), ppi); };
+  const auto size = [&](const char* name) { return ScaleFromPPI(reg.ReadInteger(name), storedPPI); };
   try {
-    form.SetTop(bounds.Top(read("Top")));
-    form.SetLeft(bounds.Left(read("Left")));
-    form.SetWidth(bounds.Width(read("Width"), form.Left()));
-    form.SetHeight(bounds.Height(read("Height")));
+    form.SetTop(bounds.Top(place("Top")));
+    form.SetLeft(bounds.Left(place("Left")));
+    form.SetWidth(bounds.Width(size("Width"), form.Left()));
+    form.SetHeight(bounds.Height(size("Height")));
     form.SetPosition(TPosition::poDesigned);
   } catch (const ERegistryException&) {
     // The values read so far stay; the form is still centred.
@@ -69,6 +86,7 @@ void StoreFormPlacement(const TForm& form, const AnsiString& unitName) {
     reg.WriteInteger("Left", ScaleToPPI(form.Left(), ppi));
     reg.WriteInteger("Width", ScaleToPPI(form.Width(), ppi));
     reg.WriteInteger("Height", ScaleToPPI(form.Height(), ppi));
+    reg.WriteInteger(PlacementPPIValue, ppi);
     reg.CloseKey();
   } catch (const Exception&) {
     // Not remembering a placement must not keep the window from closing.

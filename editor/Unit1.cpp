@@ -196,12 +196,37 @@ void TForm1::UpdateStatus() {
 
 bool TForm1::MayDiscardEdits(const AnsiString& before) {
   if (!HasUnsavedEdits()) return true;
-  const int answer = Application->MessageBox(
-      "ファイル \"" + QorFileDump1->FileName() + "\" に、まだ書き込んでいない変更があります。\n" + before +
-          "、変更を書き込みますか？\n「いいえ」を選ぶと、変更は失われます。",
-      "書き込みの確認", MB_YESNOCANCEL | MB_ICONQUESTION);
-  if (answer == IDYES) return WriteSave();
-  return answer == IDNO;
+  enum { Write, DoNotWrite, Cancel };
+  TQuestion question;
+  question.Caption = "書き込みの確認";
+  question.Text = "ファイル \"" + QorFileDump1->FileName() + "\" に、まだ書き込んでいない変更があります。\n" + before +
+                  "、変更を書き込みますか？\n「書き込まない」を選ぶと、変更は失われます。";
+  question.Buttons = {"書き込む", "書き込まない", "キャンセル"};
+  question.DefaultButton = Write;
+  question.CancelButton = Cancel;
+  switch (AskQuestion(question)) {
+    case Write: return WriteSave();
+    case DoNotWrite: return true;
+    default: return false;
+  }
+}
+
+bool TForm1::MayLengthenShortFile() {
+  const int64_t loaded = QorFileDump1->LoadedSize(), now = QorFileDump1->ImageSize();
+  if (QorFileDump1->FileName().IsEmpty() || loaded > savelayout::LastFieldByte || now <= loaded) return true;
+  enum { Write, Cancel };
+  TQuestion question;
+  question.Caption = "短いファイルへの書き込み";
+  question.Icon = MB_ICONWARNING;
+  question.Text = "ファイル \"" + QorFileDump1->FileName() + "\" は " + IntToStr(loaded) + " バイトで、セーブデータ（" +
+                  IntToStr(savelayout::LastFieldByte + 1) + " バイト）より短いファイルです。\n書き込むと、" +
+                  IntToStr(now) + " バイトのファイルになります。\nセーブデータでないファイルなら、書き込まないで下さい。";
+  question.Buttons = {"書き込む", "キャンセル"};
+  // A file that is no save (another file dropped by mistake) is never
+  // rewritten by a key pressed in passing.
+  question.DefaultButton = Cancel;
+  question.CancelButton = Cancel;
+  return AskQuestion(question) == Write;
 }
 
 void TForm1::StartEditing() {
@@ -304,6 +329,7 @@ bool TForm1::WriteSave() {
   // write may come from a question asked while the player was typing).
   if (!QorFileDump1->FileName().IsEmpty() && !BoxesAccepted()) return false;
   StoreRecord(FShownSlot, FShownTab);
+  if (!MayLengthenShortFile()) return false;
   switch (SaveTransaction->Write()) {
     case TSaveTransaction::TResult::Written: break;
     case TSaveTransaction::TResult::Reloaded:
@@ -331,16 +357,24 @@ bool TForm1::WriteSave() {
 }
 
 TOutsideChange TForm1::AskAboutOutsideChange() {
-  const int answer = Application->MessageBox(
-      "ファイル \"" + QorFileDump1->FileName() +
-          "\" は、読み込んだ後にほかのプログラム（ゲームなど）に書き換えられています。\n"
-          "「はい」：このウィンドウで変更した値だけを、書き換えられたファイルに書き込みます。\n"
-          "「いいえ」：書き換えられたファイルを読み込み直します（このウィンドウでの変更は失われます）。\n"
-          "「キャンセル」：何もしません。",
-      "ファイルが書き換えられています", MB_YESNOCANCEL | MB_ICONWARNING);
-  if (answer == IDYES) return TOutsideChange::Merge;
-  if (answer == IDNO) return TOutsideChange::Reload;
-  return TOutsideChange::Cancel;
+  enum { Merge, Reload, Cancel };
+  TQuestion question;
+  question.Caption = "ファイルが書き換えられています";
+  question.Icon = MB_ICONWARNING;
+  question.Text = "ファイル \"" + QorFileDump1->FileName() +
+                  "\" は、読み込んだ後にほかのプログラム（ゲームなど）に書き換えられています。\n"
+                  "「重ねて書き込む」：このウィンドウで変更した値だけを、書き換えられたファイルに書き込みます。\n"
+                  "「読み込み直す」：書き換えられたファイルを読み込み直します（このウィンドウでの変更は失われます）。\n"
+                  "「キャンセル」：何もしません。";
+  question.Buttons = {"重ねて書き込む", "読み込み直す", "キャンセル"};
+  // The merge keeps both the other program's bytes and the player's values.
+  question.DefaultButton = Merge;
+  question.CancelButton = Cancel;
+  switch (AskQuestion(question)) {
+    case Merge: return TOutsideChange::Merge;
+    case Reload: return TOutsideChange::Reload;
+    default: return TOutsideChange::Cancel;
+  }
 }
 
 bool TForm1::AskAboutGoneSave() {
@@ -388,11 +422,15 @@ void TForm1::Button5Click(TObject*) {
   box->ShowModal();
 }
 
-// Exit. Its question names unsaved edits too, so the close asks no more.
+// Exit. With unsaved edits it asks what the close box asks (write them
+// first, throw them away, or stay); without, whether to end the work. The
+// close that follows asks nothing more.
 void TForm1::Button6Click(TObject*) {
-  AnsiString question = "作業を終了しますか？";
-  if (HasUnsavedEdits()) question += "\nファイルに書き込んでいない変更は失われます。";
-  if (Application->MessageBox(question, "終了", MB_YESNO | MB_ICONQUESTION) != IDYES) return;
+  if (HasUnsavedEdits()) {
+    if (!MayDiscardEdits("終了する前に")) return;
+  } else if (Application->MessageBox("作業を終了しますか？", "終了", MB_YESNO | MB_ICONQUESTION) != IDYES) {
+    return;
+  }
   FExitConfirmed = true;
   Close();
   FExitConfirmed = false;

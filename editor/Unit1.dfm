@@ -139,6 +139,8 @@ object Form1: TForm1
       Height = 23
       TabOrder = 0
       Text = '0'
+      Hint = '0～3'
+      ShowHint = True
       OnChange = EditChange
       OnExit = Edit1Exit
     end
@@ -149,6 +151,8 @@ object Form1: TForm1
       Height = 23
       TabOrder = 1
       Text = '0'
+      Hint = '0～99'
+      ShowHint = True
       OnChange = EditChange
       OnExit = Edit2Exit
     end
@@ -159,6 +163,8 @@ object Form1: TForm1
       Height = 23
       TabOrder = 2
       Text = '0'
+      Hint = '0～99'
+      ShowHint = True
       OnChange = EditChange
       OnExit = Edit2Exit
     end
@@ -169,6 +175,8 @@ object Form1: TForm1
       Height = 23
       TabOrder = 3
       Text = '0'
+      Hint = '0～99'
+      ShowHint = True
       OnChange = EditChange
       OnExit = Edit2Exit
     end
@@ -179,6 +187,8 @@ object Form1: TForm1
       Height = 23
       TabOrder = 4
       Text = '0'
+      Hint = '0～99'
+      ShowHint = True
       OnChange = EditChange
       OnExit = Edit2Exit
     end
@@ -189,6 +199,8 @@ object Form1: TForm1
       Height = 23
       TabOrder = 5
       Text = '0'
+      Hint = '0～99'
+      ShowHint = True
       OnChange = EditChange
       OnExit = Edit2Exit
     end
@@ -199,6 +211,8 @@ object Form1: TForm1
       Height = 23
       TabOrder = 6
       Text = '0'
+      Hint = '0～99'
+      ShowHint = True
       OnChange = EditChange
       OnExit = Edit2Exit
     end

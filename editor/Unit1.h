@@ -108,6 +108,10 @@ private:
   // "... 前に"): asks whether to write them first, throw them away or not go
   // on. True to go on; without unsaved edits, at once.
   bool MayDiscardEdits(const AnsiString& before);
+  // Before a write that lengthens a file shorter than a save file (another
+  // kind of file, perhaps): asks whether to write. True to go on; at once
+  // for a file of a save file's length, or a write that lengthens nothing.
+  bool MayLengthenShortFile();
   // Shows in the status bar the file a write goes to, with what the player
   // should know about it.
   void UpdateStatus();

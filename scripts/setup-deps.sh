@@ -22,10 +22,16 @@ need_i386=0
 # Extra package groups may be asked for: scripts/setup-deps.sh gui wine
 for group in "$@"; do
   case "$group" in
-    gui) packages+=(libfltk1.3-dev libfontconfig-dev zlib1g-dev fonts-ipafont-gothic xvfb xdotool x11-utils x11-apps imagemagick) ;;
+    # GTK 2 only for the test of the desktop's file chooser, which FLTK
+    # loads at run time where it is installed: the program needs none.
+    gui) packages+=(libfltk1.3-dev libfontconfig-dev zlib1g-dev fonts-ipafont-gothic xvfb xdotool x11-utils x11-apps imagemagick
+                    libgtk2.0-0) ;;
     # The 32-bit Windows cross build and Wine to run it. The posix-thread
     # compiler is the one with std::thread and std::mutex.
-    wine) packages+=(g++-mingw-w64-i686-posix binutils-mingw-w64-i686 wine wine32:i386 fonts-ipafont-gothic)
+    # Droid Sans Fallback (Japanese glyphs, no Latin ones) for the test of a
+    # clean prefix, where Wine's font fallback would pick it.
+    wine) packages+=(g++-mingw-w64-i686-posix binutils-mingw-w64-i686 wine wine32:i386 fonts-ipafont-gothic
+                     fonts-droid-fallback)
           need_i386=1 ;;
     *) echo "setup-deps: unknown package group '$group'" >&2; exit 2 ;;
   esac

@@ -147,7 +147,10 @@ int LaterStart(const TFilesToOpen& files) {
     return 1;
   }
   if (files.Paths.empty()) {
+    // Once the player has read why nothing new opens, the running window
+    // comes to the front, where they can go on.
     Say("すでに起動しています");
+    TApplication::HandToRunningCopy("AppMutex", "");
     return 0;
   }
   if (TApplication::HandToRunningCopy("AppMutex", files.Paths.front())) return 0;

@@ -35,6 +35,15 @@ private:
 
 class TStatusBar;
 
+// A panel's text as it fits its panel (Fits tells whether a text does), the
+// way a status bar shows a long path: characters go from the middle, just
+// before the path's last folder and file name, for "…", so that the text
+// before the path (a mark), the path's start, its folder and its name stay.
+// When even those do not fit, the folder goes too; what still does not fit
+// is cut at its end by the panel. A text that fits, or holds no path
+// separator, comes back as it is.
+AnsiString FitPanelText(const AnsiString& text, const std::function<bool(const AnsiString&)>& fits);
+
 class TStatusPanel {
 public:
   const AnsiString& Text() const noexcept { return FText; }

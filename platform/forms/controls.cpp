@@ -215,6 +215,8 @@ bool TControl::ReadProperty(const TLayoutProperty& p) {
   else if (n == "Color") SetColor(p.Color());
   else if (n == "ParentFont") SetParentFont(p.Bool());
   else if (n == "Tag") SetTag(p.Int());
+  else if (n == "Hint") SetHint(p.Str());
+  else if (n == "ShowHint") SetShowHint(p.Bool());
   else if (n == "OnClick") OnClick = p.Handler();
   else if (n == "Align")
     SetAlign(p.Enum<TAlign>({{"alNone", TAlign::alNone}, {"alTop", TAlign::alTop}, {"alBottom", TAlign::alBottom},

@@ -26,6 +26,7 @@ class TForm;
 // What changed, so that a peer updates only that.
 enum class TChange {
   Bounds, Visible, Enabled, Text, Font, Color, Items, ItemIndex, Tabs, TabIndex, Panels, Lines, Picture,
+  Hint,        // the tip shown over the control (Hint, ShowHint)
   Appearance,  // anything else that changes how the control looks
 };
 
@@ -34,7 +35,7 @@ enum class TChange {
 inline constexpr TChange ReplayOrder[] = {
     TChange::Font,     TChange::Color,  TChange::Text,  TChange::Bounds, TChange::Enabled,
     TChange::Items,    TChange::ItemIndex, TChange::Tabs, TChange::TabIndex, TChange::Panels,
-    TChange::Lines,    TChange::Picture, TChange::Appearance, TChange::Visible};
+    TChange::Lines,    TChange::Picture, TChange::Hint, TChange::Appearance, TChange::Visible};
 
 // A backend's native widget for one control. A backend registers one peer
 // class for each neutral control class (TWidgetSet::RegisterPeer).
@@ -116,6 +117,15 @@ public:
   int Tag() const noexcept { return FTag; }
   void SetTag(int v) { FTag = v; }
 
+  // The tip shown while the mouse rests over the control, while ShowHint
+  // is true.
+  const AnsiString& Hint() const noexcept { return FHint; }
+  void SetHint(const AnsiString& v) { FHint = v; Changed(TChange::Hint); }
+  bool ShowHint() const noexcept { return FShowHint; }
+  void SetShowHint(bool v) { FShowHint = v; Changed(TChange::Hint); }
+  // The tip shown: Hint while ShowHint, else none.
+  AnsiString ShownHint() const { return FShowHint ? FHint : AnsiString(); }
+
   TNotifyEvent OnClick;
   // Fires OnClick; the user's click reaches it through userinput.h.
   virtual void Click();
@@ -173,6 +183,8 @@ private:
   bool FUpdatingFont = false;
   TColor FColor = clBtnFace;
   int FTag = 0;
+  AnsiString FHint;
+  bool FShowHint = false;
   std::optional<TChange> FFromWidget;
   bool FPushing = false;
   std::unique_ptr<TControlPeer> FPeer;

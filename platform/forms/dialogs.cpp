@@ -66,6 +66,8 @@ void ShowMessage(const AnsiString& text) {
   Application->MessageBox(text, Application->Title(), MB_OK);
 }
 
+std::size_t AskQuestion(const TQuestion& question) { return Application->Ask(question); }
+
 bool TOpenDialog::ReadProperty(const TLayoutProperty& p) {
   const std::string& n = p.Name();
   if (n == "Filter") SetFilter(p.Str());

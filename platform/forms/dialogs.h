@@ -41,6 +41,9 @@ public:
   void SetFilterIndex(int v) { FFilterIndex = v; }
   const AnsiString& InitialDir() const noexcept { return FInitialDir; }
   void SetInitialDir(const AnsiString& v) { FInitialDir = v; }
+  // The dialog's caption; an empty one stands for DefaultTitle, on every
+  // system (the system's own default would be in its language).
+  static constexpr const char* DefaultTitle = "ファイルを開く";
   const AnsiString& Title() const noexcept { return FTitle; }
   void SetTitle(const AnsiString& v) { FTitle = v; }
 
@@ -60,3 +63,22 @@ bool MatchesMask(const AnsiString& name, const AnsiString& pattern);
 
 // The simple message: OK button, the application title as caption.
 void ShowMessage(const AnsiString& text);
+
+// A question of the program's own, in a box of the program's own on every
+// system: its buttons are named by what each does, in the program's
+// language, where a message box's would be the system's Yes and No.
+struct TQuestion {
+  AnsiString Caption;
+  AnsiString Text;
+  unsigned Icon = MB_ICONQUESTION;  // MB_ICONQUESTION, MB_ICONWARNING, ...
+  std::vector<AnsiString> Buttons;  // left to right
+  // The button Enter presses while the focus has not moved: the choice
+  // that loses nothing.
+  std::size_t DefaultButton = 0;
+  // What Escape and the box's close box answer.
+  std::size_t CancelButton = 0;
+};
+
+// Asks Question in a box over the main window; the index of the button
+// chosen. Raises Exception for a question without buttons.
+std::size_t AskQuestion(const TQuestion& question);

@@ -311,6 +311,15 @@ int TApplication::MessageBox(const AnsiString& text, const AnsiString& caption, 
   return WidgetSet().MessageBox(FMainForm, text, caption, flags);
 }
 
+std::size_t TApplication::Ask(const TQuestion& question) {
+  if (question.Buttons.empty()) throw Exception("質問 \"" + question.Caption + "\" に答えのボタンがありません");
+  TQuestion asked = question;
+  asked.DefaultButton = std::min(asked.DefaultButton, asked.Buttons.size() - 1);
+  asked.CancelButton = std::min(asked.CancelButton, asked.Buttons.size() - 1);
+  ++FMessageCount;
+  return std::min(WidgetSet().AskQuestion(FMainForm, asked), asked.Buttons.size() - 1);
+}
+
 void TApplication::Run() {
   if (!FMainForm) return;
   FMainForm->Show();

@@ -187,7 +187,11 @@ public:
 
   // A message box owned by the main window; returns the button pressed.
   int MessageBox(const AnsiString& text, const AnsiString& caption, unsigned flags);
-  // How many message boxes have been shown so far, the error reports' too.
+  // A question over the main window (see TQuestion); the index of the
+  // button chosen.
+  std::size_t Ask(const TQuestion& question);
+  // How many message boxes have been shown so far, the error reports' and
+  // the questions' too.
   unsigned MessageCount() const noexcept { return FMessageCount; }
 
   template <class T>
@@ -240,8 +244,9 @@ public:
   // opened.
   bool ServeOtherInstances(const AnsiString& name);
   TOtherInstanceEvent OnOtherInstance;
-  // From a later start: hands FileName to the copy holding the marker Name.
-  // False when that copy cannot be reached or does not take it.
+  // From a later start: hands FileName to the copy holding the marker Name;
+  // an empty one only brings that copy's main window to the front. False
+  // when that copy cannot be reached or does not take it.
   static bool HandToRunningCopy(const AnsiString& name, const AnsiString& fileName);
 
 private:

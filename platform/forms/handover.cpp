@@ -30,6 +30,14 @@ void TApplication::StopServingOtherInstances() {
 // one file and shows at most one message at a time, not one after another
 // for every file.
 void TApplication::HandedOver(const AnsiString& fileName) {
+  // A later start without a file: the window it found running comes to the
+  // front.
+  if (fileName.IsEmpty()) {
+    QueueAsyncCall([this] {
+      if (FMainForm) FMainForm->BringToFront();
+    });
+    return;
+  }
   const bool queued = FHandedFile.has_value();
   FHandedFile = fileName;
   if (!queued) QueueAsyncCall([this] { OpenHandedFile(); });

@@ -48,6 +48,10 @@ public:
   virtual void RunModal(TForm& form) = 0;
 
   virtual int MessageBox(TForm* owner, const AnsiString& text, const AnsiString& caption, unsigned flags) = 0;
+  // Asks Question (it has buttons, and its default and cancel buttons are
+  // among them) in a modal box of the backend's own over Owner; the index
+  // of the button chosen, the cancel button's for Escape and the close box.
+  virtual std::size_t AskQuestion(TForm* owner, const TQuestion& question) = 0;
   // Runs the dialog; on OK stores the chosen path in its FileName.
   virtual bool ExecuteOpenDialog(TOpenDialog& dialog, TForm* owner) = 0;
   // Shows topic Context of HelpFile in a help viewer over Owner; false when

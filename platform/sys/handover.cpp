@@ -8,8 +8,8 @@
 namespace sys {
 
 bool HandablePath(const std::string& path) {
-  return !path.empty() && path.size() <= MaxHandedPathBytes && path.find('\0') == std::string::npos &&
-         IsAbsoluteFileName(AnsiString(path));
+  if (path.empty()) return true;
+  return path.size() <= MaxHandedPathBytes && path.find('\0') == std::string::npos && IsAbsoluteFileName(AnsiString(path));
 }
 
 DWORD HandOverWaitMs(const char* setting) {

@@ -23,8 +23,9 @@ namespace sys {
 constexpr std::size_t MaxHandedPathBytes = 32768;
 
 // Whether the running copy takes Path: an absolute path (a relative one
-// would name a file of whatever folder the running copy is in), not empty,
-// no NUL byte, at most MaxHandedPathBytes long.
+// would name a file of whatever folder the running copy is in), no NUL
+// byte, at most MaxHandedPathBytes long; or empty, which hands no file and
+// asks the running copy only to come to the front.
 bool HandablePath(const std::string& path);
 
 // How the running copy serves its senders (POSIX). A sender that has not

@@ -51,8 +51,8 @@ private:
     if (msg != WM_COPYDATA) return ::DefWindowProcW(hwnd, msg, wp, lp);
     auto* self = reinterpret_cast<Win32Channel*>(::GetWindowLongPtrW(hwnd, GWLP_USERDATA));
     const auto* data = reinterpret_cast<const COPYDATASTRUCT*>(lp);
-    if (!self || !data || data->dwData != kHandOverTag || !data->lpData) return FALSE;
-    const std::string path(static_cast<const char*>(data->lpData), data->cbData);
+    if (!self || !data || data->dwData != kHandOverTag || (!data->lpData && data->cbData)) return FALSE;
+    const std::string path = data->cbData ? std::string(static_cast<const char*>(data->lpData), data->cbData) : std::string();
     if (!sys::HandablePath(path)) return FALSE;
     self->FReceived(path);
     return TRUE;

@@ -296,9 +296,9 @@ TEST_F(AboutBox, ReopensWhereItWasMovedTo) {
     const char* stored;
   } runs[] = {
       {Rect(337, 220, 337 + 350, 220 + 327), TPosition::poScreenCenter, 40, 30, false,
-       "\"Top\"=dword:0000001e\n\"Left\"=dword:00000028\n\"Width\"=dword:0000015e\n\"Height\"=dword:00000147\n"},
+       "\"Top\"=dword:0000001e\n\"Left\"=dword:00000028\n\"Width\"=dword:0000015e\n\"Height\"=dword:00000147\n\"PixelsPerInch\"=dword:00000060\n"},
       {Rect(40, 30, 40 + 350, 30 + 327), TPosition::poDesigned, 500, 2, true,
-       "\"Top\"=dword:00000002\n\"Left\"=dword:000001f4\n\"Width\"=dword:0000015e\n\"Height\"=dword:00000147\n"},
+       "\"Top\"=dword:00000002\n\"Left\"=dword:000001f4\n\"Width\"=dword:0000015e\n\"Height\"=dword:00000147\n\"PixelsPerInch\"=dword:00000060\n"},
       {Rect(500, 2, 500 + 350, 2 + 327), TPosition::poDesigned, 500, 2, false, nullptr},
   };
   for (const auto& run : runs) {

@@ -119,7 +119,7 @@ TEST(RestorePlacement, ADamagedFileLeavesTheWindowCentred) {
   StoreFormPlacement(window, "UNIT1");
   EXPECT_EQ(store.Text(), kHeader + kUnit1 +
                               "\"Top\"=dword:0000000a\n\"Left\"=dword:000000c8\n"
-                              "\"Width\"=dword:0000012c\n\"Height\"=dword:00000190\n");
+                              "\"Width\"=dword:0000012c\n\"Height\"=dword:00000190\n\"PixelsPerInch\"=dword:00000060\n");
   TCentredForm next(1, 2, 3, 4);
   RestoreFormPlacement(next, "UNIT1");
   EXPECT_EQ(PlacedOf(next), (TPlaced{10, 200, 300, 400, true}));
@@ -165,26 +165,50 @@ TEST(StorePlacement, FirstCloseCreatesTheKeyAndKeepsOtherWindows) {
   EXPECT_EQ(store.Text(), kHeader +
                               "[HKEY_LOCAL_MACHINE\\SOFTWARE\\QOR\\TARVOSEL\\Aboutman]\n"
                               "\"Top\"=dword:fffffffb\n\"Left\"=dword:000000c8\n"
-                              "\"Width\"=dword:0000012c\n\"Height\"=dword:00000190\n"
+                              "\"Width\"=dword:0000012c\n\"Height\"=dword:00000190\n\"PixelsPerInch\"=dword:00000060\n"
                               "\n" + kUnit1 +
                               "\"Top\"=dword:00000001\n\"Left\"=dword:000000c8\n"
-                              "\"Width\"=dword:00000280\n\"Height\"=dword:00000190\n");
+                              "\"Width\"=dword:00000280\n\"Height\"=dword:00000190\n\"PixelsPerInch\"=dword:00000060\n");
 }
 
-// On a screen of 192 dots per inch the store holds its pixels, twice the
-// layouts' units the form keeps, both ways.
-TEST(StorePlacement, TheStoreHoldsTheScreensPixelsWhateverItsScale) {
-  headless::Install().SetPixelsPerInch(192);
+// The store holds the screen's pixels with the dots per inch they were
+// stored at. Read back at another scale, a position stays the same place in
+// the screen's pixels and a size the same in the layouts' units; a store
+// without the value (or with one no screen has) was made at 96.
+TEST(StorePlacement, TheStoreKeepsTheScaleItWasStoredAt) {
+  auto& ws = headless::Install();
   RegistryFolder store;
-  store.SetText(kHeader + kUnit1 + PlacementValues(100, -40, 1094, 754));
+  ws.SetPixelsPerInch(192);
   {
     TCentredForm window;
-    RestoreFormPlacement(window, "UNIT1");
-    EXPECT_EQ(PlacedOf(window), (TPlaced{50, -20, 547, 377, true}));
     window.SetBounds(-20, 51, 547, 377);
     StoreFormPlacement(window, "UNIT1");
   }
-  EXPECT_EQ(store.Text(), kHeader + kUnit1 + PlacementValues(102, -40, 1094, 754));
+  EXPECT_EQ(store.Text(), kHeader + kUnit1 + PlacementValues(102, -40, 1094, 754) + "\"PixelsPerInch\"=dword:000000c0\n");
+
+  const struct {
+    const char* stored;  // the value beside the four; nullptr: none
+    int32_t width, height;
+    int ppi;  // the scale read at
+    TPlaced placed;
+  } cases[] = {
+      {"000000c0", 1094, 754, 192, {51, -20, 547, 377, true}},
+      {"000000c0", 1094, 754, 96, {102, -40, 547, 377, true}},  // stored at 200 %, read at 100 %
+      {"00000060", 547, 377, 192, {51, -20, 547, 377, true}},   // stored at 100 %, read at 200 %
+      {"00000120", 1641, 1131, 96, {102, -40, 547, 377, true}},  // 288: 300 %
+      {nullptr, 547, 377, 192, {51, -20, 547, 377, true}},
+      {nullptr, 800, 600, 96, {102, -40, 800, 600, true}},
+      {"00000010", 800, 600, 96, {102, -40, 800, 600, true}},  // 16: none a screen has
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.stored ? c.stored : "none") + " at " + std::to_string(c.ppi));
+    const std::string ppi = c.stored ? std::string("\"PixelsPerInch\"=dword:") + c.stored + "\n" : "";
+    store.SetText(kHeader + kUnit1 + PlacementValues(102, -40, c.width, c.height) + ppi);
+    ws.SetPixelsPerInch(c.ppi);
+    TCentredForm window;
+    RestoreFormPlacement(window, "UNIT1");
+    EXPECT_EQ(PlacedOf(window), c.placed);
+  }
   InstallWidgetSet(nullptr);
 }
 

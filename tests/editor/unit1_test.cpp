@@ -177,8 +177,8 @@ protected:
   // The question before something that would throw unsaved edits away, as
   // the log has it; Before says what ("... 前に").
   std::string Question(const std::string& before) {
-    return "message ファイル \"" + save + "\" に、まだ書き込んでいない変更があります。\n" + before +
-           "、変更を書き込みますか？\n「いいえ」を選ぶと、変更は失われます。";
+    return "question ファイル \"" + save + "\" に、まだ書き込んでいない変更があります。\n" + before +
+           "、変更を書き込みますか？\n「書き込まない」を選ぶと、変更は失われます。";
   }
   std::string BeforeLoading(const std::string& path) { return Question("ファイル \"" + path + "\" を読み込む前に"); }
   std::string LoadFailure(const std::string& path) {
@@ -191,6 +191,13 @@ protected:
 };
 
 // ---- the layout ----------------------------------------------------------
+
+// Each value box tips its range while the mouse rests on it.
+TEST_F(EditorWindow, EachValueBoxTipsItsRange) {
+  for (const auto& f : savelayout::Fields)
+    EXPECT_EQ(Screen(&Edit(f.EditName)).Hint, std::to_string(f.Min) + "～" + std::to_string(f.Max)) << f.EditName;
+  EXPECT_EQ(Screen(form->Button3).Hint, "");
+}
 
 TEST_F(EditorWindow, LayoutPlacesEveryControl) {
   EXPECT_EQ(Screen(form).Text, "ヴェルノア");
@@ -372,7 +379,7 @@ TEST_F(EditorWindow, LoadingAnotherFileShowsItWithoutStoringFirst) {
   d.Type("Edit4", "42");
   d.SelectTab("TabControl1", 1);
   d.Type("Edit5", "43");
-  ws.AnswerMessage(IDNO);  // throw the edits away
+  ws.AnswerQuestion("書き込まない");  // throw the edits away
   Mark();
   Load(other);
   EXPECT_EQ(Log(), (Texts{"call Edit5.OnExit", "call Button1.OnClick", "opendialog " + other, BeforeLoading(other)}));
@@ -423,17 +430,16 @@ TEST_F(EditorWindow, AFileChangedSinceTheLoadIsAskedAboutBeforeAWrite) {
   merged[static_cast<std::size_t>(At(2, 0, 4))] = 42;
   merged[static_cast<std::size_t>(At(2, 3, 11))] = 9;
   const struct {
-    const char* answer;
-    int button;
+    const char* answer;  // the button chosen
     bool asked;
     const Bytes& file;  // on disk afterwards
     const char* att;    // what the Att box shows afterwards
     const char* level;
     bool unsaved;
   } cases[] = {
-      {"merge", IDYES, true, merged, "42", "1", false},
-      {"reload", IDNO, true, newer, "30", "1", false},
-      {"cancel", IDCANCEL, true, newer, "42", "-1", true},
+      {"重ねて書き込む", true, merged, "42", "1", false},
+      {"読み込み直す", true, newer, "30", "1", false},
+      {"キャンセル", true, newer, "42", "-1", true},
   };
   const std::string question = "ファイルが書き換えられています";
   for (const auto& c : cases) {
@@ -448,16 +454,17 @@ TEST_F(EditorWindow, AFileChangedSinceTheLoadIsAskedAboutBeforeAWrite) {
     testsupport::WriteFile(dir.file("game.tmp"), newer);
     std::filesystem::rename(testsupport::Utf8Path(dir.file("game.tmp")), testsupport::Utf8Path(save));
     ws.ClearMessages();
-    ws.AnswerMessage(c.button);
+    ws.AnswerQuestion(c.answer);
     Write();
     ASSERT_FALSE(ws.Messages().empty());
     EXPECT_EQ(ws.Messages()[0].Caption, question);
-    EXPECT_EQ(ws.Messages()[0].Buttons, MB_YESNOCANCEL);
+    EXPECT_EQ(ws.Messages()[0].Choices, (std::vector<std::string>{"重ねて書き込む", "読み込み直す", "キャンセル"}));
+    EXPECT_EQ(ws.Messages()[0].Default, "重ねて書き込む");
     EXPECT_EQ(testsupport::ReadFile(save), c.file);
     EXPECT_EQ(Screen(form->Edit4).Text, c.att);
     EXPECT_EQ(Screen(form->Edit1).Text, c.level);
     EXPECT_EQ(StatusText().rfind("＊未書き込み", 0) == 0, c.unsaved) << StatusText();
-    if (c.button == IDYES) {
+    if (c.answer == std::string("重ねて書き込む")) {
       // The backup is the file as the game left it.
       EXPECT_EQ(testsupport::ReadFile(dir.file("savedata.BAK")), newer);
       EXPECT_EQ(ws.Messages().back().Text.rfind("データを書き換えました。", 0), 0u);
@@ -468,7 +475,7 @@ TEST_F(EditorWindow, AFileChangedSinceTheLoadIsAskedAboutBeforeAWrite) {
   }
 
   // The same bytes written again by another program: nothing to ask.
-  ws.AnswerMessage(IDNO);  // the cancelled edits go
+  ws.AnswerQuestion("書き込まない");  // the cancelled edits go
   Load(save);
   testsupport::WriteFile(dir.file("game.tmp"), newer);
   std::filesystem::rename(testsupport::Utf8Path(dir.file("game.tmp")), testsupport::Utf8Path(save));
@@ -770,7 +777,7 @@ TEST_F(EditorWindow, AFailedLoadLeavesTheImageWithItsFile) {
   auto d = Open(0);
   d.Type("Edit4", "42");
   Mark();
-  ws.AnswerMessage(IDNO);  // the edits may go: still, a failed load keeps them
+  ws.AnswerQuestion("書き込まない");  // the edits may go: still, a failed load keeps them
   Load(missing);
   EXPECT_EQ(Log(), (Texts{"call Edit4.OnExit", "call Button1.OnClick", "opendialog " + missing, BeforeLoading(missing),
                           "message " + LoadFailure(missing)}));
@@ -832,8 +839,22 @@ TEST_F(EditorWindow, TheStatusBarTellsAShortFileFromASaveFile) {
   EXPECT_EQ(StatusText(), "短いファイル（1000 バイト）　" + save);
   d.Type("Edit1", "2");
   EXPECT_EQ(StatusText(), kUnsaved + "短いファイル（1000 バイト）　" + save);
-  Write();
+  // The write asks first, naming both lengths; Enter and Escape write
+  // nothing.
   const int32_t grown = At(1, 6, 12);
+  Write();
+  ASSERT_EQ(ws.Messages().size(), 1u);
+  EXPECT_EQ(ws.Messages()[0].Caption, "短いファイルへの書き込み");
+  EXPECT_EQ(ws.Messages()[0].Text, "ファイル \"" + save + "\" は 1000 バイトで、セーブデータ（9840 バイト）より短いファイルです。\n"
+                                   "書き込むと、" + std::to_string(grown) + " バイトのファイルになります。\n"
+                                   "セーブデータでないファイルなら、書き込まないで下さい。");
+  EXPECT_EQ(ws.Messages()[0].Choices, (std::vector<std::string>{"書き込む", "キャンセル"}));
+  EXPECT_EQ(ws.Messages()[0].Default, "キャンセル");
+  EXPECT_EQ(testsupport::ReadFile(save), testsupport::PatternBytes(1000, 5));
+  EXPECT_FALSE(testsupport::FileExists(dir.file("savedata.BAK")));
+  EXPECT_EQ(StatusText(), kUnsaved + "短いファイル（1000 バイト）　" + save);
+  ws.AnswerQuestion("書き込む");
+  Write();
   EXPECT_EQ(testsupport::ReadFile(save).size(), static_cast<std::size_t>(grown));
   EXPECT_EQ(WithoutWriteNote(StatusText()), "短いファイル（" + std::to_string(grown) + " バイト）　" + save);
 
@@ -844,11 +865,21 @@ TEST_F(EditorWindow, TheStatusBarTellsAShortFileFromASaveFile) {
   d.SelectTab("TabControl1", 7);
   d.SelectRadio("RadioGroup1", 7);
   d.Type("Edit7", "6");
+  ws.ClearMessages();
+  ws.AnswerQuestion("書き込む");
   Write();
+  EXPECT_EQ(ws.Messages().front().Caption, "短いファイルへの書き込み");
   Bytes expected = testsupport::PatternBytes(9839, 5);
   expected.push_back(6);
   EXPECT_EQ(testsupport::ReadFile(save), expected);
   EXPECT_EQ(WithoutWriteNote(StatusText()), save);
+
+  // A file of a save file's length is written without a question.
+  d.Type("Edit7", "7");
+  ws.ClearMessages();
+  Write();
+  ASSERT_EQ(ws.Messages().size(), 1u);
+  EXPECT_EQ(ws.Messages()[0].Text, "データを書き換えました。");
 }
 
 // A drop is taken on the main loop's next turn, then goes the dialog's road:
@@ -874,7 +905,7 @@ TEST_F(EditorWindow, DroppedFilesOpenAsIfChosenInTheDialog) {
   drop({AnsiString(missing)});
   EXPECT_EQ(Log(), (Texts{BeforeLoading(missing)}));
   EXPECT_EQ(Screen(form->Edit4).Text, "42");
-  ws.AnswerMessage(IDNO);
+  ws.AnswerQuestion("書き込まない");
   drop({AnsiString(missing)});
   EXPECT_EQ(Log(), (Texts{BeforeLoading(missing), "message " + LoadFailure(missing)}));
   EXPECT_EQ(StatusText(), kUnsaved + save);
@@ -909,13 +940,15 @@ TEST_F(EditorWindow, AFailedWriteLeavesTheSaveAndTheOldBackupAsTheyWere) {
     rlimit limit = keep;
     limit.rlim_cur = 1200;
     setrlimit(RLIMIT_FSIZE, &limit);
+    ws.AnswerQuestion("書き込む");  // the short file may grow
     Write();
     setrlimit(RLIMIT_FSIZE, &keep);
     if (testsupport::ReadFile(save) != shortFile) return 2;
     if (testsupport::ReadFile(dir.file("savedata.BAK")) != oldBackup) return 3;
-    if (ws.Messages().size() != 1 || ws.Messages()[0].Text.find(save) == std::string::npos) return 4;
+    if (ws.Messages().size() != 2 || ws.Messages()[1].Text.find(save) == std::string::npos) return 4;
+    ws.AnswerQuestion("書き込む");
     Write();
-    return ws.Messages().size() == 2 && ws.Messages()[1].Text == "データを書き換えました。" ? 0 : 5;
+    return ws.Messages().size() == 4 && ws.Messages()[3].Text == "データを書き換えました。" ? 0 : 5;
   });
   ASSERT_EQ(status, 0) << "2: the failed write changed the save; 3: it replaced the old backup; "
                           "4: it did not say why naming the save; 5: the next write did not happen";
@@ -1033,7 +1066,10 @@ TEST_F(EditorWindow, AboutOpensAModalBoxOwnedByTheWindowAndDestroysIt) {
   EXPECT_EQ(form->ComponentCount(), owned);
 }
 
-TEST_F(EditorWindow, ExitAsksFirstAndNamesUnsavedEdits) {
+// 終了 without unsaved edits asks whether to end the work, Yes or No; with
+// them, it asks what the close box asks, and each answer does what its
+// button says.
+TEST_F(EditorWindow, ExitAsksFirstAndWithUnsavedEditsAsksTheCloseBoxsQuestion) {
   auto d = Driver();
   ws.AnswerMessage(IDNO);
   d.Click("Button6");
@@ -1046,17 +1082,36 @@ TEST_F(EditorWindow, ExitAsksFirstAndNamesUnsavedEdits) {
   EXPECT_FALSE(app.Terminated());
   EXPECT_TRUE(form->Visible());
 
-  d.SelectRadio("RadioGroup1", 0);
-  Load(save);
-  d.Type("Edit4", "42");
-  ws.ClearMessages();
-  ws.AnswerMessage(IDYES);
-  d.Click("Button6");  // one question, and it said what goes
-  ASSERT_EQ(ws.Messages().size(), 1u);
-  EXPECT_EQ(ws.Messages()[0].Text, "作業を終了しますか？\nファイルに書き込んでいない変更は失われます。");
-  EXPECT_TRUE(app.Terminated());
-  EXPECT_FALSE(form->Visible());
-  EXPECT_EQ(testsupport::ReadFile(save), original);
+  const struct {
+    const char* answer;  // nullptr: Escape
+    bool ends, written;
+  } cases[] = {{nullptr, false, false}, {"キャンセル", false, false}, {"書き込む", true, true}, {"書き込まない", true, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.answer ? c.answer : "Escape");
+    testsupport::WriteFile(save, original);
+    ShowNewWindow();
+    auto e = Open(0);
+    e.Type("Edit4", "42");
+    ws.ClearMessages();
+    if (c.answer) ws.AnswerQuestion(c.answer);
+    Mark();
+    e.Click("Button6");
+    ASSERT_FALSE(ws.Messages().empty());
+    const auto& q = ws.Messages()[0];
+    const Texts log = Log();
+    EXPECT_NE(std::find(log.begin(), log.end(), Question("終了する前に")), log.end());
+    EXPECT_EQ(q.Caption, "書き込みの確認");
+    EXPECT_EQ(q.Choices, (std::vector<std::string>{"書き込む", "書き込まない", "キャンセル"}));
+    EXPECT_EQ(q.Default, "書き込む");  // Enter loses nothing
+    EXPECT_EQ(form->Visible(), !c.ends);
+    EXPECT_EQ(testsupport::ReadFile(save)[static_cast<std::size_t>(At(0, 0, 4))],
+              c.written ? 42 : original[static_cast<std::size_t>(At(0, 0, 4))]);
+    if (c.written) {
+      EXPECT_EQ(ws.Messages().back().Text, "データを書き換えました。");
+    }
+    EXPECT_EQ(ws.Messages().size(), c.written ? 2u : 1u) << "a second question after the answer";
+    std::filesystem::remove(testsupport::Utf8Path(dir.file("savedata.BAK")));
+  }
 }
 
 // The close box (Alt+F4 too) asks only when something would be lost: write
@@ -1065,16 +1120,17 @@ TEST_F(EditorWindow, TheCloseBoxAsksAboutUnsavedEditsOnly) {
   const struct {
     const char* name;
     const char* typed;  // into Att of the second tab, after 42 went into the first; nullptr: no edits
-    int answer;
+    const char* answer;  // the button chosen; nullptr: Escape
     bool closes;
     Texts after;  // messages after the question
     bool written;
   } cases[] = {
-      {"no edits", nullptr, 0, true, {}, false},
-      {"cancel", "43", IDCANCEL, false, {}, false},
-      {"write first", "43", IDYES, true, {"message データを書き換えました。"}, true},
-      {"throw away", "43", IDNO, true, {}, false},
-      {"write first, a box refuses", "150", IDYES, false, {"message 値が無効です。有効値は（0～99）です。"}, false},
+      {"no edits", nullptr, nullptr, true, {}, false},
+      {"cancel", "43", "キャンセル", false, {}, false},
+      {"Escape", "43", nullptr, false, {}, false},
+      {"write first", "43", "書き込む", true, {"message データを書き換えました。"}, true},
+      {"throw away", "43", "書き込まない", true, {}, false},
+      {"write first, a box refuses", "150", "書き込む", false, {"message 値が無効です。有効値は（0～99）です。"}, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -1085,7 +1141,7 @@ TEST_F(EditorWindow, TheCloseBoxAsksAboutUnsavedEditsOnly) {
       d.Type("Edit4", "42");
       d.SelectTab("TabControl1", 1);  // stored into the image
       d.Type("Edit4", c.typed);       // and one still in its box
-      ws.AnswerMessage(c.answer);
+      if (c.answer) ws.AnswerQuestion(c.answer);
     }
     Mark();
     d.CloseBox();
@@ -1095,7 +1151,8 @@ TEST_F(EditorWindow, TheCloseBoxAsksAboutUnsavedEditsOnly) {
     EXPECT_EQ(Log(), expected);
     if (c.typed) {
       EXPECT_EQ(ws.Messages()[ws.Messages().size() - c.after.size() - 1].Caption, "書き込みの確認");
-      EXPECT_EQ(ws.Messages()[ws.Messages().size() - c.after.size() - 1].Buttons, MB_YESNOCANCEL);
+      EXPECT_EQ(ws.Messages()[ws.Messages().size() - c.after.size() - 1].Choices,
+                (std::vector<std::string>{"書き込む", "書き込まない", "キャンセル"}));
     }
     EXPECT_EQ(form->Visible(), !c.closes);
     Bytes expectedFile = original;
@@ -1106,7 +1163,7 @@ TEST_F(EditorWindow, TheCloseBoxAsksAboutUnsavedEditsOnly) {
     EXPECT_EQ(testsupport::ReadFile(save), expectedFile);
     if (!c.closes) {  // nothing lost: the edits are all there to write
       EXPECT_EQ(StatusText(), kUnsaved + save);
-      ws.AnswerMessage(IDNO);
+      ws.AnswerQuestion("書き込まない");
       form->Close();
     }
     std::filesystem::remove(testsupport::Utf8Path(dir.file("savedata.BAK")));
@@ -1129,7 +1186,7 @@ TEST_F(EditorWindow, AHandedFileAsksAboutUnsavedEditsFirst) {
   EXPECT_EQ(StatusText(), kUnsaved + save);
   EXPECT_EQ(Screen(form->Edit4).Text, "42");
 
-  ws.AnswerMessage(IDYES);
+  ws.AnswerQuestion("書き込む");
   Mark();
   form->OpenHandedFile(AnsiString(other));
   EXPECT_EQ(Log(), (Texts{question, "message データを書き換えました。"}));

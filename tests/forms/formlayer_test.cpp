@@ -479,3 +479,34 @@ TEST(ShortCuts, ReadFromTheirText) {
 
 }  // namespace
 
+
+// A panel's text fits its panel by losing the middle of its path, never the
+// file name or the folder it lies in, nor what stands before the path.
+TEST(FitPanelText, ALongPathLosesItsMiddle) {
+  // One unit a character, as wide as Room.
+  const auto fitsIn = [](std::size_t room) {
+    return [room](const AnsiString& t) {
+      std::size_t characters = 0;
+      for (unsigned char c : t.str()) characters += (c & 0xC0) != 0x80;
+      return characters <= room;
+    };
+  };
+  const struct {
+    const char* text;
+    std::size_t room;
+    const char* shown;
+  } cases[] = {
+      {"/home/player/game2/savedata.dat", 40, "/home/player/game2/savedata.dat"},  // fits
+      {"/home/player/game2/savedata.dat", 26, "/home/…/game2/savedata.dat"},
+      {"/home/player/game2/savedata.dat", 24, "/hom…/game2/savedata.dat"},
+      {"/home/player/game2/savedata.dat", 21, "/…/game2/savedata.dat"},
+      {"/home/player/game2/savedata.dat", 20, "/home/…/savedata.dat"},  // the folder goes too
+      {"/home/player/game2/savedata.dat", 16, "/h…/savedata.dat"},
+      {"/home/player/game2/savedata.dat", 8, "/…/savedata.dat"},  // the panel cuts the rest
+      {"＊未書き込み　Z:\\ゲーム\\セーブ\\二番目\\savedata.dat", 28, "＊未書き込み　Z:\\…\\二番目\\savedata.dat"},
+      {"短いファイル（6 バイト）　C:\\a\\notes.txt", 20, "短いファイル（6 バイト）　C:\\…\\notes.txt"},
+      {"no path, only a long warning that the panel cuts", 10, "no path, only a long warning that the panel cuts"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(FitPanelText(AnsiString(c.text), fitsIn(c.room)).str(), c.shown) << c.text << " in " << c.room;
+}

@@ -115,12 +115,14 @@ TEST_F(HandOver, APathArrivesWholeAndTheSenderKnows) {
   const std::string longest = "/" + std::string(sys::MaxHandedPathBytes - 1, 'a');
   EXPECT_EQ(WhileServing([&] { return sys::HandOverPath("AppMutex", path, 3000) ? 0 : 1; }), 0);
   EXPECT_EQ(WhileServing([&] { return sys::HandOverPath("AppMutex", longest, 3000) ? 0 : 1; }), 0);
-  EXPECT_EQ(received, (std::vector<std::string>{path, longest}));
+  // No file: a later start that only asks the running copy to come to the front.
+  EXPECT_EQ(WhileServing([&] { return sys::HandOverPath("AppMutex", "", 3000) ? 0 : 1; }), 0);
+  EXPECT_EQ(received, (std::vector<std::string>{path, longest, ""}));
 
   // Refused before anything is sent.
-  for (const std::string& bad : {std::string(), longest + "a", std::string("/a\0b", 4), std::string("savedata.dat")})
+  for (const std::string& bad : {longest + "a", std::string("/a\0b", 4), std::string("savedata.dat")})
     EXPECT_EQ(WhileServing([&] { return sys::HandOverPath("AppMutex", bad, 3000) ? 0 : 1; }), 1) << bad.size();
-  EXPECT_EQ(received.size(), 2u);
+  EXPECT_EQ(received.size(), 3u);
 }
 
 TEST_F(HandOver, ASenderThatBreaksTheRulesOrGivesUpHasNothingOpened) {
@@ -134,7 +136,6 @@ TEST_F(HandOver, ASenderThatBreaksTheRulesOrGivesUpHasNothingOpened) {
       {"too long", std::string(sys::MaxHandedPathBytes + 1, 'a'), true, '0'},
       {"a NUL byte", std::string("/a\0b", 4), true, '0'},
       {"a relative path", "savedata.dat", true, '0'},
-      {"nothing", "", true, '0'},
       {"no end of sending", "/home/u/savedata.dat", false, '0'},
   };
   for (const auto& c : cases) {

@@ -10,7 +10,9 @@
 // checked radio button's place (-1: none), "tab N" with the selected tab,
 // "status TEXT" with the status bar's first panel.
 // With "text", the texts of the static controls instead (a message box's
-// message), one "text TEXT" line each, line breaks as spaces.
+// message), one "text TEXT" line each, line breaks as spaces, and then the
+// push buttons' captions, "button CAPTION" each, the default one (which
+// Enter presses) as "default CAPTION".
 // With --bounds instead, where each shown control lies in the window's
 // client area: "KIND LEFT TOP WIDTH HEIGHT", KIND one of button, radio,
 // label, edit, tab, status, group and other, and first "client WIDTH HEIGHT".
@@ -131,6 +133,17 @@ int main() {
       ++radio;
     }
   }
-  if (!texts) std::printf("radio %d\n", checked);
+  if (!texts) {
+    std::printf("radio %d\n", checked);
+    return 0;
+  }
+  std::stable_sort(children.begin(), children.end(),
+                   [](const TChild& a, const TChild& b) { return a.Place.left < b.Place.left; });
+  for (const auto& c : children) {
+    const LONG style = ::GetWindowLongW(c.Window, GWL_STYLE);
+    if (!::IsWindowVisible(c.Window) || _wcsicmp(c.Class.c_str(), L"Button") != 0) continue;
+    if ((style & BS_TYPEMASK) != BS_PUSHBUTTON && (style & BS_TYPEMASK) != BS_DEFPUSHBUTTON) continue;
+    std::printf("%s %s\n", (style & BS_TYPEMASK) == BS_DEFPUSHBUTTON ? "default" : "button", Text(c.Window).c_str());
+  }
   return 0;
 }

@@ -149,8 +149,8 @@ TEST_F(SystemRegistry, PlacementIsStoredUnderTheMachineKey) {
   TCentredForm closing(10, -20, 640, 480);
   StoreFormPlacement(closing, unit.c_str());
   EXPECT_EQ(Values(kLocalMachine), (std::vector<std::pair<std::wstring, DWORD>>{
-                                       {L"Height", REG_DWORD}, {L"Left", REG_DWORD}, {L"Top", REG_DWORD},
-                                       {L"Width", REG_DWORD}}));
+                                       {L"Height", REG_DWORD}, {L"Left", REG_DWORD}, {L"PixelsPerInch", REG_DWORD},
+                                       {L"Top", REG_DWORD}, {L"Width", REG_DWORD}}));
   EXPECT_TRUE(Values(kCurrentUser).empty());
   TCentredForm opening;
   RestoreFormPlacement(opening, unit.c_str());
@@ -195,7 +195,7 @@ TEST_F(SystemRegistry, PlacementFallsBackToTheUsersKey) {
 
   TCentredForm closing(50, 60, 700, 500);
   StoreFormPlacement(closing, unit.c_str());
-  EXPECT_EQ(Values(kCurrentUser).size(), 4u);
+  EXPECT_EQ(Values(kCurrentUser).size(), 5u);
   TCentredForm opening;
   RestoreFormPlacement(opening, unit.c_str());
   EXPECT_EQ(Placed(opening), "50 60 700x500 designed");

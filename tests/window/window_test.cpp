@@ -9,6 +9,7 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <dlfcn.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -104,7 +105,10 @@ protected:
   }
 
   std::map<std::string, std::string> Env() const {
+    // A bare X server, no desktop session: the program's own file dialog.
     return {{"DISPLAY", x.Display()},
+            {"XDG_CURRENT_DESKTOP", ""},
+            {"DESKTOP_SESSION", ""},
             {"XDG_STATE_HOME", dir.file("state")},
             {"XDG_RUNTIME_DIR", dir.file("run")},
             {"HOME", dir.file("home")}};
@@ -180,6 +184,29 @@ protected:
   void Answer(const Box& box, const std::string& key) {
     x.Key(box.window, key);
     if (!x.WaitGone(box.window)) throw std::runtime_error("the message box stayed open");
+  }
+  // A box's buttons as it publishes them, left to right, and the one with
+  // the focus when it opened (which Enter presses).
+  struct Buttons {
+    std::vector<std::string> captions;
+    std::string focused;
+  };
+  Buttons ButtonsOf(const Box& box) {
+    Buttons b;
+    auto shown = Widgets(x.TextProperty(box.window, "_SAVEEDIT_WIDGETS").value_or(""));
+    for (int i = 1; shown.count("Button" + std::to_string(i)); ++i) b.captions.push_back(shown["Button" + std::to_string(i)]);
+    if (shown.count(shown["Focus"])) b.focused = shown[shown["Focus"]];
+    return b;
+  }
+  // Answers a question with the button of that caption, by the keys: Tab
+  // from the focused one to it, then Enter.
+  void Choose(const Box& box, const std::string& caption) {
+    const Buttons b = ButtonsOf(box);
+    const auto at = [&](const std::string& c) { return std::find(b.captions.begin(), b.captions.end(), c) - b.captions.begin(); };
+    const auto n = static_cast<long>(b.captions.size());
+    if (at(caption) == n || at(b.focused) == n) throw std::runtime_error("the box has no button " + caption);
+    for (long i = 0; i < (at(caption) - at(b.focused) + n) % n; ++i) x.Key(box.window, "Tab");
+    Answer(box, "Return");
   }
 
   void Click(Window w, Point at) { x.Click(w, at.x, at.y); }
@@ -381,6 +408,9 @@ TEST_F(Editor, TheBoxesShowTheChosenRecordAfterALoadAndASwitch) {
     EXPECT_EQ(WaitShown(w, expected), expected) << "slot " << slot << ", tab " << tab;
   };
   expect(4, 0);
+  // Each box tips its range.
+  const std::map<std::string, std::string> tips{{"Edit1.Hint", "0～3"}, {"Edit4.Hint", "0～99"}};
+  EXPECT_EQ(WaitShown(w, tips), tips);
   Click(w, Tab(x.Display(), 5, 0));  // ロザナ
   expect(4, 5);
   Click(w, Slot(1));
@@ -557,12 +587,20 @@ TEST_F(Editor, TheCloseBoxAsksAboutUnsavedEditsAndTheStatusBarNamesThem) {
   std::map<std::string, std::string> bar{{"StatusBar1", note + save}};
   EXPECT_EQ(WaitShown(w, bar), bar);
   EXPECT_LE(fl_width((note + save).c_str()), panel) << "the status bar cuts " << note + save;
-  // The marks go before the name and leave it most of the panel.
+  // The marks go before the name and leave it most of the panel; the path
+  // that no longer fits loses its middle, never its folder and name.
   Type(w, kAtt, "42");
   const std::string marks = "＊未書き込み　" + note;
-  bar["StatusBar1"] = marks + save;
-  EXPECT_EQ(WaitShown(w, bar), bar);
   EXPECT_LE(fl_width(marks.c_str()), panel / 2) << marks;
+  std::string shown;
+  for (const auto end = xtest::Clock::now() + 5s; xtest::Clock::now() < end; std::this_thread::sleep_for(20ms)) {
+    shown = Widgets(x.TextProperty(w, "_SAVEEDIT_WIDGETS").value_or(""))["StatusBar1"];
+    if (shown.rfind(marks + "/", 0) == 0) break;
+  }
+  ASSERT_GT(fl_width((marks + save).c_str()), panel) << "the test's path is too short to be shortened";
+  EXPECT_EQ(shown.rfind(marks + "/", 0), 0u) << shown;
+  EXPECT_TRUE(shown.ends_with("…/data/savedata.dat")) << shown;
+  EXPECT_LE(fl_width(shown.c_str()), panel) << shown;
 
   x.RequestClose(w);
   Box question = Message(p, "書き込みの確認");
@@ -572,15 +610,15 @@ TEST_F(Editor, TheCloseBoxAsksAboutUnsavedEditsAndTheStatusBarNamesThem) {
   EXPECT_EQ(WaitShown(w, {{"Edit4", "42"}}), (std::map<std::string, std::string>{{"Edit4", "42"}}));
 
   x.RequestClose(w);
-  Answer(Message(p, "書き込みの確認"), "n");
+  Choose(Message(p, "書き込みの確認"), "書き込まない");
   EXPECT_EQ(p.Wait(10s), 0);
   EXPECT_TRUE(ReadFile(save) == shortFile);
 }
 
 // The game saves while the editor is open: the write asks before it puts
 // anything over the newer file, and each answer does what it says, read
-// from the widgets and the file: はい writes only the player's Att onto the
-// newer file, いいえ loads the newer file and drops the edit, Escape leaves
+// from the widgets and the file: 重ねて書き込む writes only the player's Att onto the
+// newer file, 読み込み直す loads the newer file and drops the edit, Escape leaves
 // both as they are.
 TEST_F(Editor, AFileTheGameChangedSinceTheLoadIsAskedAboutAtTheWrite) {
   const int32_t record = *RecordOffset(2, 0);
@@ -608,9 +646,12 @@ TEST_F(Editor, AFileTheGameChangedSinceTheLoadIsAskedAboutAtTheWrite) {
   EXPECT_EQ(WaitShown(w, {{"Edit4", "42"}}), (std::map<std::string, std::string>{{"Edit4", "42"}}));
   EXPECT_TRUE(ReadFile(save) == newer);
 
-  // はい: the player's Att onto the newer file; its Def shows now.
+  // 重ねて書き込む (Enter): the player's Att onto the newer file; its Def shows now.
   Click(w, kWrite);
-  Answer(Message(p, "ファイルが書き換えられています"), "y");
+  question = Message(p, "ファイルが書き換えられています");
+  EXPECT_EQ(ButtonsOf(question).captions, (std::vector<std::string>{"重ねて書き込む", "読み込み直す", "キャンセル"}));
+  EXPECT_EQ(ButtonsOf(question).focused, "重ねて書き込む");
+  Answer(question, "Return");
   const Box done = Message(p, "saveedit");
   EXPECT_EQ(done.text.rfind("データを書き換えました。", 0), 0u) << done.text;
   Answer(done, "Return");
@@ -623,7 +664,7 @@ TEST_F(Editor, AFileTheGameChangedSinceTheLoadIsAskedAboutAtTheWrite) {
   Type(w, kAtt, "50");
   gameSaves();
   Click(w, kWrite);
-  Answer(Message(p, "ファイルが書き換えられています"), "n");
+  Choose(Message(p, "ファイルが書き換えられています"), "読み込み直す");
   const std::map<std::string, std::string> reloaded{{"Edit4", "30"}, {"Edit5", "12"}};
   EXPECT_EQ(WaitShown(w, reloaded), reloaded);
   EXPECT_TRUE(ReadFile(save) == newer);
@@ -667,7 +708,7 @@ TEST_F(Editor, ASaveMovedAwaySinceTheLoadIsAskedAboutAtTheWrite) {
 
 // A file handed over by a later start (a double click in a file manager)
 // asks first when the running copy holds unsaved edits: Escape keeps them
-// and does not load; はい writes them, then loads the file.
+// and does not load; 書き込む writes them, then loads the file.
 TEST_F(Editor, AHandOverWithUnsavedEditsAsksFirst) {
   fs::create_directory(dir.path() / "other");
   const std::string other = dir.file("other/savedata.dat");
@@ -690,7 +731,7 @@ TEST_F(Editor, AHandOverWithUnsavedEditsAsksFirst) {
 
   Process third = StartWith({"savedata.dat"}, "other");
   EXPECT_EQ(third.Wait(15s), 0);
-  Answer(Message(first, "書き込みの確認"), "Return");  // はい: write first
+  Answer(Message(first, "書き込みの確認"), "Return");  // 書き込む: write first
   const Box done = Message(first, "saveedit");
   EXPECT_EQ(done.text, "データを書き換えました。");
   Answer(done, "Return");
@@ -724,9 +765,35 @@ TEST_F(Editor, ExitAsksFirstAndNoKeepsTheEditorRunning) {
   EXPECT_EQ(p.Wait(10s), 0);
 }
 
+// Whether window A lies above window B, both children of the root (there is
+// no window manager to frame them).
+bool LiesAbove(const std::string& display, Window a, Window b) {
+  Display* d = XOpenDisplay(display.c_str());
+  if (!d) return false;
+  ::Window root = 0, parent = 0, *children = nullptr;
+  unsigned count = 0;
+  int at = -1, bAt = -1;
+  if (XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &count)) {
+    for (unsigned i = 0; i < count; ++i) {  // bottom to top
+      if (children[i] == a) at = static_cast<int>(i);
+      if (children[i] == b) bAt = static_cast<int>(i);
+    }
+    XFree(children);
+  }
+  XCloseDisplay(d);
+  return at >= 0 && bAt >= 0 && at > bAt;
+}
+
+// A second start says so, and once answered brings the running window to
+// the front (here from under another program's window).
 TEST_F(Editor, ASecondStartSaysSoAndALaterStartAfterACrashRuns) {
   Process first = Start();
-  MainWindow(first);
+  const Window editor = MainWindow(first);
+  Process other({"xlogo", "-geometry", "800x600+50+50"}, {{"DISPLAY", x.Display()}});
+  const auto logo = x.WaitWindow(0, "^xlogo$");  // it names no process of its own
+  ASSERT_TRUE(logo);
+  for (const auto end = xtest::Clock::now() + 5s; !LiesAbove(x.Display(), *logo, editor); std::this_thread::sleep_for(20ms))
+    ASSERT_LT(xtest::Clock::now(), end) << "the other window never covered the editor";
   Process second = Start();
   const Box box = Message(second, "saveedit");
   EXPECT_EQ(box.text, "すでに起動しています");
@@ -734,6 +801,10 @@ TEST_F(Editor, ASecondStartSaysSoAndALaterStartAfterACrashRuns) {
   Answer(box, "Return");
   EXPECT_EQ(second.Wait(10s), 0);
   EXPECT_TRUE(first.Running());
+  bool front = false;
+  for (const auto end = xtest::Clock::now() + 5s; !(front = LiesAbove(x.Display(), editor, *logo)) && xtest::Clock::now() < end;)
+    std::this_thread::sleep_for(20ms);
+  EXPECT_TRUE(front) << "the running window stayed under the other one";
 
   first.Kill(SIGKILL);
   first.Wait(5s);
@@ -1205,6 +1276,191 @@ TEST_F(Editor, TheWindowCannotBeMadeSmallerThanItsLayout) {
     return text.str();
   }();
   EXPECT_NE(stored.find("\"Height\"=dword:00000179"), std::string::npos) << stored;  // 377
+}
+
+// A refused box keeps the focus whatever key or click would leave it, and
+// Enter leaves it not at all: the digit typed after the answer lands in
+// the box the player was in, never in one below it.
+TEST_F(Editor, TheDigitTypedAfterARefusalLandsInTheRefusedBox) {
+  Process p = Start();
+  const Window w = MainWindow(p);
+  Click(w, Slot(3));
+  Load(p, w, "savedata.dat");
+  const struct {
+    const char* how;
+    const char* typed;
+    const char* key;      // the key that leaves, or nullptr for a click into Def
+    const char* message;  // the refusal's caption; nullptr: none
+  } cases[] = {
+      {"Tab", "4", "Tab", "入力確認"},
+      {"Shift+Tab", "a", "shift+Tab", "saveedit"},
+      {"Enter", "a", "Return", nullptr},
+      {"Enter of the keypad", "4", "KP_Enter", nullptr},
+      {"a click into Def", "4", nullptr, "入力確認"},
+  };
+  std::map<std::string, std::string> expected = RecordOf(original, 3, 0);
+  expected["Edit1"] = "2";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.how);
+    Type(w, kLevel, c.typed);
+    if (c.key) x.Key(w, c.key);
+    else Click(w, kDef);
+    if (c.message) Answer(Message(p, c.message), "Return");
+    x.Key(w, "ctrl+a");
+    x.Type(w, "2");
+    EXPECT_EQ(WaitShown(w, expected), expected) << Windows(p);
+  }
+  x.Key(w, "ctrl+s");
+  Answer(Message(p, "saveedit"), "Return");
+  Bytes written = original;
+  written.at(static_cast<std::size_t>(*RecordOffset(3, 0) + 8)) = 2;
+  EXPECT_TRUE(ReadFile(save) == written) << "only Level of slot ４ may change";
+}
+
+// 終了 with unsaved edits asks what the close box asks, its buttons named by
+// what they do and the one that loses nothing taking Enter.
+TEST_F(Editor, ExitWithUnsavedEditsOffersToWriteThemFirst) {
+  Process p = Start();
+  const Window w = MainWindow(p);
+  Click(w, Slot(1));
+  Load(p, w, "savedata.dat");
+  Type(w, kAtt, "42");
+  Click(w, kExit);
+  Box question = Message(p, "書き込みの確認");
+  EXPECT_NE(question.text.find("終了する前に"), std::string::npos) << question.text;
+  EXPECT_EQ(ButtonsOf(question).captions, (std::vector<std::string>{"書き込む", "書き込まない", "キャンセル"}));
+  EXPECT_EQ(ButtonsOf(question).focused, "書き込む");
+  Answer(question, "Escape");
+  EXPECT_TRUE(p.Running());
+  EXPECT_TRUE(ReadFile(save) == original);
+
+  Click(w, kExit);
+  Answer(Message(p, "書き込みの確認"), "Return");
+  const Box done = Message(p, "saveedit");
+  EXPECT_EQ(done.text, "データを書き換えました。");
+  Answer(done, "Return");
+  EXPECT_EQ(p.Wait(10s), 0);
+  Bytes expected = original;
+  expected.at(static_cast<std::size_t>(*RecordOffset(1, 0) + 4)) = 42;
+  EXPECT_TRUE(ReadFile(save) == expected);
+}
+
+// A file shorter than a save (a text file dropped by mistake) is lengthened
+// only when the player says so; Enter keeps it as it is.
+TEST_F(Editor, AShortFileIsLengthenedOnlyWhenThePlayerSaysSo) {
+  const Bytes notes{'n', 'o', 't', 'e', 's', '\n'};
+  testsupport::WriteFile(dir.file("data/notes.txt"), notes);
+  Process p = StartWith({"notes.txt"});
+  const Window w = MainWindow(p);
+  Click(w, Slot(0));
+  const std::size_t grown = static_cast<std::size_t>(*RecordOffset(0, 0) + 12);
+  x.Key(w, "ctrl+s");
+  Box question = Message(p, "短いファイルへの書き込み");
+  EXPECT_NE(question.text.find("は 6 バイトで"), std::string::npos) << question.text;
+  EXPECT_NE(question.text.find(std::to_string(grown) + " バイトのファイルになります"), std::string::npos) << question.text;
+  EXPECT_EQ(ButtonsOf(question).captions, (std::vector<std::string>{"書き込む", "キャンセル"}));
+  Answer(question, "Return");
+  EXPECT_TRUE(ReadFile(dir.file("data/notes.txt")) == notes);
+  EXPECT_FALSE(fs::exists(dir.file("data/notes.BAK")));
+
+  x.Key(w, "ctrl+s");
+  Choose(Message(p, "短いファイルへの書き込み"), "書き込む");
+  Answer(Message(p, "saveedit"), "Return");
+  EXPECT_EQ(ReadFile(dir.file("data/notes.txt")).size(), grown);
+  EXPECT_TRUE(ReadFile(dir.file("data/notes.BAK")) == notes);
+}
+
+// A window closed at 200 % comes back at 100 % in its size, not twice it.
+TEST_F(Editor, APlacementStoredAtTwiceTheScaleKeepsItsSizeAtOnce) {
+  Process big = Start({{"SAVEEDIT_SCALE", "2"}});
+  const Window w = MainWindow(big);
+  ASSERT_TRUE(x.TextProperty(w, "_SAVEEDIT_WIDGETS", 10s));
+  x.RequestClose(w);
+  ASSERT_EQ(big.Wait(10s), 0);
+  std::ifstream reg(dir.file("state/saveedit/registry.reg"));
+  std::stringstream text;
+  text << reg.rdbuf();
+  EXPECT_NE(text.str().find("\"Width\"=dword:00000446\n\"Height\"=dword:000002f2\n\"PixelsPerInch\"=dword:000000c0"),
+            std::string::npos)
+      << text.str();  // 1094 x 754 pixels at 192 dots per inch
+
+  Process small = Start({{"SAVEEDIT_SCALE", "1"}});
+  const auto g = x.GeometryOf(MainWindow(small));
+  EXPECT_EQ(g.width, kClientW);
+  EXPECT_EQ(g.height, kClientH);
+}
+
+// Where no desktop offers its own chooser, the program's dialog shows the
+// folder it is in and goes up from it; a name typed there is taken in the
+// folder shown.
+TEST_F(Editor, TheOwnDialogShowsItsFolderAndGoesUp) {
+  Process p = Start();
+  const Window w = MainWindow(p);
+  Click(w, Slot(1));
+  Click(w, kLoad);
+  const auto dialog = x.WaitWindow(p.Pid(), "^ファイルを開く$");
+  ASSERT_TRUE(dialog);
+  const auto folder = [&](const std::string& expected) {
+    std::map<std::string, std::string> shown;
+    for (const auto end = xtest::Clock::now() + 5s; xtest::Clock::now() < end; std::this_thread::sleep_for(20ms)) {
+      shown = Widgets(x.TextProperty(*dialog, "_SAVEEDIT_WIDGETS").value_or(""));
+      if (fs::path(shown["Folder"]).lexically_normal() == fs::path(expected).lexically_normal()) return shown;
+    }
+    ADD_FAILURE() << "the dialog shows " << shown["Folder"] << ", not " << expected;
+    return shown;
+  };
+  auto shown = folder(dir.file("data"));
+  int ux = 0, uy = 0, uw = 0, uh = 0;
+  std::istringstream(shown["Up.Bounds"]) >> ux >> uy >> uw >> uh;
+  ASSERT_GT(uw, 0) << "no button up";
+  x.Click(*dialog, ux + uw / 2, uy + uh / 2);
+  folder(dir.path().string());
+  x.Type(*dialog, "data/savedata.dat");
+  x.Key(*dialog, "Return");
+  ASSERT_TRUE(x.WaitGone(*dialog));
+  const std::map<std::string, std::string> loaded{{"StatusBar1", save}};
+  EXPECT_EQ(WaitShown(w, loaded), loaded);
+}
+
+// At 200 % the dialog's filter arrow is drawn twice as large too (FLTK's
+// own stops at 20 pixels).
+TEST_F(Editor, TheOwnDialogsFilterArrowIsDrawnAtTheScale) {
+  Process p = Start({{"SAVEEDIT_SCALE", "2"}});
+  const Window w = MainWindow(p);
+  x.Key(w, "ctrl+o");
+  const auto dialog = x.WaitWindow(p.Pid(), "^ファイルを開く$");
+  ASSERT_TRUE(dialog);
+  int fx = 0, fy = 0, fw = 0, fh = 0;
+  std::istringstream(Widgets(x.TextProperty(*dialog, "_SAVEEDIT_WIDGETS").value_or(""))["Filter.Bounds"]) >> fx >> fy >> fw >> fh;
+  ASSERT_GT(fw, 0) << "the dialog publishes no filter";
+  ASSERT_FALSE(x.SettledPixels(*dialog, fx, fy, fw, fh).empty());
+  const xtest::Screenshot shot(x, *dialog, dir.file("dialog.xwd"));
+  int widest = 0;
+  for (const auto& stroke : shot.Strokes(fx + fw - 44, fy + 4, fx + fw - 2, fy + fh - 4))
+    widest = std::max(widest, stroke.right - stroke.left);
+  EXPECT_GE(widest, 20) << "the arrow is " << widest << " pixels wide";
+}
+
+// In a desktop session, where GTK is installed, the desktop's own chooser
+// opens (titled as the program's); a path typed there is loaded.
+TEST_F(Editor, InADesktopSessionTheDesktopsChooserOpens) {
+  void* gtk = dlopen("libgtk-x11-2.0.so.0", RTLD_LAZY | RTLD_LOCAL);
+  if (!gtk) GTEST_SKIP() << "GTK 2 is not installed";
+  dlclose(gtk);
+  Process p = Start({{"XDG_CURRENT_DESKTOP", "test"}});
+  const Window w = MainWindow(p);
+  Click(w, Slot(1));
+  Click(w, kLoad);
+  const auto dialog = x.WaitWindow(p.Pid(), "^ファイルを開く$");
+  ASSERT_TRUE(dialog) << Windows(p);
+  EXPECT_FALSE(x.TextProperty(*dialog, "_SAVEEDIT_WIDGETS", 1s)) << "the program's own dialog opened";
+  x.Focus(*dialog);
+  x.Type(*dialog, save);  // a leading "/" opens the chooser's location box
+  std::this_thread::sleep_for(300ms);
+  x.Key(*dialog, "Return");
+  ASSERT_TRUE(x.WaitGone(*dialog)) << Windows(p);
+  const std::map<std::string, std::string> loaded{{"StatusBar1", save}};
+  EXPECT_EQ(WaitShown(w, loaded), loaded);
 }
 
 // ---- the screen's scale -----------------------------------------------------

@@ -23,6 +23,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -95,6 +96,19 @@ std::vector<std::string> Lines(const std::string& text) {
     lines.push_back(line);
   }
   return lines;
+}
+
+// Whether a status bar's text names File (a Linux path): whole, or, where
+// the path does not fit, its start, "…", and its folder and name (or its
+// name alone, where even those do not fit).
+bool StatusNamesFile(const std::string& status, const std::string& file) {
+  const std::string path = ZPath(file);
+  if (status.find(path) != std::string::npos) return true;
+  const auto name = path.rfind('\\');
+  if (name == std::string::npos || name == 0 || status.find("Z:\\") == std::string::npos) return false;
+  const auto folder = path.rfind('\\', name - 1);
+  return status.ends_with("…" + path.substr(name)) ||
+         (folder != std::string::npos && status.ends_with("…" + path.substr(folder)));
 }
 
 // UTF-16 with a byte order mark, as the registry editor reads its files.
@@ -309,6 +323,35 @@ struct Shown {
   std::string status;
 };
 
+// While it lives, the programs run in a prefix made by wineboot alone, with
+// its own server: no fonts linked in and no substitutes, as a player's new
+// prefix. The program then finds its Japanese face among the system's.
+class CleanPrefix {
+public:
+  CleanPrefix() : FShared(std::getenv("WINEPREFIX")) {
+    const std::string prefix = kWork + "/cleanprefix", ready = prefix + "/.saveedit-clean-ready";
+    setenv("WINEPREFIX", prefix.c_str(), 1);
+    if (!fs::exists(ready)) {
+      std::printf("--- new clean Wine prefix %s\n", prefix.c_str());
+      std::fflush(stdout);
+      fs::remove_all(prefix);
+      Sh("exec env -u DISPLAY wineboot -i </dev/null >/dev/null 2>&1", 10min);
+      Sh("exec wineserver -w", 5min);
+      std::ofstream{ready};
+    }
+    Sh("exec wineserver -p30");
+  }
+  ~CleanPrefix() {
+    Sh("exec wineserver -k 2>/dev/null");
+    setenv("WINEPREFIX", FShared.c_str(), 1);
+  }
+  CleanPrefix(const CleanPrefix&) = delete;
+  CleanPrefix& operator=(const CleanPrefix&) = delete;
+
+private:
+  std::string FShared;
+};
+
 class WineWindow : public ::testing::Test {
 protected:
   void SetUp() override {
@@ -349,7 +392,7 @@ protected:
     Until([&] {
       const auto bounds = Lines(Wine({kReadWidgets, "ヴェルノア", "--bounds"}).out);
       return std::count_if(bounds.begin(), bounds.end(), [](const std::string& l) { return l.rfind("button ", 0) == 0; }) == 6 &&
-             Foreground() == "ヴェルノア" && (loaded.empty() || Read().status.find(ZPath(loaded)) != std::string::npos);
+             Foreground() == "ヴェルノア" && (loaded.empty() || StatusNamesFile(Read().status, loaded));
     },
           "the editor is not ready" + (loaded.empty() ? std::string() : " with " + loaded));
     return w;
@@ -474,7 +517,7 @@ protected:
   }
   void StatusNames(const std::string& file) {
     Shown got;
-    Until([&] { return (got = Read()).status.find(ZPath(file)) != std::string::npos; },
+    Until([&] { return StatusNamesFile((got = Read()).status, file); },
           "the status bar says '" + got.status + "', not " + ZPath(file));
   }
   // The text of the message box with that title.
@@ -487,9 +530,20 @@ protected:
 
   // ---- message boxes ----
 
-  // A message box whose title matches appears, its text holds Says, and it
-  // gets Key.
-  void Answer(const std::string& title, const std::string& key, const std::string& shot, const std::string& says = "") {
+  // The push buttons of the box with that title, left to right, as
+  // readwidgets reads them: "button CAPTION", and "default CAPTION" for the
+  // one Enter presses.
+  std::vector<std::string> ButtonsOf(const std::string& title) {
+    std::vector<std::string> buttons;
+    for (const auto& line : Lines(Wine({kReadWidgets, title, "text"}).out))
+      if (line.rfind("button ", 0) == 0 || line.rfind("default ", 0) == 0) buttons.push_back(line);
+    return buttons;
+  }
+
+  // A message box whose title matches appears, its text holds Says, its
+  // buttons are Buttons (when given), and it gets Key.
+  void Answer(const std::string& title, const std::string& key, const std::string& shot, const std::string& says = "",
+              const std::vector<std::string>& buttons = {}) {
     const Window box = WaitWindow(title);
     Shot(shot);
     if (!says.empty()) {
@@ -497,17 +551,28 @@ protected:
       Until([&] { return (text = MessageText(gX->Title(box))).find(says) != std::string::npos; },
             "the box '" + gX->Title(box) + "' says '" + text + "', not '" + says + "'");
     }
+    if (!buttons.empty()) {
+      std::vector<std::string> shown;
+      if (!WaitFor([&] { return (shown = ButtonsOf(gX->Title(box))) == buttons; }, 30s)) {
+        std::string list;
+        for (const auto& b : shown) list += " '" + b + "'";
+        Until([] { return false; }, "the box '" + gX->Title(box) + "' has the buttons" + list, 0ms);
+      }
+    }
     Keys(box, key);
     WaitGone(box);
   }
-  // The question about unsaved edits (its buttons: Yes writes first, No
-  // throws the edits away, Cancel).
+  // The question about unsaved edits: Enter writes them first, Tab Enter
+  // throws them away, Escape cancels.
   void Question(const std::string& keys) {
-    Answer("^書き込みの確認$", keys, "question", "まだ書き込んでいない変更があります");
+    Answer("^書き込みの確認$", keys, "question", "まだ書き込んでいない変更があります",
+           {"default 書き込む", "button 書き込まない", "button キャンセル"});
   }
-  // The question about a file changed since the load.
+  // The question about a file changed since the load: Enter writes the
+  // values changed onto the newer file, Tab Enter loads it again.
   void OutsideChange(const std::string& keys, const std::string& shot = "outside-change") {
-    Answer("^ファイルが書き換えられています$", keys, shot, "ほかのプログラム");
+    Answer("^ファイルが書き換えられています$", keys, shot, "ほかのプログラム",
+           {"default 重ねて書き込む", "button 読み込み直す", "button キャンセル"});
   }
 
   // ---- files ----
@@ -669,10 +734,10 @@ TEST_F(WineWindow, DialogEditsRefusedValuesAndTheWrite) {
   Click(editor, SlotX(3), kSlotY);
   const auto typeIntoDialog = [&](const std::string& path) {
     Click(editor, kButtonX, ButtonY(kLoad));
-    const Window dialog = WaitWindow("^Open$");
+    const Window dialog = WaitWindow("^ファイルを開く$");
     Type(dialog, ZPath(path));
     Until([&] {
-      const auto edits = Read("Open").edits;
+      const auto edits = Read("ファイルを開く").edits;
       return std::find(edits.begin(), edits.end(), ZPath(path)) != edits.end();
     }, "the dialog's name box does not hold " + ZPath(path));
     Shot("open-dialog");
@@ -877,7 +942,7 @@ TEST_F(WineWindow, ThePlacementIsStoredAndTheNextStartUsesIt) {
 
 // saveedit.exe FILE opens FILE; a later start given another file hands it to
 // the running copy and ends with 0, and while the copy holds unsaved edits
-// it asks first (Escape keeps them, いいえ throws them away).
+// it asks first (Escape keeps them, 書き込まない throws them away).
 TEST_F(WineWindow, AFileOnTheCommandLineAndOneHandedOver) {
   Copies({"given", "handed"});
   Process p = Start({ZPath(data + "/given/savedata.dat")});
@@ -894,10 +959,10 @@ TEST_F(WineWindow, AFileOnTheCommandLineAndOneHandedOver) {
   EXPECT_EQ(WaitExit(later), 0) << "the later start with a file";
   Question("Escape");        // keeps the edits, loads nothing
   ShowsEdit(4, "50");
-  EXPECT_NE(Read().status.find(ZPath(data + "/given/savedata.dat")), std::string::npos);
+  EXPECT_TRUE(StatusNamesFile(Read().status, data + "/given/savedata.dat")) << Read().status;
   Process again = Start({ZPath(data + "/handed/savedata.dat")});
   EXPECT_EQ(WaitExit(again), 0) << "the later start with a file";
-  Question("Tab Return");    // いいえ: throws them away
+  Question("Tab Return");    // 書き込まない: throws them away
   StatusNames(data + "/handed/savedata.dat");
   ShowsEdit(4, std::to_string(original[kAtt]));
   Shot("handed");
@@ -927,9 +992,19 @@ TEST_F(WineWindow, KeysADropAndAltF4WithUnsavedEdits) {
   const Window help = WaitWindow("ヘルプ$");
   Keys(help, "Escape");
   WaitGone(help);
+  gX->Xdotool({"windowmove", std::to_string(editor), "100", "150"});  // away from the screen's centre
+  Until([&] { return Lines(Wine({kReadWidgets, "ヴェルノア", "--origin"}).out) == std::vector<std::string>{"origin 100 150"}; },
+        "the editor did not move");
   Keys(editor, "ctrl+o");
-  const Window dialog = WaitWindow("^Open$");
+  const Window dialog = WaitWindow("^ファイルを開く$");
   Shot("ctrl-o");
+  // Centred over the editor, whose window test put it off the screen's
+  // centre: the two client areas share their middle.
+  {
+    const auto e = gX->GeometryOf(editor), d = gX->GeometryOf(dialog);
+    EXPECT_LE(std::abs(d.x + d.width / 2 - (e.x + e.width / 2)), 4) << d.x << "+" << d.width << " over " << e.x << "+" << e.width;
+    EXPECT_LE(std::abs(d.y + d.height / 2 - (e.y + e.height / 2)), 4) << d.y << "+" << d.height << " over " << e.y << "+" << e.height;
+  }
   Keys(dialog, "Escape");
   WaitGone(dialog);
 
@@ -949,15 +1024,19 @@ TEST_F(WineWindow, KeysADropAndAltF4WithUnsavedEdits) {
   Keys(editor, "alt+F4");
   Question("Escape");
   EXPECT_TRUE(p.Running()) << "the editor ended after Escape";
+  Click(editor, kButtonX, ButtonY(kExit));  // 終了 asks the same with unsaved edits
+  Question("Escape");
+  EXPECT_TRUE(p.Running()) << "the editor ended after Escape";
   Keys(editor, "alt+F4");
-  Question("Tab Return");  // いいえ
+  Question("Tab Return");  // 書き込まない
   EXPECT_EQ(WaitExit(p), 0);
   CheckAtt("dropped/savedata.dat", 44);
 }
 
 // The game saves while the editor is open: the write asks first, and each
-// answer does what it says: Escape writes nothing, はい writes only the value
-// typed onto the game's file, いいえ loads the game's file and drops the edit.
+// answer does what it says: Escape writes nothing, 重ねて書き込む writes only
+// the value typed onto the game's file, 読み込み直す loads the game's file and
+// drops the edit.
 TEST_F(WineWindow, TheGameSavesWhileTheEditorIsOpen) {
   Copies({"changed"});
   // The game replaces the file, as games do, by a newer one: the original
@@ -990,7 +1069,7 @@ TEST_F(WineWindow, TheGameSavesWhileTheEditorIsOpen) {
   holds(30, 12);
   ShowsEdit(4, "50");
   Click(editor, kButtonX, ButtonY(kWrite));
-  OutsideChange("Return");                    // はい: only the Att typed, onto the game's file
+  OutsideChange("Return");                    // 重ねて書き込む: only the Att typed, onto the game's file
   Answer("^saveedit$", "Return", "merged", "データを書き換えました");
   holds(50, 12);
   ShowsEdit(5, "12");
@@ -998,7 +1077,7 @@ TEST_F(WineWindow, TheGameSavesWhileTheEditorIsOpen) {
   Replace(editor, 4, "55");
   gameSaves(31, 13);
   Click(editor, kButtonX, ButtonY(kWrite));
-  OutsideChange("Tab Return");                // いいえ: the game's file again, the edit gone
+  OutsideChange("Tab Return");                // 読み込み直す: the game's file again, the edit gone
   holds(31, 13);
   ShowsEdit(4, "31");
   ShowsEdit(5, "13");
@@ -1020,6 +1099,106 @@ TEST_F(WineWindow, TheGameSavesWhileTheEditorIsOpen) {
   anew[kAtt] = 57;
   EXPECT_TRUE(ReadFile(data + "/changed/savedata.dat") == anew) << "the file made anew is not the window's content";
   Keys(editor, "alt+F4");                     // nothing unsaved: no question
+  EXPECT_EQ(WaitExit(p), 0);
+}
+
+// A refused box keeps the focus whatever key or click would leave it, and
+// Enter leaves it not at all: the digit typed after the answer lands in the
+// box the player was in.
+TEST_F(WineWindow, TheDigitTypedAfterARefusalLandsInTheRefusedBox) {
+  Process p = Start({ZPath(data + "/savedata.dat")});
+  const Window editor = Editor(data + "/savedata.dat");
+  Click(editor, SlotX(3), kSlotY);
+  ShowsRecord(2, 0, original);
+  const struct {
+    const char* how;
+    const char* typed;
+    const char* key;      // the key that leaves, or nullptr for a click into Def
+    const char* message;  // the refusal's title; nullptr: none
+  } cases[] = {
+      {"tab", "4", "Tab", "^入力確認$"},
+      {"shift-tab", "a", "shift+Tab", "^saveedit$"},
+      {"enter", "a", "Return", nullptr},
+      {"click", "4", nullptr, "^入力確認$"},
+  };
+  Bytes expected = original;
+  expected[Record(2, 0) + 8] = 2;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.how);
+    Click(editor, kEditX, EditY(1));
+    Replace(editor, 1, c.typed);
+    if (c.key) Keys(editor, c.key);
+    else Click(editor, kEditX, EditY(4));
+    if (c.message) Answer(c.message, "Return", std::string("refused-") + c.how);
+    Replace(editor, 1, "2");  // the focused box: Level, or Replace fails
+    ShowsRecord(2, 0, expected);
+  }
+  Keys(editor, "ctrl+s");
+  Answer("^saveedit$", "Return", "written", "データを書き換えました");
+  EXPECT_TRUE(ReadFile(data + "/savedata.dat") == expected);
+  Keys(editor, "alt+F4");
+  EXPECT_EQ(WaitExit(p), 0);
+}
+
+// A file shorter than a save is lengthened only when the player says so;
+// Enter keeps it as it is.
+TEST_F(WineWindow, AShortFileIsLengthenedOnlyWhenThePlayerSaysSo) {
+  const Bytes notes{'n', 'o', 't', 'e', 's', '\n'};
+  WriteFile(data + "/notes.txt", notes);
+  Process p = Start({ZPath(data + "/notes.txt")});
+  const Window editor = Editor(data + "/notes.txt");
+  Click(editor, SlotX(3), kSlotY);
+  const std::size_t grown = Record(2, 0) + 12;
+  Keys(editor, "ctrl+s");
+  Answer("^短いファイルへの書き込み$", "Return", "short-file", std::to_string(grown) + " バイトのファイルになります",
+         {"button 書き込む", "default キャンセル"});
+  EXPECT_TRUE(ReadFile(data + "/notes.txt") == notes);
+  Keys(editor, "ctrl+s");
+  Answer("^短いファイルへの書き込み$", "shift+Tab Return", "short-file-written");
+  Answer("^saveedit$", "Return", "written", "データを書き換えました");
+  EXPECT_EQ(ReadFile(data + "/notes.txt").size(), grown);
+  Keys(editor, "alt+F4");
+  EXPECT_EQ(WaitExit(p), 0);
+}
+
+// In a clean prefix, where a face with Japanese glyphs and no Latin ones is
+// installed (Droid Sans Fallback, which common packages bring), the window's
+// face still draws both: the status bar's path is letters, not empty boxes,
+// and no caption is cut.
+TEST_F(WineWindow, InACleanPrefixTheWindowsFaceDrawsLatinLettersToo) {
+  if (Sh("fc-list | grep -q 'Droid Sans Fallback'").exitCode != 0)
+    GTEST_SKIP() << "Droid Sans Fallback is not installed (scripts/setup-deps.sh wine)";
+  CleanPrefix clean;
+  Process p = Start({ZPath(data + "/savedata.dat")});
+  const Window editor = Editor(data + "/savedata.dat");
+  Click(editor, SlotX(3), kSlotY);
+  ShowsRecord(2, 0, original);
+  ExpectScaled(editor, 1, "clean-prefix");
+  Settled(editor, 0, 331, 500, 19);
+  const xtest::Screenshot shot(*gX, editor, kWork + "/screens/" + name + "-status.xwd");
+  // Empty boxes are one stroke a character, each the same hollow box; a
+  // path's letters and digits are strokes of many heights, few of them
+  // boxes.
+  const auto strokes = shot.Strokes(4, 333, 495, 349);
+  const auto boxes = std::count_if(strokes.begin(), strokes.end(), [](const auto& s) { return s.hollowBox; });
+  std::set<int> heights;
+  for (const auto& s : strokes) heights.insert(s.bottom - s.top);
+  EXPECT_GE(strokes.size(), 30u) << "the status bar draws no path";
+  EXPECT_LT(boxes * 4, static_cast<long>(strokes.size())) << boxes << " of " << strokes.size() << " strokes are empty boxes";
+  EXPECT_GE(heights.size(), 4u) << "the status bar's strokes are all of " << heights.size() << " heights";
+  // Ｖｉｔａｌｉｔｙ, its label sized to its text, ends before its edit box
+  // begins (at 152), not under it.
+  bool found = false;
+  for (const auto& line : Lines(Wine({kReadWidgets, "ヴェルノア", "--bounds"}).out)) {
+    std::istringstream words(line);
+    std::string kind;
+    int x = 0, y = 0, w = 0, h = 0;
+    if (!(words >> kind >> x >> y >> w >> h) || kind != "label" || x != 72 || y != 64 + 88) continue;
+    found = true;
+    EXPECT_LE(x + w, 150) << "Ｖｉｔａｌｉｔｙ runs under its edit box";
+  }
+  EXPECT_TRUE(found) << "no label of Ｖｉｔａｌｉｔｙ";
+  Keys(editor, "alt+F4");
   EXPECT_EQ(WaitExit(p), 0);
 }
 
@@ -1092,6 +1271,44 @@ TEST_F(WineWindow, At96DotsPerInchTheLayoutsPlaces) {
   ExpectScaled(editor, 1, "96dpi");
   Keys(editor, "alt+F4");
   EXPECT_EQ(WaitExit(p), 0);
+}
+
+// A window manager's resize below the layout's size (an Alt+drag: Wine
+// tells the manager no least size) comes back to the least size.
+TEST_F(WineWindow, AWindowManagerCannotMakeTheWindowSmallerThanItsLayout) {
+  Process p = Start();
+  const Window editor = Editor();
+  gX->Xdotool({"windowsize", std::to_string(editor), "438", "220"});
+  xtest::XServer::Geometry g;
+  Until([&] {
+    g = gX->GeometryOf(editor);
+    return g.width == 539 && g.height == 350;
+  }, "the editor stays at " + std::to_string(g.width) + " x " + std::to_string(g.height));
+  Keys(editor, "alt+F4");
+  EXPECT_EQ(WaitExit(p), 0);
+}
+
+// A window closed at 192 dots per inch comes back at 96 in its size, not
+// twice it.
+TEST_F(WineWindow, APlacementStoredAt192KeepsItsSizeAt96) {
+  ImportRegistry({"[HKEY_CURRENT_USER\\Control Panel\\Desktop]", "\"LogPixels\"=dword:000000c0"});
+  Process big = Start();
+  Window editor = Editor();
+  Keys(editor, "alt+F4");
+  EXPECT_EQ(WaitExit(big), 0);
+  const auto stored = Placement("UNIT1");
+  ASSERT_TRUE(stored) << "no placement stored";
+  EXPECT_EQ((*stored)[2], 1094);
+  ImportRegistry({"[HKEY_CURRENT_USER\\Control Panel\\Desktop]", "\"LogPixels\"=-"});
+  Process small = Start();
+  editor = Editor();
+  xtest::XServer::Geometry g;
+  Until([&] {
+    g = gX->GeometryOf(editor);
+    return g.width == 539 && g.height == 350;
+  }, "the editor came back at " + std::to_string(g.width) + " x " + std::to_string(g.height));
+  Keys(editor, "alt+F4");
+  EXPECT_EQ(WaitExit(small), 0);
 }
 
 TEST_F(WineWindow, At192DotsPerInchEverythingTwiceAsLarge) {

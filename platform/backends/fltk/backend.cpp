@@ -20,6 +20,7 @@
 
 // FLTK's headers come after ours: through them X11 declares a global "Font".
 #include <FL/Fl.H>
+#include <FL/Fl_Tooltip.H>
 #include <FL/Fl_Window.H>
 #include <FL/x.H>
 #include <X11/Xresource.h>
@@ -54,12 +55,23 @@ TShortCut ShortCutOfEvent() {
   return code;
 }
 
+bool IsEnterKey() { return Fl::event_key() == FL_Enter || Fl::event_key() == FL_KP_Enter; }
+
 // A form's short cuts come before its widgets: a key pressed in an edit
 // box presses the button as a click would, rather than reach the box.
+// Enter that no widget took presses the form's default button, or nothing:
+// FLTK's groups would move the focus down on it, past an edit box that
+// refuses to be left (each box below in turn is tried until one lets the
+// focus go), and the form layer alone moves the focus.
 int Dispatch(int event, Fl_Window* window) {
-  if (event == FL_KEYBOARD && window)
-    if (TForm* form = FormOfWindow(window))
+  if (TForm* form = window ? FormOfWindow(window) : nullptr) {
+    if (event == FL_KEYBOARD)
       if (const TShortCut key = ShortCutOfEvent(); key && userinput::ShortCut(*form, key)) return 1;
+    if (event == FL_SHORTCUT && IsEnterKey()) {
+      if (TButton* button = form->DefaultButton()) userinput::Click(*button);
+      return 1;
+    }
+  }
   return Fl::handle_(event, window);
 }
 
@@ -98,6 +110,9 @@ TFltkWidgetSet::TFltkWidgetSet() {
   // The X class of every window, its own dialogs' too.
   Fl_Window::default_xclass(ProgramName().c_str());
   SetUpDefaults();
+  // The tips over the controls ("0～3"), in the Japanese face at the scale.
+  Fl_Tooltip::font(FL_HELVETICA);
+  Fl_Tooltip::size(Px(12));
   Fl::event_dispatch(&Dispatch);
   installed = this;
   RegisterPeer<TForm, TFormPeer>();
@@ -154,6 +169,12 @@ int TFltkWidgetSet::MessageBox(TForm* owner, const AnsiString& text, const AnsiS
   Fl_Window* window = OwnerWindow(owner);
   if (Fl_Window* modal = Fl::modal()) window = modal;
   return RunMessageBox(window, text.str(), caption.str(), flags);
+}
+
+std::size_t TFltkWidgetSet::AskQuestion(TForm* owner, const TQuestion& question) {
+  Fl_Window* window = OwnerWindow(owner);
+  if (Fl_Window* modal = Fl::modal()) window = modal;
+  return RunQuestion(window, question);
 }
 
 bool TFltkWidgetSet::ExecuteOpenDialog(TOpenDialog& dialog, TForm* owner) {

@@ -27,6 +27,7 @@ public:
   void RunLoop() override;
   void RunModal(TForm& form) override;
   int MessageBox(TForm* owner, const AnsiString& text, const AnsiString& caption, unsigned flags) override;
+  std::size_t AskQuestion(TForm* owner, const TQuestion& question) override;
   bool ExecuteOpenDialog(TOpenDialog& dialog, TForm* owner) override;
   // The program's own viewer, centred over Owner's window.
   bool ShowHelp(TForm* owner, const AnsiString& helpFile, int context) override;

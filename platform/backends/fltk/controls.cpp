@@ -275,6 +275,10 @@ public:
     draw_children();
   }
 
+  // The keys move no focus here: FLTK's arrow-key navigation is not the
+  // form's keyboard order.
+  int handle(int event) override { return event == FL_KEYBOARD ? 0 : Fl_Group::handle(event); }
+
 private:
   TPanel& FPanel;
 };

@@ -52,17 +52,6 @@ public:
           return 1;
         }
         return 0;  // no arrow-key navigation of FLTK's
-      case FL_SHORTCUT: {
-        const int key = Fl::event_key();
-        if (key == FL_Enter || key == FL_KP_Enter) {
-          // Enter anywhere but on a button presses the default button.
-          if (TButton* b = form->DefaultButton()) {
-            userinput::Click(*b);
-            return 1;
-          }
-        }
-        return Fl_Double_Window::handle(event);
-      }
       default: return Fl_Double_Window::handle(event);
     }
   }
@@ -84,8 +73,9 @@ public:
   }
 
 private:
-  // What the widgets show, one "Name=value" line each, and where each shown
-  // widget lies in the window ("Name.Bounds=x y width height", in pixels),
+  // What the widgets show, one "Name=value" line each, where each shown
+  // widget lies in the window ("Name.Bounds=x y width height", in pixels)
+  // and the tip it shows ("Name.Hint=text"),
   // as the window's property _<PROGRAM>_WIDGETS, for tools that read a
   // window (the window tests read the boxes and the sizes there).
   void PublishWidgets() {
@@ -95,9 +85,11 @@ private:
     std::function<void(const TControl&)> collect = [&](const TControl& c) {
       if (const TPeer* peer = PeerOf(c)) {
         if (const auto value = peer->ShownValue()) text += c.Name().str() + "=" + *value + "\n";
-        if (const Fl_Widget* w = peer->Widget(); w && w != this && w->visible_r())
+        if (const Fl_Widget* w = peer->Widget(); w && w != this && w->visible_r()) {
           text += c.Name().str() + ".Bounds=" + std::to_string(w->x()) + " " + std::to_string(w->y()) + " " +
                   std::to_string(w->w()) + " " + std::to_string(w->h()) + "\n";
+          if (w->tooltip()) text += c.Name().str() + ".Hint=" + w->tooltip() + "\n";
+        }
       }
       if (const auto* w = dynamic_cast<const TWinControl*>(&c))
         for (int n = 0; n < w->ControlCount(); ++n) collect(*w->Controls(n));

@@ -203,38 +203,28 @@ void WindowClosed(Fl_Widget* window, void*) {
 
 }  // namespace
 
-int RunMessageBox(Fl_Window* owner, const std::string& text, const std::string& caption, unsigned flags) {
+namespace {
+
+// One button of a box: its caption, what it answers, and a letter key that
+// answers the same (0 for none).
+struct TChoice {
+  std::string label;
+  int result;
+  int key;
+};
+
+// Shows the box modally and returns the answer of the button chosen; the
+// focus starts on button Focused, Escape and the close box answer Cancel.
+int RunBox(Fl_Window* owner, const std::string& text, const std::string& caption, unsigned icon,
+           const std::vector<TChoice>& kinds, std::size_t focused, int cancel) {
   Backend().DialogShown();
-  const unsigned icon = flags & MB_ICONMASK;
-  const unsigned buttons = flags & MB_BUTTONMASK;
-
-  struct ButtonKind {
-    const char* label;
-    int result;
-    int key;
-  };
-  std::vector<ButtonKind> kinds;
-  int cancelResult = IDOK;
-  if (buttons == MB_YESNO) {
-    kinds = {{"はい", IDYES, 'y'}, {"いいえ", IDNO, 'n'}};
-    cancelResult = IDNO;
-  } else if (buttons == MB_YESNOCANCEL) {
-    kinds = {{"はい", IDYES, 'y'}, {"いいえ", IDNO, 'n'}, {"キャンセル", IDCANCEL, 0}};
-    cancelResult = IDCANCEL;
-  } else if (buttons == MB_OKCANCEL) {
-    kinds = {{"OK", IDOK, 0}, {"キャンセル", IDCANCEL, 0}};
-    cancelResult = IDCANCEL;
-  } else {
-    kinds = {{"OK", IDOK, 0}};
-  }
-
   fl_font(FL_HELVETICA, Px(kTextSize));
   const std::vector<std::string> lines = WrapText(text, Px(kMaxTextWidth));
   int textW = 0;
   for (const auto& line : lines) textW = std::max(textW, static_cast<int>(fl_width(line.c_str())) + 1);
   const int textH = static_cast<int>(lines.size()) * fl_height();
   int buttonW = Px(80);
-  for (const auto& s : kinds) buttonW = std::max(buttonW, static_cast<int>(fl_width(s.label)) + Px(24));
+  for (const auto& s : kinds) buttonW = std::max(buttonW, static_cast<int>(fl_width(s.label.c_str())) + Px(24));
   const int gap = Px(8), margin = Px(kMargin), iconSize = Px(kIcon), buttonH = Px(kButtonH);
   const int buttonsW = static_cast<int>(kinds.size()) * buttonW + (static_cast<int>(kinds.size()) - 1) * gap;
   const int textX = margin + (icon ? iconSize + margin : 0);
@@ -245,18 +235,26 @@ int RunMessageBox(Fl_Window* owner, const std::string& text, const std::string& 
 
   Fl_Group::current(nullptr);
   TMessageWindow window(w, h, caption.c_str());
-  window.FCancelResult = cancelResult;
+  window.FCancelResult = cancel;
   if (icon) new TIconBox(margin, margin, icon);
   new TTextBox(textX, margin + (contentH - textH) / 2, textW, textH, lines);
   int bx = (w - buttonsW) / 2;
-  for (const auto& s : kinds) {
-    auto* b = new Fl_Button(bx, buttonsY, buttonW, buttonH, s.label);
+  // The buttons as the window's property _<PROGRAM>_WIDGETS, one
+  // "ButtonN=caption" line each, and "Focus=ButtonN" for the one Enter
+  // presses when the box opens, for tools that read dialogs.
+  std::string published;
+  for (std::size_t i = 0; i < kinds.size(); ++i) {
+    const TChoice& s = kinds[i];
+    auto* b = new Fl_Button(bx, buttonsY, buttonW, buttonH);
+    b->copy_label(s.label.c_str());
     b->labelfont(FL_HELVETICA);
     b->labelsize(Px(kTextSize));
     b->callback(&ButtonPressed, reinterpret_cast<void*>(static_cast<intptr_t>(s.result)));
     window.FChoices.push_back({b, s.result, s.key});
     bx += buttonW + gap;
+    published += "Button" + std::to_string(i + 1) + "=" + s.label + "\n";
   }
+  published += "Focus=Button" + std::to_string(focused + 1) + "\n";
   window.end();
   window.callback(&WindowClosed);
   window.set_modal();
@@ -271,10 +269,41 @@ int RunMessageBox(Fl_Window* owner, const std::string& text, const std::string& 
   FixTitleEncoding(window);
   SetWindowIcon(window);
   SetTextProperty(window, ProgramPropertyName("MESSAGE").c_str(), text);
+  SetTextProperty(window, ProgramPropertyName("WIDGETS").c_str(), published);
   if (owner && owner->shown()) XSetTransientForHint(fl_display, fl_xid(&window), fl_xid(owner));
-  window.FChoices.front().button->take_focus();
+  window.FChoices.at(focused).button->take_focus();
   while (window.shown()) Fl::wait();
   return window.FResult;
+}
+
+}  // namespace
+
+int RunMessageBox(Fl_Window* owner, const std::string& text, const std::string& caption, unsigned flags) {
+  const unsigned buttons = flags & MB_BUTTONMASK;
+  std::vector<TChoice> kinds;
+  int cancelResult = IDOK;
+  if (buttons == MB_YESNO) {
+    kinds = {{"はい", IDYES, 'y'}, {"いいえ", IDNO, 'n'}};
+    cancelResult = IDNO;
+  } else if (buttons == MB_YESNOCANCEL) {
+    kinds = {{"はい", IDYES, 'y'}, {"いいえ", IDNO, 'n'}, {"キャンセル", IDCANCEL, 0}};
+    cancelResult = IDCANCEL;
+  } else if (buttons == MB_OKCANCEL) {
+    kinds = {{"OK", IDOK, 0}, {"キャンセル", IDCANCEL, 0}};
+    cancelResult = IDCANCEL;
+  } else {
+    kinds = {{"OK", IDOK, 0}};
+  }
+  return RunBox(owner, text, caption, flags & MB_ICONMASK, kinds, 0, cancelResult);
+}
+
+std::size_t RunQuestion(Fl_Window* owner, const TQuestion& question) {
+  std::vector<TChoice> kinds;
+  for (std::size_t i = 0; i < question.Buttons.size(); ++i)
+    kinds.push_back({question.Buttons[i].str(), static_cast<int>(i), 0});
+  const int answer = RunBox(owner, question.Text.str(), question.Caption.str(), question.Icon & MB_ICONMASK, kinds,
+                            question.DefaultButton, static_cast<int>(question.CancelButton));
+  return static_cast<std::size_t>(answer);
 }
 
 }  // namespace fltkbackend

@@ -1,11 +1,20 @@
-// The open-file dialog: FLTK's own file chooser (never a desktop's native
-// one, whose behaviour differs between machines), with Japanese labels and
-// only the dialog's own filter entries.
+// The open-file dialog. In a desktop session where GTK can be loaded, the
+// desktop's own chooser, which FLTK shows through GTK loaded at run time
+// (the program never depends on GTK). Elsewhere (a bare X server, as the
+// tests run on, or a machine without GTK) FLTK's own chooser, with
+// Japanese labels, only the dialog's own filter entries, the folder it is
+// in above its list with a button up, and every part drawn at the scale.
+// SAVEEDIT_FILE_DIALOG=own or =desktop chooses outright.
 //
 // FLTK matches file name patterns with regard to case, while save files
 // copied from Windows are often called SAVEDATA.DAT: each letter of the
 // dialog's patterns becomes a bracket of both cases ("[sS][aA]...").
 
+#include <dlfcn.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -25,7 +34,11 @@
 #include <FL/Fl_Input.H>
 #include <FL/Fl_Input_.H>
 #include <FL/Fl_Menu_.H>
+#include <FL/Fl_Native_File_Chooser.H>
+#include <FL/Fl_Output.H>
 #include <FL/Fl_Return_Button.H>
+#include <FL/Fl_Tile.H>
+#include <FL/fl_draw.H>
 #include <FL/fl_ask.H>
 #include <FL/filename.H>
 
@@ -183,6 +196,113 @@ void ScaleWidgets(Fl_Window& window) {
   window.size_range(Px(w) * 3 / 4, Px(h) * 3 / 4);
 }
 
+// The filter's choice of FLTK's chooser draws its arrow in a box at most 20
+// pixels wide, whatever the scale: this one draws it as FLTK does, in a box
+// as wide as the scale makes it.
+class TScaledChoice : public Fl_Choice {
+public:
+  TScaledChoice(int x, int y, int w, int h) : Fl_Choice(x, y, w, h) {}
+
+  void draw() override {
+    const int dx = Fl::box_dx(FL_DOWN_BOX), dy = Fl::box_dy(FL_DOWN_BOX);
+    const int H = h() - 2 * dy, W = std::min(H, Px(20)), X = x() + w() - W - dx, Y = y() + dy;
+    const int w1 = std::max(1, (W - 4) / 3), x1 = X + (W - 2 * w1 - 1) / 2, y1 = Y + (H - w1 - 1) / 2;
+    draw_box(FL_DOWN_BOX, fl_contrast(textcolor(), FL_BACKGROUND2_COLOR) == textcolor() ? FL_BACKGROUND2_COLOR
+                                                                                        : fl_lighter(color()));
+    draw_box(FL_UP_BOX, X, Y, W, H, color());
+    fl_color(active_r() ? labelcolor() : fl_inactive(labelcolor()));
+    fl_polygon(x1, y1, x1 + w1, y1 + w1, x1 + 2 * w1, y1);
+    if (const Fl_Menu_Item* chosen = mvalue()) {
+      Fl_Menu_Item m = *chosen;
+      if (active_r()) m.activate();
+      else m.deactivate();
+      const int xx = x() + dx, yy = y() + dy + 1, ww = w() - W - 2 * dx, hh = H - 2;
+      fl_push_clip(xx, yy, ww, hh);
+      m.draw(xx, yy, ww, hh, this, Fl::pushed() == this);
+      fl_pop_clip();
+    }
+    draw_label();
+  }
+};
+
+// The folder the chooser shows, in a line above its list, with a button to
+// the folder above; published on the window as _<PROGRAM>_WIDGETS
+// ("Folder=path", "Up.Bounds=x y w h", "Filter.Bounds=...") for tools
+// that read dialogs.
+struct TFolderLine {
+  Fl_File_Chooser* chooser;
+  Fl_Widget* filter;
+  Fl_Widget* name;  // the name box, which has the keys again after a move up
+  Fl_Output* folder = nullptr;
+  Fl_Button* up = nullptr;
+  std::string shown;
+
+  static std::string Bounds(const char* name, const Fl_Widget* w) {
+    if (!w) return "";
+    return std::string(name) + ".Bounds=" + std::to_string(w->x()) + " " + std::to_string(w->y()) + " " +
+           std::to_string(w->w()) + " " + std::to_string(w->h()) + "\n";
+  }
+
+  void Update() {
+    const std::string now = chooser->directory() ? chooser->directory() : "";
+    if (!folder || now == shown) return;
+    shown = now;
+    folder->value(now.c_str());
+    folder->position(static_cast<int>(now.size()));  // the end of a long path shows
+    if (Fl_Window* window = folder->window(); window && window->shown())
+      SetTextProperty(*window, ProgramPropertyName("WIDGETS").c_str(),
+                      "Folder=" + now + "\n" + Bounds("Up", up) + Bounds("Filter", filter));
+  }
+};
+
+void UpPressed(Fl_Widget*, void* data) {
+  auto* line = static_cast<TFolderLine*>(data);
+  std::string dir = line->chooser->directory() ? line->chooser->directory() : "";
+  while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+  const auto slash = dir.find_last_of('/');
+  if (slash == std::string::npos) return;
+  line->chooser->directory(slash == 0 ? "/" : dir.substr(0, slash).c_str());
+  line->Update();
+  if (line->name) line->name->take_focus();
+}
+
+// Makes room above the chooser's list for the folder line.
+void AddFolderLine(Fl_Group& window, TFolderLine& line) {
+  Fl_Tile* tile = FindWidget<Fl_Tile>(&window);
+  if (!tile) return;
+  constexpr int kLine = 25, kGap = 5, kUpW = 80;
+  const int x = tile->x(), y = tile->y(), w = tile->w();
+  tile->resize(x, y + kLine + kGap, w, tile->h() - kLine - kGap);
+  Fl_Group::current(nullptr);
+  line.up = new Fl_Button(x, y, kUpW, kLine);
+  line.up->copy_label("上のフォルダ");
+  line.up->labelfont(FL_HELVETICA);
+  line.up->labelsize(12);
+  line.up->callback(&UpPressed, &line);
+  line.folder = new Fl_Output(x + kUpW + kGap, y, w - kUpW - kGap, kLine);
+  line.folder->textfont(FL_HELVETICA);
+  line.folder->textsize(12);
+  line.folder->clear_visible_focus();
+  window.insert(*line.up, tile);
+  window.insert(*line.folder, tile);
+}
+
+// The desktop's chooser is shown where a desktop session runs (its session
+// names itself) and GTK, whose chooser FLTK shows, can be loaded.
+bool UseDesktopChooser() {
+  const char* choice = std::getenv("SAVEEDIT_FILE_DIALOG");
+  if (choice && std::strcmp(choice, "own") == 0) return false;
+  const auto set = [](const char* name) {
+    const char* v = std::getenv(name);
+    return v && *v;
+  };
+  if (!(choice && std::strcmp(choice, "desktop") == 0) && !set("XDG_CURRENT_DESKTOP") && !set("DESKTOP_SESSION"))
+    return false;
+  // The same library FLTK looks for; kept loaded for it.
+  static void* const gtk = dlopen("libgtk-x11-2.0.so.0", RTLD_LAZY | RTLD_GLOBAL);
+  return gtk != nullptr;
+}
+
 // "a;b" in the dialog's syntax: FLTK's {a,b}.
 std::string ChooserPattern(const TFileFilter& filter) {
   if (filter.Patterns.empty()) return "*";
@@ -207,17 +327,57 @@ std::string MenuText(const std::string& text) {
 
 }  // namespace
 
+namespace {
+
+// The path chosen, as the dialog returns it; the folder it lies in is where
+// the next dialog opens.
+bool Chosen(TOpenDialog& dialog, std::string& lastDirectory, const std::string& path) {
+  if (path.empty() || fl_filename_isdir(path.c_str())) return false;
+  dialog.SetFileName(AnsiString(path));
+  const auto slash = path.find_last_of('/');
+  if (slash != std::string::npos) lastDirectory = path.substr(0, slash == 0 ? 1 : slash);
+  return true;
+}
+
+bool RunDesktopChooser(TOpenDialog& dialog, std::string& lastDirectory, const std::string& title,
+                       const std::vector<TFileFilter>& filters, const std::string& directory) {
+  Fl_Native_File_Chooser chooser(Fl_Native_File_Chooser::BROWSE_FILE);
+  chooser.title(title.c_str());
+  std::string filter;
+  for (const auto& f : filters) filter += f.Description.str() + "\t" + ChooserPattern(f) + "\n";
+  if (!filter.empty()) {
+    chooser.filter(filter.c_str());
+    const int index = dialog.FilterIndex() - 1;
+    chooser.filter_value(index >= 0 && index < static_cast<int>(filters.size()) ? index : 0);
+  }
+  chooser.directory(directory.c_str());
+  if (!dialog.FileName().IsEmpty()) chooser.preset_file(fl_filename_name(dialog.FileName().c_str()));
+  if (chooser.show() != 0 || !chooser.filename()) return false;
+  return Chosen(dialog, lastDirectory, chooser.filename());
+}
+
+}  // namespace
+
 bool RunOpenDialog(TOpenDialog& dialog, std::string& lastDirectory, Fl_Window* owner) {
   Backend().DialogShown();
   SetJapaneseLabels();
   const std::vector<TFileFilter> filters = dialog.Filters();
-  const std::string title = dialog.Title().IsEmpty() ? std::string("ファイルを開く") : dialog.Title().str();
+  const std::string title = dialog.Title().IsEmpty() ? std::string(TOpenDialog::DefaultTitle) : dialog.Title().str();
 
   // A remembered folder that is gone (a removed stick) is passed over.
   const std::string initial = dialog.InitialDir().str();
-  const std::string directory = !initial.empty() && fl_filename_isdir(initial.c_str()) ? initial
-                                : !lastDirectory.empty()                               ? lastDirectory
-                                                                                       : std::string(".");
+  std::string directory = !initial.empty() && fl_filename_isdir(initial.c_str()) ? initial
+                          : !lastDirectory.empty()                               ? lastDirectory
+                                                                                 : std::string(".");
+  if (UseDesktopChooser()) {
+    // GTK's chooser wants a full path for its folder.
+    if (directory == ".") {
+      char here[FL_PATH_MAX];
+      fl_filename_absolute(here, sizeof here, ".");
+      directory = here;
+    }
+    return RunDesktopChooser(dialog, lastDirectory, title, filters, directory);
+  }
 
   Fl_Group::current(nullptr);
   Fl_File_Chooser chooser(directory.c_str(), "*", Fl_File_Chooser::SINGLE, title.c_str());
@@ -232,8 +392,17 @@ bool RunOpenDialog(TOpenDialog& dialog, std::string& lastDirectory, Fl_Window* o
   Fl_Choice* choice = window ? FindWidget<Fl_Choice>(window) : nullptr;
   Fl_File_Browser* list = window ? FindWidget<Fl_File_Browser>(window) : nullptr;
   TFilterState state{&chooser, list, {}};
-  if (choice && list && !filters.empty()) {
-    choice->clear();
+  if (choice && list && !filters.empty() && choice->parent()) {
+    Fl_Choice* old = choice;
+    Fl_Group::current(nullptr);
+    choice = new TScaledChoice(old->x(), old->y(), old->w(), old->h());
+    choice->copy_label(old->label());
+    choice->labelfont(old->labelfont());
+    choice->labelsize(old->labelsize());
+    choice->align(old->align());
+    choice->textfont(FL_HELVETICA);
+    old->parent()->insert(*choice, old);
+    old->hide();
     for (const auto& f : filters) {
       choice->add(MenuText(f.Description.str()).c_str());
       state.patterns.push_back(ChooserPattern(f));
@@ -269,6 +438,9 @@ bool RunOpenDialog(TOpenDialog& dialog, std::string& lastDirectory, Fl_Window* o
     }
   }
 
+  TFolderLine folderLine{&chooser, choice, box.input, nullptr, nullptr, {}};
+  if (window) AddFolderLine(*window, folderLine);
+
   if (auto* chooserWindow = chooser.previewButton->window()) {
     ScaleWidgets(*chooserWindow);
     int sx, sy, sw, sh;
@@ -290,7 +462,11 @@ bool RunOpenDialog(TOpenDialog& dialog, std::string& lastDirectory, Fl_Window* o
     SetWindowIcon(*shown);
   }
   if (box.input) box.input->take_focus();
-  while (chooser.shown()) Fl::wait();
+  folderLine.Update();
+  while (chooser.shown()) {
+    Fl::wait();
+    folderLine.Update();
+  }
 
   std::string path;
   if (box.input) {
@@ -301,11 +477,7 @@ bool RunOpenDialog(TOpenDialog& dialog, std::string& lastDirectory, Fl_Window* o
     if (!chosen || !*chosen) return false;
     path = chosen;
   }
-  if (path.empty() || fl_filename_isdir(path.c_str())) return false;
-  dialog.SetFileName(AnsiString(path));
-  const auto slash = path.find_last_of('/');
-  if (slash != std::string::npos) lastDirectory = path.substr(0, slash == 0 ? 1 : slash);
-  return true;
+  return Chosen(dialog, lastDirectory, path);
 }
 
 }  // namespace fltkbackend

@@ -66,6 +66,7 @@ void TPeer::Changed(TChange what) {
     case TChange::Text: ApplyText(); break;
     case TChange::Font: ApplyFont(); break;
     case TChange::Color: ApplyColor(); break;
+    case TChange::Hint: FWidget->copy_tooltip(FControl.ShowHint() ? FControl.Hint().c_str() : nullptr); break;
     default: ApplyOther(what); break;
   }
 }

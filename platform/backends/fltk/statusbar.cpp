@@ -19,6 +19,8 @@ namespace {
 
 constexpr int kGrip = 16;  // the size grip's side, in the layouts' units
 
+}  // namespace
+
 class TStatusWidget : public Fl_Widget {
 public:
   explicit TStatusWidget(TStatusBar& bar) : Fl_Widget(0, 0, 1, 1), FBar(bar) { clear_visible_focus(); }
@@ -39,6 +41,7 @@ public:
     fl_font(FontOf(FBar), SizeOf(FBar));
     const Fl_Color text = TextColorOf(FBar);
     auto& panels = *FBar.Panels();
+    FShown.clear();
     const int right = x() + w() - (GripShown() ? Px(kGrip) : 0);
     const int line = LineWidth(), gap = Px(2);
     int left = x();
@@ -50,8 +53,11 @@ public:
       DrawSunken(left, y() + gap, width, h() - gap);
       fl_push_clip(left + line, y() + gap + line, width - 2 * line, h() - gap - 2 * line);
       fl_color(text);
-      fl_draw(panel->Text().c_str(), left + Px(3), y() + gap, width - Px(5), h() - gap, FL_ALIGN_LEFT | FL_ALIGN_INSIDE,
-              nullptr, 0);
+      const int room = width - Px(5);
+      const AnsiString shown =
+          FitPanelText(panel->Text(), [room](const AnsiString& t) { return fl_width(t.c_str()) <= room; });
+      fl_draw(shown.c_str(), left + Px(3), y() + gap, room, h() - gap, FL_ALIGN_LEFT | FL_ALIGN_INSIDE, nullptr, 0);
+      FShown += (i ? "\t" : "") + shown.str();
       fl_pop_clip();
       left += width + gap;
     }
@@ -101,6 +107,9 @@ public:
     }
   }
 
+  // The panels' texts as last drawn, a tab between two.
+  std::string FShown;
+
 private:
   void DrawGrip() {
     const int r = x() + w() - 1, b = y() + h() - 1;
@@ -122,14 +131,8 @@ private:
   int FStartX = 0, FStartY = 0, FStartW = 0, FStartH = 0;
 };
 
-}  // namespace
+TStatusBarPeer::TStatusBarPeer(TStatusBar& bar) : TPeer(bar) { Adopt(FWidget = new TStatusWidget(bar)); }
 
-TStatusBarPeer::TStatusBarPeer(TStatusBar& bar) : TPeer(bar), FBar(bar) { Adopt(new TStatusWidget(bar)); }
-
-std::optional<std::string> TStatusBarPeer::ShownValue() const {
-  std::string text;
-  for (int i = 0; i < FBar.Panels()->Count(); ++i) text += (i ? "\t" : "") + FBar.Panels()->Items(i)->Text().str();
-  return text;
-}
+std::optional<std::string> TStatusBarPeer::ShownValue() const { return FWidget->FShown; }
 
 }  // namespace fltkbackend

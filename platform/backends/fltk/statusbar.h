@@ -9,14 +9,17 @@
 
 namespace fltkbackend {
 
+class TStatusWidget;
+
 class TStatusBarPeer : public TPeer {
 public:
   explicit TStatusBarPeer(TStatusBar& bar);
-  // The panels' texts, a tab between two.
+  // The panels' texts as drawn (a long path shortened to fit), a tab
+  // between two.
   std::optional<std::string> ShownValue() const override;
 
 private:
-  TStatusBar& FBar;
+  TStatusWidget* FWidget;
 };
 
 }  // namespace fltkbackend

@@ -1,5 +1,6 @@
 #include "backends/headless/headless.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <utility>
 
@@ -71,6 +72,7 @@ public:
       case TChange::Enabled: FShown.Enabled = FControl.Enabled(); break;
       case TChange::Bounds: FShown.Bounds = FControl.BoundsRect(); break;
       case TChange::Color: FShown.Color = FControl.Color(); break;
+      case TChange::Hint: FShown.Hint = FControl.ShownHint().str(); break;
       case TChange::Font: {
         const TFont& font = std::as_const(FControl).Font();
         FShown.FontName = font.Name().str();
@@ -233,7 +235,11 @@ void THeadlessWidgetSet::RunModal(TForm& form) {
 }
 
 int THeadlessWidgetSet::MessageBox(TForm*, const AnsiString& text, const AnsiString& caption, unsigned flags) {
-  TShownMessage m{text.str(), caption.str(), flags & MB_ICONMASK, flags & MB_BUTTONMASK, 0};
+  TShownMessage m;
+  m.Text = text.str();
+  m.Caption = caption.str();
+  m.Icon = flags & MB_ICONMASK;
+  m.Buttons = flags & MB_BUTTONMASK;
   if (!FMessageAnswers.empty()) {
     m.Answer = FMessageAnswers.front();
     FMessageAnswers.pop_front();
@@ -243,6 +249,28 @@ int THeadlessWidgetSet::MessageBox(TForm*, const AnsiString& text, const AnsiStr
   FMessages.push_back(m);
   AddEvent("message", m.Text);
   return m.Answer;
+}
+
+std::size_t THeadlessWidgetSet::AskQuestion(TForm*, const TQuestion& question) {
+  TShownMessage m;
+  m.Text = question.Text.str();
+  m.Caption = question.Caption.str();
+  m.Icon = question.Icon & MB_ICONMASK;
+  for (const AnsiString& b : question.Buttons) m.Choices.push_back(b.str());
+  m.Default = m.Choices.at(question.DefaultButton);
+  std::size_t chosen = question.CancelButton;
+  if (!FQuestionAnswers.empty()) {
+    const std::string answer = FQuestionAnswers.front();
+    FQuestionAnswers.pop_front();
+    const auto it = std::find(m.Choices.begin(), m.Choices.end(), answer);
+    if (it == m.Choices.end()) throw std::logic_error("the question \"" + m.Caption + "\" has no button " + answer);
+    chosen = static_cast<std::size_t>(it - m.Choices.begin());
+  }
+  m.Chosen = m.Choices.at(chosen);
+  m.Answer = static_cast<int>(chosen);
+  FMessages.push_back(m);
+  AddEvent("question", m.Text);
+  return chosen;
 }
 
 bool THeadlessWidgetSet::ExecuteOpenDialog(TOpenDialog& dialog, TForm*) {

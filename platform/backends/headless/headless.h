@@ -26,6 +26,11 @@ struct TShownMessage {
   unsigned Icon = 0;     // MB_ICON* bits
   unsigned Buttons = 0;  // MB_OK, MB_YESNO, ...
   int Answer = 0;        // the button that answered it
+  // A question's buttons (TQuestion), the one Enter presses, and the one
+  // chosen; a message box has none.
+  std::vector<std::string> Choices;
+  std::string Default;
+  std::string Chosen;
 };
 
 // One drawing call on a canvas.
@@ -48,6 +53,7 @@ struct TCanvasCall {
 // else. A field a kind of widget has no use for stays as it started.
 struct TShownControl {
   std::string Text;  // the caption or the text in the box
+  std::string Hint;  // the tip over it, "" for none
   bool Visible = false;
   bool Enabled = false;
   TRect Bounds{};
@@ -81,6 +87,8 @@ public:
   void RunLoop() override;
   void RunModal(TForm& form) override;
   int MessageBox(TForm* owner, const AnsiString& text, const AnsiString& caption, unsigned flags) override;
+  // Logged with the message boxes (Choices, Default, Chosen).
+  std::size_t AskQuestion(TForm* owner, const TQuestion& question) override;
   bool ExecuteOpenDialog(TOpenDialog& dialog, TForm* owner) override;
   // Logs the event "help" with "HelpFile#Context".
   bool ShowHelp(TForm* owner, const AnsiString& helpFile, int context) override;
@@ -99,6 +107,10 @@ public:
   // Unscripted boxes get what Escape gives: Cancel where the box has it, No
   // for a Yes/No question, else OK.
   void AnswerMessage(int button) { FMessageAnswers.push_back(button); }
+  // The next question is answered with the button of that caption (a
+  // question without it raises std::logic_error). Unscripted questions get
+  // what Escape gives: their cancel button.
+  void AnswerQuestion(std::string caption) { FQuestionAnswers.push_back(std::move(caption)); }
   // The next open-file dialog returns Path; nullopt stands for Cancel.
   // Unscripted dialogs are cancelled.
   void AnswerOpenDialog(std::optional<std::string> path) { FDialogAnswers.push_back(std::move(path)); }
@@ -146,6 +158,7 @@ private:
   int FScreenWidth = 1024, FScreenHeight = 768;
   int FPixelsPerInch = ScreenPixelsPerInch;
   std::deque<int> FMessageAnswers;
+  std::deque<std::string> FQuestionAnswers;
   std::deque<std::optional<std::string>> FDialogAnswers;
   std::deque<std::function<void(TForm&)>> FModalScripts;
   std::vector<TShownMessage> FMessages;

@@ -159,6 +159,10 @@ int TWin32WidgetSet::MessageBox(TForm* owner, const AnsiString& text, const Ansi
   return RunMessageBox(FormWindow(owner), text, caption, flags);
 }
 
+std::size_t TWin32WidgetSet::AskQuestion(TForm* owner, const TQuestion& question) {
+  return RunQuestion(FormWindow(owner), question);
+}
+
 bool TWin32WidgetSet::ExecuteOpenDialog(TOpenDialog& dialog, TForm* owner) {
   return RunOpenDialog(dialog, FormWindow(owner));
 }

@@ -46,6 +46,26 @@ bool Installed(HDC dc, const std::wstring& face) {
   return found;
 }
 
+// Whether Face draws the letters the layouts and the status bar show: kana,
+// kanji, full-width and plain Latin letters, digits and the path's marks. A
+// face made for Japanese alone (Droid Sans Fallback, which common packages
+// install) claims Shift-JIS but has no Latin letters: a path would be empty
+// boxes.
+bool DrawsJapaneseAndLatin(HDC dc, const std::wstring& face) {
+  LOGFONTW lf = Query(face, DEFAULT_CHARSET);
+  lf.lfHeight = -12;
+  HFONT font = ::CreateFontIndirectW(&lf);
+  if (!font) return false;
+  const HGDIOBJ old = ::SelectObject(dc, font);
+  const std::wstring sample = L"Aa0:/\\ファイル読込Ｖｉｔａｌｉｔｙ";
+  std::vector<WORD> glyphs(sample.size());
+  const DWORD got = ::GetGlyphIndicesW(dc, sample.c_str(), static_cast<int>(sample.size()), glyphs.data(),
+                                       GGI_MARK_NONEXISTING_GLYPHS);
+  ::SelectObject(dc, old);
+  ::DeleteObject(font);
+  return got == sample.size() && std::none_of(glyphs.begin(), glyphs.end(), [](WORD g) { return g == 0xFFFF; });
+}
+
 // The installed faces that cover Shift-JIS, in name order so that the
 // choice does not depend on the order the system lists them in.
 std::vector<TFace> JapaneseFaces(HDC dc) {
@@ -68,27 +88,49 @@ class TFaceChooser {
 public:
   std::wstring For(const std::wstring& face) {
     HDC dc = ::GetDC(nullptr);
+    const std::wstring chosen = Choose(dc, face);
+    ::ReleaseDC(nullptr, dc);
+    return chosen;
+  }
+
+private:
+  // The face itself where it is installed; else the first Japanese face of
+  // its pitch that draws Latin letters too, else of the other pitch. A face
+  // is looked at only when needed: loading one takes a while.
+  std::wstring Choose(HDC dc, const std::wstring& face) {
     auto known = FInstalled.find(face);
     if (known == FInstalled.end()) known = FInstalled.emplace(face, Installed(dc, face)).first;
+    if (known->second || face.empty()) return face;
     if (!FListed) {
       FJapanese = JapaneseFaces(dc);
       FListed = true;
     }
-    ::ReleaseDC(nullptr, dc);
-    if (known->second || face.empty()) return face;
     const bool fixed = FixedPitchName(face);
-    for (const TFace& f : FJapanese)
-      if (f.fixedPitch == fixed) return f.name;
-    return FJapanese.empty() ? face : FJapanese.front().name;
+    for (const bool samePitch : {true, false})
+      for (const TFace& f : FJapanese)
+        if ((f.fixedPitch == fixed) == samePitch && Draws(dc, f.name)) return f.name;
+    return face;
+  }
+  bool Draws(HDC dc, const std::wstring& face) {
+    auto known = FDraws.find(face);
+    if (known == FDraws.end()) known = FDraws.emplace(face, DrawsJapaneseAndLatin(dc, face)).first;
+    return known->second;
   }
 
-private:
-  std::map<std::wstring, bool> FInstalled;
+  std::map<std::wstring, bool> FInstalled, FDraws;
   std::vector<TFace> FJapanese;
   bool FListed = false;
 };
 
 }  // namespace
+
+TFont DialogFont() {
+  TFont font;
+  font.SetName("ＭＳ Ｐゴシック");
+  font.SetCharset(SHIFTJIS_CHARSET);
+  font.SetHeight(-12);
+  return font;
+}
 
 std::wstring FaceFor(const TFont& font) {
   static TFaceChooser chooser;

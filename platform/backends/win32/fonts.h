@@ -15,6 +15,10 @@
 
 namespace win32 {
 
+// The font of the backend's own dialogs' texts and buttons (the help
+// viewer's, the questions'): ＭＳ Ｐゴシック, 12 pixels at 96 dots per inch.
+TFont DialogFont();
+
 // The face name to create Font with.
 std::wstring FaceFor(const TFont& font);
 

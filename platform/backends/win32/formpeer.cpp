@@ -15,6 +15,14 @@
 
 namespace win32 {
 
+namespace {
+
+// Posted when the system sized the window below its least size: the window
+// it shows is to be told the size the form kept.
+constexpr UINT kShowKeptSize = WM_APP + 1;
+
+}  // namespace
+
 void TFormPeer::Create(HWND owner) {
   const auto [style, ex] = Styles();
   // Made at the primary monitor's DPI; one on another monitor takes that
@@ -174,6 +182,30 @@ LRESULT CALLBACK TFormPeer::Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_DPICHANGED:
       peer->DpiChanged(HIWORD(wp), *reinterpret_cast<const RECT*>(lp));
       return 0;
+    case WM_WINDOWPOSCHANGING: {
+      // A window manager that does not know the least size (Wine tells it
+      // none for a window that may be resized) can make the window smaller:
+      // the form keeps its least size, and so must what is on the screen.
+      auto* pos = reinterpret_cast<WINDOWPOS*>(lp);
+      if ((pos->flags & SWP_NOSIZE) || (peer->Form().MinClientWidth() <= 0 && peer->Form().MinClientHeight() <= 0)) break;
+      const POINT least = peer->MinTrackSize();
+      if (pos->cx >= least.x && pos->cy >= least.y) break;
+      pos->cx = std::max<int>(pos->cx, least.x);
+      pos->cy = std::max<int>(pos->cy, least.y);
+      ::PostMessageW(hwnd, kShowKeptSize, 0, 0);
+      break;
+    }
+    case kShowKeptSize: {
+      // Wine follows a size the window manager gave without telling it back;
+      // a size the window really changes to is told. The window goes to its
+      // size and one pixel wider, then back.
+      RECT r;
+      ::GetWindowRect(hwnd, &r);
+      const UINT flags = SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE;
+      ::SetWindowPos(hwnd, nullptr, 0, 0, r.right - r.left + 1, r.bottom - r.top, flags);
+      ::SetWindowPos(hwnd, nullptr, 0, 0, r.right - r.left, r.bottom - r.top, flags);
+      return 0;
+    }
     case WM_GETMINMAXINFO:
       if (peer->Form().MinClientWidth() > 0 || peer->Form().MinClientHeight() > 0) {
         auto* info = reinterpret_cast<MINMAXINFO*>(lp);

@@ -27,15 +27,6 @@ const wchar_t* const kPageClass = L"HelpPage";
 
 HFONT FontOf(TFace face, int dpi) { return static_cast<HFONT>(FontHandle(helppage::FontFor(face), dpi)); }
 
-// The font of the 閉じる button.
-TFont ButtonFont() {
-  TFont font;
-  font.SetName("ＭＳ Ｐゴシック");
-  font.SetCharset(SHIFTJIS_CHARSET);
-  font.SetHeight(-12);
-  return font;
-}
-
 COLORREF Colour(TColor c) { return static_cast<COLORREF>(c & 0xFFFFFF); }
 
 class TGdiMeasure : public helppage::TMeasure {
@@ -222,7 +213,7 @@ LRESULT CALLBACK FrameProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_SETFOCUS: ::SetFocus(theHelp->page); return 0;
     case WM_DPICHANGED: {
       theHelp->dpi = HIWORD(wp);
-      ::SendMessageW(theHelp->button, WM_SETFONT, reinterpret_cast<WPARAM>(FontHandle(ButtonFont(), theHelp->dpi)), TRUE);
+      ::SendMessageW(theHelp->button, WM_SETFONT, reinterpret_cast<WPARAM>(FontHandle(DialogFont(), theHelp->dpi)), TRUE);
       const auto* r = reinterpret_cast<const RECT*>(lp);
       ::SetWindowPos(hwnd, nullptr, r->left, r->top, r->right - r->left, r->bottom - r->top, SWP_NOZORDER | SWP_NOACTIVATE);
       return 0;
@@ -324,7 +315,7 @@ bool ShowHelpWindow(void* owner, const AnsiString& file, unsigned context) {
   help->button = ::CreateWindowExW(0, L"BUTTON", Utf8ToWide(helppage::kCloseCaption).c_str(),
                                    WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0, 0, 1, 1, help->frame, nullptr,
                                    inst, nullptr);
-  ::SendMessageW(help->button, WM_SETFONT, reinterpret_cast<WPARAM>(FontHandle(ButtonFont(), dpi)), FALSE);
+  ::SendMessageW(help->button, WM_SETFONT, reinterpret_cast<WPARAM>(FontHandle(DialogFont(), dpi)), FALSE);
   ::SetWindowSubclass(help->button, &ButtonProc, 1, 0);
   // The frame frees the viewer when it is destroyed.
   help.release();

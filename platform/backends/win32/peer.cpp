@@ -58,7 +58,7 @@ void TWinPeer::Realize(HWND formWindow) {
   if (!FHwnd) return;
   // The radio group makes its items with its window.
   for (TChange what : {TChange::Color, TChange::Tabs, TChange::TabIndex, TChange::Panels, TChange::Lines,
-                       TChange::Picture, TChange::Appearance})
+                       TChange::Picture, TChange::Hint, TChange::Appearance})
     Apply(what);
 }
 
@@ -192,6 +192,43 @@ HWND TWinPeer::Make(const wchar_t* cls, const std::wstring& text, DWORD style, D
   return FHwnd;
 }
 
+namespace {
+
+// The form's tip window, made with the first tip: it belongs to the form's
+// window and goes with it.
+HWND TipWindow(HWND form) {
+  const HWND owned = ::FindWindowExW(nullptr, nullptr, TOOLTIPS_CLASSW, nullptr);
+  for (HWND tip = owned; tip; tip = ::FindWindowExW(nullptr, tip, TOOLTIPS_CLASSW, nullptr))
+    if (::GetWindow(tip, GW_OWNER) == form && ::GetWindowThreadProcessId(tip, nullptr) == ::GetCurrentThreadId()) return tip;
+  HWND tip = ::CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX,
+                               CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, form, nullptr,
+                               ::GetModuleHandleW(nullptr), nullptr);
+  return tip;
+}
+
+}  // namespace
+
+void TWinPeer::ApplyHint() {
+  const HWND form = ::GetAncestor(FHwnd, GA_ROOT);
+  const AnsiString hint = FControl.ShownHint();
+  if (hint.IsEmpty() && !FHasTip) return;
+  HWND tip = TipWindow(form);
+  if (!tip) return;
+  std::wstring text = Utf8ToWide(hint);
+  TOOLINFOW tool{};
+  tool.cbSize = sizeof tool;
+  tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+  tool.hwnd = form;
+  tool.uId = reinterpret_cast<UINT_PTR>(FHwnd);
+  tool.hinst = ::GetModuleHandleW(nullptr);
+  tool.lpszText = text.data();
+  if (FHasTip) ::SendMessageW(tip, TTM_DELTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+  FHasTip = !hint.IsEmpty();
+  if (!FHasTip) return;
+  ::SendMessageW(tip, WM_SETFONT, reinterpret_cast<WPARAM>(Font()), FALSE);
+  ::SendMessageW(tip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+}
+
 void TWinPeer::Apply(TChange what) {
   switch (what) {
     case TChange::Bounds: {
@@ -231,6 +268,7 @@ void TWinPeer::Apply(TChange what) {
     case TChange::Appearance:
       ::InvalidateRect(FHwnd, nullptr, TRUE);
       break;
+    case TChange::Hint: ApplyHint(); break;
     default: break;
   }
 }

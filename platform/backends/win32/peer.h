@@ -61,6 +61,8 @@ public:
 protected:
   virtual HWND FocusWindow() const { return FHwnd; }
   virtual void Apply(TChange what);
+  // Gives the control's window its tip (Hint while ShowHint), or takes it.
+  void ApplyHint();
   void Register(HWND hwnd);
   // Makes the control's window (at Place instead of its own where given),
   // shown and enabled as the control is, in its font.
@@ -70,6 +72,7 @@ protected:
   TControl& FControl;
   HWND FHwnd = nullptr;
   std::vector<HWND> FExtra;  // further windows of this control (radio buttons)
+  bool FHasTip = false;
 };
 
 // The window procedure every child window is subclassed with, so that focus

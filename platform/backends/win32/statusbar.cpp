@@ -22,9 +22,24 @@ void TStatusBarPeer::Apply(TChange what) {
     }
     if (edges.empty()) edges.push_back(-1);
     ::SendMessageW(FHwnd, SB_SETPARTS, edges.size(), reinterpret_cast<LPARAM>(edges.data()));
-    for (int i = 0; i < bar.Panels()->Count(); ++i)
-      ::SendMessageW(FHwnd, SB_SETTEXTW, static_cast<WPARAM>(i),
-                     reinterpret_cast<LPARAM>(Utf8ToWide(bar.Panels()->Items(i)->Text()).c_str()));
+    // Each text as it fits its part, in the bar's font: a long path loses
+    // its middle, not its file name.
+    HDC dc = ::GetDC(FHwnd);
+    const HGDIOBJ old = ::SelectObject(dc, reinterpret_cast<HGDIOBJ>(::SendMessageW(FHwnd, WM_GETFONT, 0, 0)));
+    for (int i = 0; i < bar.Panels()->Count(); ++i) {
+      RECT part{};
+      ::SendMessageW(FHwnd, SB_GETRECT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&part));
+      const int room = part.right - part.left - 2 * ::GetSystemMetrics(SM_CXEDGE) - Px(4);
+      const AnsiString shown = FitPanelText(bar.Panels()->Items(i)->Text(), [&](const AnsiString& t) {
+        const std::wstring w = Utf8ToWide(t);
+        SIZE size{};
+        ::GetTextExtentPoint32W(dc, w.c_str(), static_cast<int>(w.size()), &size);
+        return size.cx <= room;
+      });
+      ::SendMessageW(FHwnd, SB_SETTEXTW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(Utf8ToWide(shown).c_str()));
+    }
+    ::SelectObject(dc, old);
+    ::ReleaseDC(FHwnd, dc);
     return;
   }
   if (what == TChange::Bounds) {
