@@ -378,12 +378,19 @@ TOutsideChange TForm1::AskAboutOutsideChange() {
 }
 
 bool TForm1::AskAboutGoneSave() {
-  return Application->MessageBox(
-             "ファイル \"" + QorFileDump1->FileName() +
-                 "\" は、読み込んだ後に削除されたか、別の場所に移されています。\n"
-                 "「はい」：このウィンドウの内容で、ファイルを新しく作ります。\n"
-                 "「いいえ」：何もしません。",
-             "ファイルがありません", MB_YESNO | MB_ICONWARNING) == IDYES;
+  enum { Create, Cancel };
+  TQuestion question;
+  question.Caption = "ファイルがありません";
+  question.Icon = MB_ICONWARNING;
+  question.Text = "ファイル \"" + QorFileDump1->FileName() +
+                  "\" は、読み込んだ後に削除されたか、別の場所に移されています。\n"
+                  "「新しく作る」：このウィンドウの内容で、ファイルを新しく作ります。\n"
+                  "「キャンセル」：何もしません。";
+  question.Buttons = {"新しく作る", "キャンセル"};
+  // Nothing is on disk to lose: making the file keeps the player's values.
+  question.DefaultButton = Create;
+  question.CancelButton = Cancel;
+  return AskQuestion(question) == Create;
 }
 
 void TForm1::NoteWriteWarnings() {

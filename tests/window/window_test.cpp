@@ -674,8 +674,9 @@ TEST_F(Editor, AFileTheGameChangedSinceTheLoadIsAskedAboutAtTheWrite) {
 }
 
 // A save deleted or moved away since the load is asked about at the write:
-// いいえ does nothing and keeps the edit, はい makes the file anew from the
-// window's content (and, there being no old content, no backup).
+// キャンセル does nothing and keeps the edit, 新しく作る (Enter) makes the
+// file anew from the window's content (and, there being no old content, no
+// backup).
 TEST_F(Editor, ASaveMovedAwaySinceTheLoadIsAskedAboutAtTheWrite) {
   const int32_t record = *RecordOffset(2, 0);
   Bytes written = original;
@@ -690,12 +691,14 @@ TEST_F(Editor, ASaveMovedAwaySinceTheLoadIsAskedAboutAtTheWrite) {
   Click(w, kWrite);
   Box question = Message(p, "ファイルがありません");
   EXPECT_NE(question.text.find("削除されたか、別の場所に移されています"), std::string::npos) << question.text;
-  Answer(question, "n");
+  EXPECT_EQ(ButtonsOf(question).captions, (std::vector<std::string>{"新しく作る", "キャンセル"}));
+  EXPECT_EQ(ButtonsOf(question).focused, "新しく作る");
+  Choose(question, "キャンセル");
   EXPECT_EQ(WaitShown(w, {{"Edit4", "42"}}), (std::map<std::string, std::string>{{"Edit4", "42"}}));
   EXPECT_FALSE(fs::exists(fs::path(save)));
 
   Click(w, kWrite);
-  Answer(Message(p, "ファイルがありません"), "y");
+  Answer(Message(p, "ファイルがありません"), "Return");
   const Box done = Message(p, "saveedit");
   EXPECT_EQ(done.text.rfind("データを書き換えました。", 0), 0u) << done.text;
   Answer(done, "Return");

@@ -1082,8 +1082,8 @@ TEST_F(WineWindow, TheGameSavesWhileTheEditorIsOpen) {
   ShowsEdit(4, "31");
   ShowsEdit(5, "13");
 
-  // The save moved away: いいえ does nothing, はい makes it anew from the
-  // window's content.
+  // The save moved away: キャンセル does nothing, 新しく作る (Enter) makes it
+  // anew from the window's content.
   Click(editor, kEditX, EditY(3));
   Replace(editor, 4, "57");
   const Bytes shown = ReadFile(data + "/changed/savedata.dat");
