@@ -13,6 +13,7 @@
 #include "backends/fltk/messagebox.h"
 #include "backends/fltk/scale.h"
 #include "backends/fltk/x11props.h"
+#include "backends/fltk/xerrors.h"
 
 // FLTK's headers come after ours: through them X11 declares a global "Font".
 #include <FL/Fl.H>
@@ -273,7 +274,7 @@ int RunMessageBox(Fl_Window* owner, const std::string& text, const std::string& 
   SetTextProperty(window, ProgramPropertyName("MESSAGE").c_str(), text);
   if (owner && owner->shown()) XSetTransientForHint(fl_display, fl_xid(&window), fl_xid(owner));
   window.FChoices.front().button->take_focus();
-  while (window.shown()) Fl::wait();
+  while (window.shown() && !DisplayLost()) Fl::wait();
   return window.FResult;
 }
 

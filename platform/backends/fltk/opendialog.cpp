@@ -13,6 +13,7 @@
 #include "backends/fltk/opendialog.h"
 #include "backends/fltk/scale.h"
 #include "backends/fltk/x11props.h"
+#include "backends/fltk/xerrors.h"
 
 // FLTK's headers come after ours: through them X11 declares a global "Font".
 #include <FL/Fl.H>
@@ -290,7 +291,7 @@ bool RunOpenDialog(TOpenDialog& dialog, std::string& lastDirectory, Fl_Window* o
     SetWindowIcon(*shown);
   }
   if (box.input) box.input->take_focus();
-  while (chooser.shown()) Fl::wait();
+  while (chooser.shown() && !DisplayLost()) Fl::wait();
 
   std::string path;
   if (box.input) {
