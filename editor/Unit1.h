@@ -71,6 +71,9 @@ public:
   // check and the hand-over are then off, and writes go without their
   // lock); the status bar says so until a file is loaded.
   void ShowRunFolderProblem(const AnsiString& Problem);
+  // Whether the image or a box holds what the file does not: a value typed
+  // or stored since the last load or write.
+  bool HasUnsavedEdits();
 
 private:
   // Fills the edit boxes from the record of (Slot, Tab) and makes it the
@@ -101,9 +104,6 @@ private:
   // The question about a save that was deleted or moved away since the
   // load: true to make it anew from the window's content.
   bool AskAboutGoneSave();
-  // Whether the image or a box holds what the file does not: a value typed
-  // or stored since the last load or write.
-  bool HasUnsavedEdits();
   // Before something that throws unsaved edits away (Before says what, as
   // "... 前に"): asks whether to write them first, throw them away or not go
   // on. True to go on; without unsaved edits, at once.

@@ -3,8 +3,8 @@
 // that escape it. A later start hands its file to the running copy before
 // it connects to the display: it needs one only for a message. Returns 0
 // once a window system is there (2 for an unknown option); without one,
-// where a window or a message was needed, it says why on the standard error
-// and returns 1.
+// where a window or a message was needed, or when the display went away
+// while it ran, it says why on the standard error and returns 1.
 
 #include <new>
 #include <string>
@@ -204,6 +204,13 @@ int program::WinMain(const std::vector<std::string>& arguments) {
     if (!files.Refusal.IsEmpty()) Application->QueueAsyncCall([message = files.Refusal] { ShowMessage(message); });
     else if (!files.Paths.empty()) Application->QueueAsyncCall([paths = files.Paths] { Form1->OpenSaveFiles(paths); });
     Application->Run();
+    // The display went away (the X server ended): nothing could be asked
+    // or shown any more. The program ends as a failure, having said so.
+    if (WidgetSet().DisplayLost()) {
+      if (Form1->HasUnsavedEdits())
+        WriteStandardStream(true, application.AppName() + ": 書き込んでいない変更は失われました。\n");
+      return 1;
+    }
   } catch (const Exception& e) {
     Application->ShowException(e);
   } catch (const std::bad_alloc&) {

@@ -77,6 +77,10 @@ public:
   virtual void WatchDescriptor(int descriptor, std::function<void()> ready) { (void)descriptor; (void)ready; }
   virtual void UnwatchDescriptor(int descriptor) { (void)descriptor; }
 
+  // The connection to the window system is gone (the X server ended): the
+  // event loops have ended, and nothing can be shown any more.
+  virtual bool DisplayLost() const { return false; }
+
 private:
   std::map<std::type_index, std::function<std::unique_ptr<TControlPeer>(TControl&)>> FPeerClasses;
 };

@@ -191,8 +191,11 @@ XServer::XServer(int width, int height) : FWidth(width), FHeight(height) {
   XSetErrorHandler(&IgnoreErrors);
 }
 
-XServer::~XServer() {
+XServer::~XServer() { Stop(); }
+
+void XServer::Stop() {
   if (FConnection) XCloseDisplay(Dpy(FConnection));
+  FConnection = nullptr;
   if (FPid > 0) {
     kill(FPid, SIGTERM);
     const auto deadline = Clock::now() + 5s;
@@ -205,6 +208,7 @@ XServer::~XServer() {
       std::this_thread::sleep_for(10ms);
     }
   }
+  FPid = -1;
 }
 
 void* XServer::Connection() { return FConnection; }

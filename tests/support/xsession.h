@@ -97,6 +97,10 @@ public:
   // The window manager's close request (the close box).
   void RequestClose(Window window);
 
+  // Ends the server, as when a session ends under its programs; nothing
+  // above may be used after it.
+  void Stop();
+
 private:
   void* Connection();
   // The root window, as xdotool names it: what the query after each input

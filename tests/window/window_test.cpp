@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <optional>
 #include <stdexcept>
@@ -28,6 +29,7 @@
 #include "backends/fltk/layoutmath.h"
 #include "backends/fltk/scale.h"
 #include "editor/savelayout.h"
+#include "forms/forms.h"
 #include "helppage/viewer.h"
 #include "support/tempdir.h"
 #include "support/xsession.h"
@@ -54,7 +56,8 @@ using xtest::Window;
 struct Point {
   int x, y;
 };
-constexpr Point kLoad{452, 28}, kClear{452, 68}, kWrite{452, 108}, kHelp{452, 148}, kExit{452, 228};
+constexpr Point kLoad{452, 28}, kClear{452, 68}, kWrite{452, 108}, kHelp{452, 148}, kAbout{452, 188},
+    kExit{452, 228};
 // Inside TabControl1 (16, 64): the edit boxes of Level, Att and Def.
 constexpr Point kLevel{16 + 136 + 28, 64 + 56 + 11}, kAtt{16 + 136 + 28, 64 + 120 + 11},
     kDef{16 + 136 + 28, 64 + 152 + 11};
@@ -125,6 +128,50 @@ protected:
     std::vector<std::string> argv = {SAVEEDIT_EXE};
     argv.insert(argv.end(), args.begin(), args.end());
     return Process(argv, Env(), dir.file(cwd));
+  }
+
+  // The program given these arguments, its standard error going to the
+  // file that Stderr() reads.
+  Process StartLogged(const std::vector<std::string>& args) {
+    std::vector<std::string> argv = {"sh", "-c", "exec \"$0\" \"$@\" 2>\"$STDERR_FILE\"", SAVEEDIT_EXE};
+    argv.insert(argv.end(), args.begin(), args.end());
+    auto env = Env();
+    env["STDERR_FILE"] = dir.file("stderr.txt");
+    return Process(argv, env, dir.file("data"));
+  }
+  std::string Stderr() const { return Text(dir.file("stderr.txt")); }
+
+  static std::string Text(const std::string& file) {
+    std::ifstream in(file);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+  std::string Registry() const { return Text(dir.file("state/saveedit/registry.reg")); }
+  // The placement stored under Key (UNIT1, Aboutman) is, or soon is, the
+  // outer frame of a window of that border style whose client area lay at G.
+  void ExpectPlacementStored(const char* key, TFormBorderStyle style, xtest::XServer::Geometry g) {
+    const TFrameExtents f = FrameExtents(style);
+    char expected[512];
+    std::snprintf(expected, sizeof expected,
+                  "[HKEY_LOCAL_MACHINE\\SOFTWARE\\QOR\\TARVOSEL\\%s]\n"
+                  "\"Top\"=dword:%08x\n\"Left\"=dword:%08x\n\"Width\"=dword:%08x\n\"Height\"=dword:%08x\n",
+                  key, static_cast<unsigned>(g.y - f.Top), static_cast<unsigned>(g.x - f.Left),
+                  static_cast<unsigned>(g.width + f.Left + f.Right), static_cast<unsigned>(g.height + f.Top + f.Bottom));
+    // Each value is a write of its own: a box still closing may have
+    // stored some of them only.
+    for (const auto end = xtest::Clock::now() + 5s;
+         Registry().find(expected) == std::string::npos && xtest::Clock::now() < end;)
+      std::this_thread::sleep_for(20ms);
+    EXPECT_NE(Registry().find(expected), std::string::npos) << "expected\n" << expected << "in\n" << Registry();
+  }
+  // Moves W (there is no window manager: the move is the window's own) and
+  // waits until it lies there.
+  void MoveTo(Window w, int left, int top) {
+    x.Xdotool({"windowmove", std::to_string(w), std::to_string(left), std::to_string(top)});
+    for (const auto end = xtest::Clock::now() + 5s; x.GeometryOf(w).x != left || x.GeometryOf(w).y != top;
+         std::this_thread::sleep_for(20ms))
+      ASSERT_LT(xtest::Clock::now(), end) << "the window did not move";
   }
 
   // The same with no display at all ($DISPLAY unset), as a later start
@@ -1108,22 +1155,7 @@ TEST_F(Editor, PlacementComesBackAfterACloseByTheCloseBox) {
 
   x.RequestClose(w);  // no question on the close box
   EXPECT_EQ(p.Wait(10s), 0);
-
-  std::ifstream reg(dir.file("state/saveedit/registry.reg"));
-  std::stringstream text;
-  text << reg.rdbuf();
-  const std::string stored = text.str();
-  const auto key = stored.find("[HKEY_LOCAL_MACHINE\\SOFTWARE\\QOR\\TARVOSEL\\UNIT1]");
-  ASSERT_NE(key, std::string::npos) << stored;
-  const auto dword = [](int v) {
-    char b[16];
-    std::snprintf(b, sizeof b, "dword:%08x", static_cast<unsigned>(v));
-    return std::string(b);
-  };
-  // The outer frame: 4 pixels each side, 23 above the client area.
-  for (const auto& [name, value] : std::vector<std::pair<std::string, int>>{
-           {"Top", 120 - 23}, {"Left", 100 - 4}, {"Width", kClientW + 90 + 8}, {"Height", kClientH + 60 + 27}})
-    EXPECT_NE(stored.find("\"" + name + "\"=" + dword(value), key), std::string::npos) << name << "\n" << stored;
+  ExpectPlacementStored("UNIT1", TFormBorderStyle::bsSizeable, {100, 120, kClientW + 90, kClientH + 60});
 
   Process again = Start();
   const auto back = x.GeometryOf(MainWindow(again));
@@ -1131,6 +1163,120 @@ TEST_F(Editor, PlacementComesBackAfterACloseByTheCloseBox) {
   EXPECT_EQ(back.y, 120);
   EXPECT_EQ(back.width, kClientW + 90);
   EXPECT_EQ(back.height, kClientH + 60);
+}
+
+// ---- windows destroyed from outside, and the display gone ------------------
+
+// What the program reported of X errors: one line for each kind at most
+// (at least one when Some), and never Xlib's own report, which ends the
+// program.
+void ExpectXErrorsReportedOnce(const std::string& stderrText, bool some) {
+  EXPECT_EQ(stderrText.find("X Error of failed request"), std::string::npos) << stderrText;
+  if (some) {
+    EXPECT_NE(stderrText.find("X のエラーを無視して続けます"), std::string::npos) << stderrText;
+  }
+  std::istringstream lines(stderrText);
+  std::set<std::string> seen;
+  for (std::string line; std::getline(lines, line);) {
+    if (line.find("X のエラーを無視して続けます") == std::string::npos) continue;
+    EXPECT_TRUE(seen.insert(line).second) << "reported twice: " << line;
+  }
+}
+
+// Another client destroys the editor's window (xdotool windowclose; a
+// session tool may): the editor closes as by its close box. Nothing unsaved:
+// it ends at once, with 0, its placement stored and its hand-over socket
+// gone, and the next start runs.
+TEST_F(Editor, AWindowDestroyedFromOutsideEndsTheEditorAsItsCloseBoxWould) {
+  Process p = StartLogged({});
+  const Window w = MainWindow(p);
+  ASSERT_TRUE(x.TextProperty(w, "_SAVEEDIT_WIDGETS", 10s)) << "the editor never drew its window";
+  MoveTo(w, 100, 120);
+  x.Xdotool({"windowclose", std::to_string(w)});
+  EXPECT_EQ(p.Wait(10s), 0);
+  ExpectPlacementStored("UNIT1", TFormBorderStyle::bsSizeable, {100, 120, kClientW, kClientH});
+  EXPECT_FALSE(fs::exists(dir.path() / "run" / "saveedit" / "AppMutex.sock"));
+  ExpectXErrorsReportedOnce(Stderr(), false);
+  Process again = Start();
+  EXPECT_EQ(x.GeometryOf(MainWindow(again)).x, 100);
+}
+
+// With unsaved edits it asks first, in a message box of its own: Escape
+// keeps them, in a new window where the old one was; destroyed again, はい
+// writes them, and the editor ends. The X errors that follow a window gone
+// are reported once each, and end nothing.
+TEST_F(Editor, AWindowDestroyedWithUnsavedEditsAsksAndKeepsOrWritesThem) {
+  Process p = StartLogged({"savedata.dat"});
+  const Window w = MainWindow(p);
+  MoveTo(w, 100, 120);
+  Click(w, Slot(1));
+  Type(w, kAtt, "42");
+  const std::map<std::string, std::string> unsaved{{"Edit4", "42"}, {"StatusBar1", "＊未書き込み　" + save}};
+  ASSERT_EQ(WaitShown(w, unsaved), unsaved);
+
+  x.Xdotool({"windowclose", std::to_string(w)});
+  Answer(Message(p, "書き込みの確認"), "Escape");
+  const Window again = MainWindow(p);
+  EXPECT_NE(again, w);
+  const auto g = x.GeometryOf(again);
+  EXPECT_EQ(std::vector<int>({g.x, g.y, g.width, g.height}), std::vector<int>({100, 120, kClientW, kClientH}));
+  EXPECT_EQ(WaitShown(again, unsaved), unsaved);
+  EXPECT_TRUE(ReadFile(save) == original);
+
+  x.Xdotool({"windowclose", std::to_string(again)});
+  Answer(Message(p, "書き込みの確認"), "Return");  // はい
+  const Box done = Message(p, "saveedit");
+  EXPECT_EQ(done.text, "データを書き換えました。");
+  Answer(done, "Return");
+  EXPECT_EQ(p.Wait(10s), 0);
+  Bytes expected = original;
+  expected.at(static_cast<std::size_t>(*RecordOffset(1, 0) + 4)) = 42;
+  EXPECT_TRUE(ReadFile(save) == expected) << "the edit was not written";
+  ExpectPlacementStored("UNIT1", TFormBorderStyle::bsSizeable, {100, 120, kClientW, kClientH});
+  EXPECT_FALSE(fs::exists(dir.path() / "run" / "saveedit" / "AppMutex.sock"));
+  ExpectXErrorsReportedOnce(Stderr(), true);
+}
+
+// The about box destroyed from outside closes as by its OK, its placement
+// stored; the requests on the window that is gone fail, and the editor
+// goes on: a write works.
+TEST_F(Editor, AnAboutBoxDestroyedFromOutsideClosesAndTheEditorGoesOn) {
+  Process p = StartLogged({"savedata.dat"});
+  const Window w = MainWindow(p);
+  Click(w, kAbout);
+  const auto box = x.WaitWindow(p.Pid(), "^About\\.\\.\\.$");
+  ASSERT_TRUE(box) << Windows(p);
+  MoveTo(*box, 50, 60);
+  x.Xdotool({"windowclose", std::to_string(*box)});
+  for (const auto end = xtest::Clock::now() + 5s; !x.FindWindows(p.Pid(), "^About\\.\\.\\.$").empty();
+       std::this_thread::sleep_for(20ms))
+    ASSERT_LT(xtest::Clock::now(), end) << "a new about box came instead";
+  ExpectPlacementStored("Aboutman", TFormBorderStyle::bsDialog, {50, 60, 344, 302});
+  Click(w, Slot(1));
+  WriteAtt42(p, w, 1, save);
+  EXPECT_TRUE(p.Running());
+  ExpectXErrorsReportedOnce(Stderr(), true);
+}
+
+// The X server ends under the editor (the session ended): it says so, and
+// that the unsaved edits are lost, and ends with 1 through its usual way
+// out, its hand-over socket gone; the file stays as it was.
+TEST_F(Editor, WhenTheDisplayGoesTheEditorSaysSoAndEndsThroughItsUsualWayOut) {
+  Process p = StartLogged({"savedata.dat"});
+  const Window w = MainWindow(p);
+  Click(w, Slot(1));
+  Type(w, kAtt, "42");
+  ASSERT_EQ(WaitShown(w, {{"StatusBar1", "＊未書き込み　" + save}}),
+            (std::map<std::string, std::string>{{"StatusBar1", "＊未書き込み　" + save}}));
+  ASSERT_TRUE(fs::exists(dir.path() / "run" / "saveedit" / "AppMutex.sock"));
+  x.Stop();
+  EXPECT_EQ(p.Wait(10s), 1);
+  const std::string errors = Stderr();
+  EXPECT_NE(errors.find("saveedit: ディスプレイ " + x.Display() + " との接続が切れたので終了します。\n"), std::string::npos)
+      << errors;
+  EXPECT_NE(errors.find("saveedit: 書き込んでいない変更は失われました。\n"), std::string::npos) << errors;
+  EXPECT_FALSE(fs::exists(dir.path() / "run" / "saveedit" / "AppMutex.sock"));
+  EXPECT_TRUE(ReadFile(save) == original);
 }
 
 TEST_F(Editor, HelpOpensCentredScrollsByTheWheelAndClosesByItsButtonOrEscape) {
@@ -1272,13 +1418,7 @@ TEST_F(Editor, TheWindowCannotBeMadeSmallerThanItsLayout) {
   EXPECT_EQ(g.height, kClientH);
   x.RequestClose(w);
   EXPECT_EQ(p.Wait(10s), 0);
-  const std::string stored = [&] {
-    std::ifstream reg(dir.file("state/saveedit/registry.reg"));
-    std::stringstream text;
-    text << reg.rdbuf();
-    return text.str();
-  }();
-  EXPECT_NE(stored.find("\"Height\"=dword:00000179"), std::string::npos) << stored;  // 377
+  EXPECT_NE(Registry().find("\"Height\"=dword:00000179"), std::string::npos) << Registry();  // 377
 }
 
 // A refused box keeps the focus whatever key or click would leave it, and

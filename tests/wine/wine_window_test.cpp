@@ -1033,6 +1033,36 @@ TEST_F(WineWindow, KeysADropAndAltF4WithUnsavedEdits) {
   CheckAtt("dropped/savedata.dat", 44);
 }
 
+// The session ends (log off, shut down; here wineboot --end-session) over
+// unsaved edits: the editor asks first, as its close box does. Escape keeps
+// the edits and the session; はい writes them, and the editor ends.
+TEST_F(WineWindow, TheSessionsEndAsksAboutUnsavedEditsFirst) {
+  Process p = Start({ZPath(data + "/savedata.dat")});
+  const Window editor = Editor(data + "/savedata.dat");
+  Click(editor, SlotX(3), kSlotY);
+  ShowsRecord(2, 0, original);
+  Click(editor, kEditX, EditY(3));
+  Replace(editor, 4, "45");
+  const auto endSession = [&] {
+    return Process({"sh", "-c", "exec wine wineboot --end-session </dev/null >>" + Shell(kWork + "/program.log") + " 2>&1"},
+                   {}, data);
+  };
+
+  Process refused = endSession();
+  Question("Escape");
+  EXPECT_NE(WaitExit(refused, 60s), 0) << "the session ended over the unsaved edits";
+  EXPECT_TRUE(p.Running());
+  ShowsEdit(4, "45");
+  EXPECT_TRUE(ReadFile(data + "/savedata.dat") == original);
+
+  Process ended = endSession();
+  Question("Return");  // はい
+  Answer("^saveedit$", "Return", "session-written", "データを書き換えました");
+  EXPECT_EQ(WaitExit(p), 0);
+  EXPECT_EQ(WaitExit(ended, 60s), 0);
+  CheckAtt("savedata.dat", 45);
+}
+
 // The game saves while the editor is open: the write asks first, and each
 // answer does what it says: Escape writes nothing, 重ねて書き込む writes only
 // the value typed onto the game's file, 読み込み直す loads the game's file and

@@ -15,6 +15,7 @@
 #include "backends/fltk/scale.h"
 #include "backends/fltk/statusbar.h"
 #include "backends/fltk/tabcontrol.h"
+#include "backends/fltk/xerrors.h"
 #include "forms/userinput.h"
 #include "rtl/programname.h"
 
@@ -62,8 +63,16 @@ bool IsEnterKey() { return Fl::event_key() == FL_Enter || Fl::event_key() == FL_
 // Enter that no widget took presses the form's default button, or nothing:
 // FLTK's groups would move the focus down on it, past an edit box that
 // refuses to be left (each box below in turn is tried until one lets the
-// focus go), and the form layer alone moves the focus.
+// focus go), and the form layer alone moves the focus. A form whose window
+// another client destroyed closes as by its close box
+// (TFltkWidgetSet::FormWindowDestroyed); FLTK would close it too, but in the
+// X window that is gone, and then make a new one if the form stays.
 int Dispatch(int event, Fl_Window* window) {
+  if (event == FL_CLOSE && window && fl_xevent && fl_xevent->type == DestroyNotify)
+    if (TForm* form = FormOfWindow(window)) {
+      Backend().FormWindowDestroyed(*form);
+      return 1;
+    }
   if (TForm* form = window ? FormOfWindow(window) : nullptr) {
     if (event == FL_KEYBOARD)
       if (const TShortCut key = ShortCutOfEvent(); key && userinput::ShortCut(*form, key)) return 1;
@@ -105,6 +114,7 @@ TFltkWidgetSet::TFltkWidgetSet() {
     const char* name = std::getenv("DISPLAY");
     throw EOSError(AnsiString("ディスプレイに接続できません（DISPLAY=") + (name && *name ? name : "未設定") + "）");
   }
+  HandleXErrors(display);
   fl_open_display(display);
   SetScreenPPI(ScreenPPIFrom(std::getenv("SAVEEDIT_SCALE"), std::getenv("GDK_SCALE"), XftDpi(display).c_str()));
   // The X class of every window, its own dialogs' too.
@@ -151,10 +161,39 @@ void TFltkWidgetSet::RunLoop() {
 
 void TFltkWidgetSet::RunModal(TForm& form) {
   DialogShown();
+  // Its window was destroyed and the form stayed open (its close was
+  // refused): in a new one.
+  if (form.Visible() && !OwnerWindow(&form)) form.Changed(TChange::Visible);
   while (form.ModalResult() == mrNone && !(Application && Application->Terminated()) && form.Visible())
     Fl::wait(1e20);
   if (form.ModalResult() == mrNone) form.SetModalResult(mrCancel);
 }
+
+void TFltkWidgetSet::FormWindowDestroyed(TForm& form) {
+  if (auto* peer = dynamic_cast<TFormPeer*>(PeerOf(form))) peer->WindowDestroyed();
+  // A modal form closes at once: its modal loop is what waits for that.
+  if (form.Modal()) return userinput::CloseBox(form);
+  // Any other (the main window) on the main loop's next turn, outside every
+  // dialog that may be open over it, which could not take its question.
+  if (!Application) return;
+  FClosePending.insert(&form);
+  Application->QueueAsyncCall([this] { ClosePending(); });
+}
+
+void TFltkWidgetSet::ClosePending() {
+  while (!FClosePending.empty()) {
+    TForm& form = **FClosePending.begin();
+    FClosePending.erase(FClosePending.begin());
+    userinput::CloseBox(form);
+    // Kept open (the question about unsaved edits was cancelled): the form
+    // goes on in a new window, where the old one was.
+    if (form.Visible() && !(Application && Application->Terminated())) form.Changed(TChange::Visible);
+  }
+}
+
+void TFltkWidgetSet::FormDestroyed(TForm& form) { FClosePending.erase(&form); }
+
+bool TFltkWidgetSet::DisplayLost() const { return fltkbackend::DisplayLost(); }
 
 Fl_Window* TFltkWidgetSet::OwnerWindow(TForm* owner) const {
   TForm* form = owner ? owner : (Application ? Application->MainForm() : nullptr);

@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "forms/widgetset.h"
@@ -24,6 +25,7 @@ public:
   ~TFltkWidgetSet() override;
 
   void ShowForm(TForm& form) override;
+  void FormDestroyed(TForm& form) override;
   void RunLoop() override;
   void RunModal(TForm& form) override;
   int MessageBox(TForm* owner, const AnsiString& text, const AnsiString& caption, unsigned flags) override;
@@ -39,6 +41,12 @@ public:
   int PixelsPerInch() const override;
   void WatchDescriptor(int descriptor, std::function<void()> ready) override;
   void UnwatchDescriptor(int descriptor) override;
+  bool DisplayLost() const override;
+
+  // Another client destroyed Form's window: FLTK forgets it, and the form
+  // closes as by its close box (a modal one at once, any other on the main
+  // loop's next turn). A form that stays open gets a new window.
+  void FormWindowDestroyed(TForm& form);
 
   // How many dialogs and modal forms have been run so far: a press that
   // brought one up (an exit handler's message) is not also a click.
@@ -49,8 +57,11 @@ public:
   Fl_Window* OwnerWindow(TForm* owner) const;
 
 private:
+  void ClosePending();
 
   unsigned FDialogsShown = 0;
+  // Forms whose window is gone and whose close is still to come.
+  std::set<TForm*> FClosePending;
   std::map<int, std::unique_ptr<std::function<void()>>> FWatched;
   std::string FLastDirectory;
   std::unique_ptr<THelpViewer> FHelp;

@@ -61,6 +61,13 @@ public:
     PublishWidgets();
   }
 
+  // The X window goes, and what was published on it: a window shown again
+  // is a new one, to be told everything.
+  void hide() override {
+    FPublished.clear();
+    Fl_Double_Window::hide();
+  }
+
   void resize(int x, int y, int w, int h) override {
     Fl_Double_Window::resize(x, y, w, h);
     TForm* form = Form();
@@ -139,6 +146,12 @@ void TFormPeer::BringToFront() {
   if (!FWindow->shown()) return;
   FWindow->show();  // raises a window that is shown already
   RequestActivation(*FWindow);
+}
+
+void TFormPeer::WindowDestroyed() {
+  // Hidden as usual: what FLTK then asks of the X window that is gone (to
+  // destroy it, its back buffer) fails, and is reported as an X error.
+  FWindow->hide();
 }
 
 void TFormPeer::ApplyBounds() {

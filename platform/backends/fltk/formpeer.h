@@ -16,6 +16,9 @@ public:
 
   Fl_Group* ChildGroup() override;
   void BringToFront() override;
+  // Another client destroyed the window: FLTK lets go of it. The form is
+  // still visible; telling it so again makes a new window.
+  void WindowDestroyed();
 
 protected:
   void ApplyBounds() override;

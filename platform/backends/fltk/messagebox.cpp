@@ -13,6 +13,7 @@
 #include "backends/fltk/messagebox.h"
 #include "backends/fltk/scale.h"
 #include "backends/fltk/x11props.h"
+#include "backends/fltk/xerrors.h"
 
 // FLTK's headers come after ours: through them X11 declares a global "Font".
 #include <FL/Fl.H>
@@ -272,7 +273,7 @@ int RunBox(Fl_Window* owner, const std::string& text, const std::string& caption
   SetTextProperty(window, ProgramPropertyName("WIDGETS").c_str(), published);
   if (owner && owner->shown()) XSetTransientForHint(fl_display, fl_xid(&window), fl_xid(owner));
   window.FChoices.at(focused).button->take_focus();
-  while (window.shown()) Fl::wait();
+  while (window.shown() && !DisplayLost()) Fl::wait();
   return window.FResult;
 }
 

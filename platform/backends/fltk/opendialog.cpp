@@ -22,6 +22,7 @@
 #include "backends/fltk/opendialog.h"
 #include "backends/fltk/scale.h"
 #include "backends/fltk/x11props.h"
+#include "backends/fltk/xerrors.h"
 
 // FLTK's headers come after ours: through them X11 declares a global "Font".
 #include <FL/Fl.H>
@@ -463,7 +464,7 @@ bool RunOpenDialog(TOpenDialog& dialog, std::string& lastDirectory, Fl_Window* o
   }
   if (box.input) box.input->take_focus();
   folderLine.Update();
-  while (chooser.shown()) {
+  while (chooser.shown() && !DisplayLost()) {
     Fl::wait();
     folderLine.Update();
   }

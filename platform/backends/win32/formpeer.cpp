@@ -145,6 +145,17 @@ LRESULT CALLBACK TFormPeer::Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_CLOSE:
       userinput::CloseBox(peer->Form());
       return 0;
+    case WM_QUERYENDSESSION:
+      // The session ends (log off, shut down): the main window closes as by
+      // its close box, asking first about unsaved edits; a cancel there
+      // keeps the session from ending. While a dialog of the program is
+      // open over it (the window is disabled) the session waits for that.
+      if (Application && &peer->Form() == Application->MainForm()) {
+        if (!::IsWindowEnabled(hwnd)) return FALSE;
+        userinput::CloseBox(peer->Form());
+        return Application->Terminated() ? TRUE : FALSE;
+      }
+      break;
     case WM_DROPFILES: {
       auto* drop = reinterpret_cast<HDROP>(wp);
       std::vector<AnsiString> files;
