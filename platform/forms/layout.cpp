@@ -48,6 +48,7 @@ std::map<std::string, TComponentFactory>& ClassRegistry() {
     add("TEdit", static_cast<TEdit*>(nullptr));
     add("TLabel", static_cast<TLabel*>(nullptr));
     add("TMemo", static_cast<TMemo*>(nullptr));
+    add("TListBox", static_cast<TListBox*>(nullptr));
     add("TPanel", static_cast<TPanel*>(nullptr));
     add("TRadioGroup", static_cast<TRadioGroup*>(nullptr));
     add("TImage", static_cast<TImage*>(nullptr));

@@ -1,5 +1,6 @@
 #pragma once
-// Buttons, edit boxes, labels, multi-line text and the string list.
+// Buttons, edit boxes, labels, multi-line text, list boxes and the string
+// list.
 
 #include <cstdint>
 #include <functional>
@@ -135,4 +136,30 @@ public:
 private:
   TStrings FLines;
   bool FReadOnly = false;
+};
+
+// Lines of text the user chooses one of (OnClick tells of the choice). A
+// tab character in a line moves what follows it to the next stop, TabWidth
+// apart, so that the lines can show columns.
+class TListBox : public TWinControl {
+public:
+  explicit TListBox(TComponent* AOwner);
+  const char* ClassName() const override { return "TListBox"; }
+  const std::type_info& PeerClass() const override { return typeid(TListBox); }
+  // The layout properties of this class (see layoutprop.h).
+  bool ReadProperty(const TLayoutProperty& p) override;
+  bool TakesFocus() const override { return true; }
+  TStrings* Items() noexcept { return &FItems; }
+  const TStrings* Items() const noexcept { return &FItems; }
+  // The chosen line, -1 while none is.
+  int ItemIndex() const noexcept { return FItemIndex; }
+  void SetItemIndex(int v);
+  // The distance between the tab stops, in the layouts' units.
+  int TabWidth() const noexcept { return FTabWidth; }
+  void SetTabWidth(int v) { FTabWidth = v < 1 ? 1 : v; Changed(TChange::Appearance); }
+
+private:
+  TStrings FItems;
+  int FItemIndex = -1;
+  int FTabWidth = 64;
 };

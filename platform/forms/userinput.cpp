@@ -97,6 +97,17 @@ void SelectRadio(TRadioGroup& group, int index) {
   Guarded([&] { group.Click(); });
 }
 
+void SelectListItem(TListBox& list, int index) {
+  if (list.Pushing()) return;
+  if (!Usable(list) || index < 0 || index >= list.Items()->Count() || !TakeFocus(list)) {
+    list.Changed(TChange::ItemIndex);
+    return;
+  }
+  if (list.ItemIndex() == index) return;
+  list.ChangeFromWidget(TChange::ItemIndex, [&] { list.SetItemIndex(index); });
+  Guarded([&] { list.Click(); });
+}
+
 namespace {
 
 // Chooses tab Index as a click on it would: the focus first, then

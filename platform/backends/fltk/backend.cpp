@@ -8,6 +8,7 @@
 #include "backends/fltk/fonts.h"
 #include "backends/fltk/formpeer.h"
 #include "backends/fltk/helpviewer.h"
+#include "backends/fltk/listbox.h"
 #include "backends/fltk/messagebox.h"
 #include "backends/fltk/opendialog.h"
 #include "backends/fltk/paintbox.h"
@@ -105,6 +106,7 @@ TFltkWidgetSet::TFltkWidgetSet() {
   RegisterPeer<TEdit, TEditPeer>();
   RegisterPeer<TLabel, TLabelPeer>();
   RegisterPeer<TMemo, TMemoPeer>();
+  RegisterPeer<TListBox, TListBoxPeer>();
   RegisterPeer<TPanel, TPanelPeer>();
   RegisterPeer<TRadioGroup, TRadioGroupPeer>();
   RegisterPeer<TTabControl, TTabControlPeer>();

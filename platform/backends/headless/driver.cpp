@@ -42,6 +42,18 @@ void THeadlessDriver::SelectRadio(const char* name, int index) {
   userinput::SelectRadio(group, index);
 }
 
+void THeadlessDriver::SelectItem(const char* name, int index) {
+  auto& list = *FForm.Find<TListBox>(name);
+  if (!Instance().Usable(list)) return;
+  TShownControl& widget = Instance().Widget(list);
+  if (index >= 0 && index < static_cast<int>(widget.Items.size())) widget.ItemIndex = index;
+  userinput::SelectListItem(list, index);
+}
+
+void THeadlessDriver::Escape() {
+  if (TButton* cancel = FForm.CancelButton()) userinput::Click(*cancel);
+}
+
 void THeadlessDriver::CloseBox() { userinput::CloseBox(FForm); }
 
 }  // namespace headless

@@ -1,8 +1,10 @@
 #include "backends/headless/headless.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <utility>
 
+#include "forms/filewatcher.h"
 #include "forms/userinput.h"
 
 namespace headless {
@@ -110,6 +112,20 @@ private:
   TRadioGroup& FGroup;
 };
 
+class TListBoxMirror : public TMirrorPeer {
+public:
+  explicit TListBoxMirror(TListBox& list) : TMirrorPeer(list), FList(list) {}
+
+protected:
+  void Other(TChange what) override {
+    if (what == TChange::Items) FShown.Items = Texts(*FList.Items());
+    else if (what == TChange::ItemIndex) FShown.ItemIndex = FList.ItemIndex();
+  }
+
+private:
+  TListBox& FList;
+};
+
 class TTabControlMirror : public TMirrorPeer {
 public:
   explicit TTabControlMirror(TTabControl& tabs) : TMirrorPeer(tabs), FTabs(tabs) {}
@@ -173,6 +189,7 @@ THeadlessWidgetSet::THeadlessWidgetSet() {
   RegisterPeer<TEdit, TMirrorPeer>();
   RegisterPeer<TLabel, TMirrorPeer>();
   RegisterPeer<TMemo, TMemoMirror>();
+  RegisterPeer<TListBox, TListBoxMirror>();
   RegisterPeer<TPanel, TMirrorPeer>();
   RegisterPeer<TRadioGroup, TRadioGroupMirror>();
   RegisterPeer<TTabControl, TTabControlMirror>();
@@ -297,6 +314,46 @@ void THeadlessWidgetSet::DescriptorReady(int descriptor) {
   if (it == FWatched.end()) return;
   auto ready = it->second;  // the call may unwatch it
   ready();
+}
+
+// A watch that hears of changes only when the test says so.
+class TScriptedFileChangeWatch : public TFileChangeWatch {
+public:
+  TScriptedFileChangeWatch(THeadlessWidgetSet& owner, const AnsiString& fileName, std::function<void()> changed)
+      : Owner(owner), FileName(fileName.str()), Changed(std::move(changed)) {
+    Owner.FFileWatches.push_back(this);
+  }
+  ~TScriptedFileChangeWatch() override { std::erase(Owner.FFileWatches, this); }
+  bool Watching() const override { return Active; }
+
+  THeadlessWidgetSet& Owner;
+  std::string FileName;
+  std::function<void()> Changed;
+  bool Active = true;
+};
+
+std::unique_ptr<TFileChangeWatch> THeadlessWidgetSet::WatchFileChanges(const AnsiString& fileName,
+                                                                       std::function<void()> changed) {
+  return std::make_unique<TScriptedFileChangeWatch>(*this, fileName, std::move(changed));
+}
+
+std::vector<std::string> THeadlessWidgetSet::WatchedFiles() const {
+  std::vector<std::string> files;
+  for (const TScriptedFileChangeWatch* watch : FFileWatches)
+    if (watch->Active) files.push_back(watch->FileName);
+  return files;
+}
+
+void THeadlessWidgetSet::FileChanged(const std::string& path, bool ended) {
+  // Each call may end watches, or start new ones.
+  const std::vector<TScriptedFileChangeWatch*> watches = FFileWatches;
+  for (TScriptedFileChangeWatch* watch : watches) {
+    if (std::find(FFileWatches.begin(), FFileWatches.end(), watch) == FFileWatches.end()) continue;
+    if (!watch->Active || watch->FileName != path) continue;
+    if (ended) watch->Active = false;
+    auto changed = watch->Changed;
+    changed();
+  }
 }
 
 std::vector<TCanvasCall>& THeadlessWidgetSet::CanvasCalls(TCanvas& canvas) { return FCanvasCalls[&canvas]; }
