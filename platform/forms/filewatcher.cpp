@@ -2,6 +2,7 @@
 
 #include "classes/filewatch.h"
 #include "forms/forms.h"
+#include "forms/layoutprop.h"
 #include "forms/widgetset.h"
 
 namespace {
@@ -101,4 +102,18 @@ bool TFileWatcher::StillKnown() const {
   } catch (const Exception&) {
     return false;  // gone, or no longer a file: the owner looks
   }
+}
+
+bool TFileWatcher::ReadProperty(const TLayoutProperty& p) {
+  const std::string& n = p.Name();
+  // A moment of a millisecond to a minute.
+  const auto moment = [&p] {
+    if (p.Int() < 1 || p.Int() > 60000) p.Fail("\"" + p.Name() + "\" は 1 から 60000（ミリ秒）で指定して下さい");
+    return static_cast<unsigned>(p.Int());
+  };
+  if (n == "QuietTime") SetQuietTime(moment());
+  else if (n == "MaxDelay") SetMaxDelay(moment());
+  else if (n == "OnChange") OnChange = p.Handler();
+  else return false;
+  return true;
 }

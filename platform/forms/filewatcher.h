@@ -31,7 +31,7 @@ public:
   virtual bool Watching() const = 0;
 };
 
-class TFileWatcher : public TComponent {
+class TFileWatcher : public TComponent, public TLayoutReadable {
 public:
   static constexpr unsigned DefaultQuietTime = 250;
   static constexpr unsigned DefaultMaxDelay = 2000;
@@ -57,6 +57,8 @@ public:
   void SetMaxDelay(unsigned value) { FLatest->SetInterval(value); }
 
   TNotifyEvent OnChange;
+  // The layout properties: QuietTime, MaxDelay, OnChange.
+  bool ReadProperty(const TLayoutProperty& p) override;
 
 private:
   void Reported();

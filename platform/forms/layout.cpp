@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "forms/dfmparse.h"
+#include "forms/filewatcher.h"
 
 namespace {
 
@@ -54,6 +55,7 @@ std::map<std::string, TComponentFactory>& ClassRegistry() {
     add("TImage", static_cast<TImage*>(nullptr));
     add("TPaintBox", static_cast<TPaintBox*>(nullptr));
     add("TTimer", static_cast<TTimer*>(nullptr));
+    add("TFileWatcher", static_cast<TFileWatcher*>(nullptr));
     add("TTabControl", static_cast<TTabControl*>(nullptr));
     add("TStatusBar", static_cast<TStatusBar*>(nullptr));
     add("TOpenDialog", static_cast<TOpenDialog*>(nullptr));
