@@ -38,6 +38,10 @@ public:
   int PixelsPerInch() const override;
   void WatchDescriptor(int descriptor, std::function<void()> ready) override;
   void UnwatchDescriptor(int descriptor) override;
+  // A call queued from inside FLTK's wait (a timer's, which FLTK runs just
+  // before it sleeps) would wait for the next event: a byte down a pipe of
+  // our own, which the loop watches, wakes it.
+  void WakeMainLoop() override;
 
   // How many dialogs and modal forms have been run so far: a press that
   // brought one up (an exit handler's message) is not also a click.
@@ -50,6 +54,7 @@ public:
 private:
 
   unsigned FDialogsShown = 0;
+  int FWakeRead = -1, FWakeWrite = -1;
   std::map<int, std::unique_ptr<std::function<void()>>> FWatched;
   std::string FLastDirectory;
   std::unique_ptr<THelpViewer> FHelp;
