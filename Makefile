@@ -71,6 +71,7 @@ bench: build
 	@bash bench/filedump_vs_cp.sh $(BUILD)
 	@bash bench/savewrite_vs_floor.sh $(BUILD)
 	@bash bench/window_bench.sh $(BUILD)
+	@mkdir -p $(BUILD)/bench && ./$(BUILD)/bench/lastlook_bench --dir=$(BUILD)/bench
 	@bash bench/watch_bench.sh $(BUILD)
 
 # The Debian package of the native build, $(BUILD)/saveedit_<version>_<arch>.deb.

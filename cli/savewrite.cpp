@@ -29,12 +29,13 @@ bool TakeSaveLock(TSaveLock& lock, const std::string& file) {
   switch (lock.Acquire(AnsiString(file))) {
     case TSaveLock::TResult::Held: return true;
     case TSaveLock::TResult::Busy: ReportBusy(lock); return false;
+    // No file to lock: reading it says so.
+    case TSaveLock::TResult::Missing: return true;
     case TSaveLock::TResult::Unavailable: break;
   }
-  const std::string folder = lock.Folder().IsEmpty() ? std::string() : " (the run folder \"" + lock.Folder().str() + "\")";
   PrintError(std::string(Tr("警告: ", "warning: ")) +
              (JapaneseLocale() ? lock.ErrMsg().str()
-                               : "\"" + file + "\" cannot be locked against the other writers" + folder + ": " +
+                               : "\"" + file + "\" cannot be locked against the other writers: " +
                                      SysErrorMessageEnglish(lock.ErrorCode()).str() + "."));
   return true;
 }
@@ -58,6 +59,10 @@ void ReportWriteFailure(const TSaveTransaction& transaction) {
   }
   if (transaction.LastError()) {
     Report(ExceptionFailure(transaction.LastError(), file, file));
+  } else if (transaction.FailedAt() == TStage::Gone) {
+    Report({"file", JapaneseLocale() ? transaction.ErrMsg().str()
+                                     : "\"" + file + "\" was deleted or moved away after it was read, so nothing was written.",
+            {{"path", JsonString(file)}}});
   } else {
     // The one refusal of the transaction's own: a file that kept changing.
     Report({"file", JapaneseLocale() ? transaction.ErrMsg().str()

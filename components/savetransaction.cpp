@@ -40,16 +40,22 @@ bool TSaveTransaction::StillAsLoaded(TFileReader& disk) const {
   if (!loaded.Valid() || now.Size != FImage->LoadedSize()) return false;
   if (now.SameAs(loaded) && !loaded.Blurred()) return true;
   // The stamp cannot tell (another file of the same size, a write within
-  // the same step of the clock): the content does, against the image with
-  // each changed byte as it was loaded.
+  // the same step of the clock): the content does.
+  return SameContentAsLoaded(disk);
+}
+
+bool TSaveTransaction::SameContentAsLoaded(TFileReader& disk) const {
+  const int64_t size = disk.Stamp().Size;
+  if (size != FImage->LoadedSize()) return false;
+  // Against the image with each changed byte as it was loaded.
   const std::vector<TQorFileDump::TChangedByte> changes = FImage->Changes();
   const uint8_t* image = FImage->ImageData();
   // Pieces no larger than the file, and never zeroed first.
-  const auto piece = static_cast<std::size_t>(std::min<int64_t>(now.Size, ComparePiece)) + 1;
+  const auto piece = static_cast<std::size_t>(std::min<int64_t>(size, ComparePiece)) + 1;
   TByteBuffer onDisk(piece), asLoaded(piece);
   auto change = changes.begin();
-  for (int64_t at = 0; at < now.Size;) {
-    const std::size_t want = static_cast<std::size_t>(std::min<int64_t>(now.Size - at, ComparePiece));
+  for (int64_t at = 0; at < size;) {
+    const std::size_t want = static_cast<std::size_t>(std::min<int64_t>(size - at, ComparePiece));
     if (disk.ReadFull(onDisk.data(), want) != want) return false;
     std::memcpy(asLoaded.data(), image + at, want);
     for (; change != changes.end() && change->Position < at + static_cast<int64_t>(want); ++change)
@@ -60,11 +66,23 @@ bool TSaveTransaction::StillAsLoaded(TFileReader& disk) const {
   return disk.Read(onDisk.data(), 1) == 0;  // and no more than that
 }
 
+bool TSaveTransaction::StillTheChecked(TFileReader& now, const TFileStamp& checked) const {
+  const TFileStamp& stamp = now.Stamp();
+  // A write after a check whose stamp was clear of the clock's step would
+  // have moved the last write's time. The status time is no help: moving
+  // the file aside changes it.
+  if (stamp.Volume == checked.Volume && stamp.Index == checked.Index && stamp.Size == checked.Size &&
+      stamp.Modified == checked.Modified && !checked.Blurred())
+    return true;
+  return SameContentAsLoaded(now);
+}
+
 TSaveTransaction::TResult TSaveTransaction::Write() {
   FErrMsg = AnsiString();
   FLastError = nullptr;
   FFailedAt = TStage::None;
   FMerged = false;
+  FCreated = false;
   FBackUpFileName = AnsiString();
   FLockWarning = AnsiString();
   FHistoryWarning = AnsiString();
@@ -79,42 +97,78 @@ TSaveTransaction::TResult TSaveTransaction::Write() {
   if (Trim(file) != file)
     return Fail(TStage::Name, "ファイル名の前後に空白か制御文字があるため、バックアップを作れません。書き込みませんでした。");
   FBackUp->SetOrgFileName(file);
-  FBackUpFileName = FBackUp->BackUpTarget();
-  if (FBackUpFileName.IsEmpty()) return Fail(TStage::Name, FBackUp->ErrMsg(), FBackUp->LastError());
+  const AnsiString backUpName = FBackUp->BackUpTarget();
+  if (backUpName.IsEmpty()) return Fail(TStage::Name, FBackUp->ErrMsg(), FBackUp->LastError());
+  FBackUpFileName = backUpName;
 
   TSaveLock ownLock;
+  TSaveLock& lock = FHeldLock ? *FHeldLock : ownLock;
   // The stamp of the newer file the user agreed to merge onto.
   TFileStamp agreed;
+  // The user agreed to make the save anew, its file having gone.
+  bool agreedToCreate = false;
   for (int round = 0; round < MaxRounds; ++round) {
-    if (!FHeldLock) {
-      switch (ownLock.Acquire(file, FLockWait)) {
-        case TSaveLock::TResult::Held: break;
-        case TSaveLock::TResult::Busy: return Fail(TStage::Lock, ownLock.ErrMsg());
-        // Without a lock the write still goes on: the check below keeps
-        // the game's changes, and only another writer of ours could slip in.
-        case TSaveLock::TResult::Unavailable: FLockWarning = ownLock.ErrMsg(); break;
-      }
+    bool locked = false;
+    switch (lock.Acquire(file, FLockWait)) {
+      case TSaveLock::TResult::Held: locked = true; break;
+      case TSaveLock::TResult::Busy: return Fail(TStage::Lock, lock.ErrMsg());
+      // Nothing to lock: the check below finds the file gone.
+      case TSaveLock::TResult::Missing: break;
+      // Without a lock the write still goes on: the check below keeps
+      // the game's changes, and only another writer of ours could slip in.
+      case TSaveLock::TResult::Unavailable: FLockWarning = lock.ErrMsg(); break;
     }
     std::unique_ptr<TFileReader> disk;
     bool asLoaded = false;
     try {
       disk = std::make_unique<TFileReader>(file, TFileRole::UserFile);
+      // Another file took the name between the lock and the open: the next
+      // round takes that one's lock.
+      if (locked && !lock.Covers(disk->Stamp().Volume, disk->Stamp().Index)) continue;
       asLoaded = StillAsLoaded(*disk);
+    } catch (const EFOpenError& e) {
+      if (!IsNoSuchFile(e.ErrorCode())) return Fail(TStage::Check, e.Message(), std::current_exception());
     } catch (const Exception& e) {
       return Fail(TStage::Check, e.Message(), std::current_exception());
     } catch (const std::bad_alloc&) {
       return Fail(TStage::Check, "メモリが不足しています。", std::current_exception());
     }
+
+    if (!disk) {
+      // The save was deleted or moved away since it was loaded.
+      if (agreedToCreate) {
+        switch (Create()) {
+          case TCommit::Written: return TResult::Written;
+          case TCommit::Failed: return TResult::Failed;
+          case TCommit::Changed: agreedToCreate = false; continue;  // a file came to be there: checked as such
+        }
+      }
+      if (!OnSaveGone)
+        return Fail(TStage::Gone, "ファイル \"" + file + "\" は読み込んだ後に削除されたか別の場所に移されたため、書き込みませんでした。");
+      if (!FHeldLock) lock.Release();
+      if (!OnSaveGone(this)) {
+        FErrMsg = "ファイル \"" + file + "\" は読み込んだ後に削除されたか別の場所に移されたため、書き込みませんでした。";
+        return TResult::Cancelled;
+      }
+      agreedToCreate = true;
+      continue;  // looked at again: it may have come back while the question was open
+    }
+    agreedToCreate = false;
+
     if (asLoaded) {
       disk->Rewind();
-      return Commit(std::move(disk));
+      switch (Commit(std::move(disk))) {
+        case TCommit::Written: KeepInHistory(); return TResult::Written;
+        case TCommit::Failed: return TResult::Failed;
+        case TCommit::Changed: continue;  // the game saved in the last milliseconds: checked again
+      }
     }
 
     if (!agreed.SameAs(disk->Stamp())) {
       const TFileStamp seen = disk->Stamp();
       if (!FHeldLock) {
         disk.reset();
-        ownLock.Release();
+        lock.Release();
       }
       switch (OnOutsideChange ? OnOutsideChange(this) : TOutsideChange::Cancel) {
         case TOutsideChange::Cancel:
@@ -142,8 +196,19 @@ TSaveTransaction::TResult TSaveTransaction::Write() {
   return Fail(TStage::Check, "ファイル \"" + file + "\" は書き込もうとする間にも書き換えられ続けているため、書き込みませんでした。");
 }
 
-TSaveTransaction::TResult TSaveTransaction::Commit(std::unique_ptr<TFileReader> disk) {
+TSaveTransaction::TCommit TSaveTransaction::Commit(std::unique_ptr<TFileReader> disk) {
   const AnsiString& file = FImage->FileName();
+  const TFileStamp checked = disk->Stamp();
+  const auto stillChecked = [&](TFileReader& now) { return StillTheChecked(now, checked); };
+  // The save by its name, as it is now.
+  const auto looksAsChecked = [&] {
+    try {
+      TFileReader now(file, TFileRole::UserFile);
+      return stillChecked(now);
+    } catch (const Exception&) {
+      return false;  // gone, or unreadable: the next check says which
+    }
+  };
   TStage stage = TStage::Save;
   try {
     // First what can fail without changing anything: may the save be
@@ -151,7 +216,7 @@ TSaveTransaction::TResult TSaveTransaction::Commit(std::unique_ptr<TFileReader> 
     TSafeFileWriter save(file, TFileRole::UserFile);
     stage = TStage::BackUp;
     TSafeFileWriter backup(FBackUpFileName, TFileRole::OwnFile, *disk);
-    backup.Reserve(static_cast<std::size_t>(disk->Stamp().Size));
+    backup.Reserve(static_cast<std::size_t>(checked.Size));
     stage = TStage::Save;
     const auto size = static_cast<std::size_t>(FImage->ImageSize());
     save.Reserve(size);
@@ -166,25 +231,61 @@ TSaveTransaction::TResult TSaveTransaction::Commit(std::unique_ptr<TFileReader> 
       save.Write(FImage->ImageData(), size);
       save.Flush();
     }
+    // The last look before anything takes its name: a save of the game's in
+    // the time the copies took is not written over. The writers' temporary
+    // files go with them.
+    if (!looksAsChecked()) return TCommit::Changed;
     stage = TStage::BackUp;
     backup.Commit();
-    // A save written in place is overwritten only now that its backup is
-    // safely on disk.
     stage = TStage::Save;
-    if (save.InPlace()) save.Write(FImage->ImageData(), size);
-    save.Commit();
+    if (save.InPlace()) {
+      // A save written in place is overwritten only now that its backup is
+      // safely on disk, and once more found as it was checked.
+      if (!looksAsChecked()) return TCommit::Changed;
+      save.Write(FImage->ImageData(), size);
+      save.Commit();
+    } else if (!save.CommitIf(stillChecked)) {
+      // The file it was to replace is another one now, and stays; the
+      // backup holds the content checked, which was the save's a moment ago.
+      return TCommit::Changed;
+    }
     FImage->MarkSaved(save.Stamp());
   } catch (const Exception& e) {
     if (stage == TStage::BackUp) {
       FBackUp->FailBackUp(e.Message(), std::current_exception());
-      return Fail(stage, FBackUp->ErrMsg(), FBackUp->LastError());
+      Fail(stage, FBackUp->ErrMsg(), FBackUp->LastError());
+    } else {
+      Fail(stage, e.Message(), std::current_exception());
     }
-    return Fail(stage, e.Message(), std::current_exception());
+    return TCommit::Failed;
   } catch (const std::bad_alloc&) {
-    return Fail(stage, "メモリが不足しています。", std::current_exception());
+    Fail(stage, "メモリが不足しています。", std::current_exception());
+    return TCommit::Failed;
   }
-  KeepInHistory();
-  return TResult::Written;
+  return TCommit::Written;
+}
+
+TSaveTransaction::TCommit TSaveTransaction::Create() {
+  const AnsiString& file = FImage->FileName();
+  try {
+    // A new file gets the user's default mode; no backup, there being no
+    // old content, and the old backup stays as it was.
+    TSafeFileWriter save(file, TFileRole::UserFile);
+    const auto size = static_cast<std::size_t>(FImage->ImageSize());
+    save.Reserve(size);
+    save.Write(FImage->ImageData(), size);
+    if (!save.CommitNew()) return TCommit::Changed;
+    FImage->MarkSaved(save.Stamp());
+  } catch (const Exception& e) {
+    Fail(TStage::Save, e.Message(), std::current_exception());
+    return TCommit::Failed;
+  } catch (const std::bad_alloc&) {
+    Fail(TStage::Save, "メモリが不足しています。", std::current_exception());
+    return TCommit::Failed;
+  }
+  FCreated = true;
+  FBackUpFileName = AnsiString();
+  return TCommit::Written;
 }
 
 void TSaveTransaction::KeepInHistory() {

@@ -4,18 +4,24 @@
 // back over a newer file bytes that the image's user did not change.
 //
 // Write() goes in this order:
-//  1. It takes the save's lock (TSaveLock), which the program's own writers
-//     hold across check, backup and save, unless its caller holds it.
+//  1. It takes the save's lock (TSaveLock, a lock of the file itself),
+//     which the program's own writers hold across check, backup and save.
 //  2. It checks that the file on disk is still what the image was loaded
 //     from: the stamp taken at the load (identity, size, times) first, and
 //     where that cannot tell, the content, compared a piece at a time with
 //     the image as it was loaded. A file changed outside (the game saved
-//     meanwhile) goes to OnOutsideChange before anything is written.
+//     meanwhile) goes to OnOutsideChange, and one deleted or moved away to
+//     OnSaveGone, before anything is written.
 //  3. Everything that can fail without changing anything: may the save be
 //     written (mode, owner, folder), and room for the new backup and the new
 //     save is reserved on disk.
-//  4. The backup is replaced by a copy of the file on disk, streamed by the
-//     file layer, and then the save by the image.
+//  4. The new backup, a copy of the file checked, and the new save are made
+//     complete on disk. The save is looked at by its name once more; then
+//     the backup takes its name, and the save takes its own so that the
+//     file it displaces is looked at too. Should either look find another
+//     file than the one checked (the game saved in these milliseconds),
+//     the displaced file stays or goes back, the new files go, and the
+//     write starts again from step 2.
 //  5. The history copy is made from the backup; its failure only warns.
 // A write that fails leaves the save and the old backup as they were.
 //
@@ -49,6 +55,8 @@ enum class TOutsideChange {
 class TSaveTransaction : public TComponent {
 public:
   using TOutsideChangeEvent = std::function<TOutsideChange(TObject* Sender)>;
+  // True: make the save anew from the image.
+  using TSaveGoneEvent = std::function<bool(TObject* Sender)>;
   enum class TResult { Written, Reloaded, Cancelled, Failed };
   // Where a failed write stopped; in every case the save and the backup on
   // disk are as they were.
@@ -56,7 +64,8 @@ public:
     None,
     Name,    // no file, or a name the backup cannot be made for (ErrMsg from the backup component)
     Lock,    // another writer held the lock throughout
-    Check,   // the file on disk could not be read to check it
+    Check,   // the file on disk could not be read to check it, or kept changing
+    Gone,    // the file was deleted or moved away since the load, and no handler makes it anew
     Reload,  // the newer file could not be loaded
     BackUp,  // the backup could not be made (the backup component's message)
     Save,    // the save may not, or could not, be written
@@ -79,14 +88,19 @@ public:
   // How long a write waits for the lock while another writer holds it.
   std::chrono::milliseconds LockWait() const noexcept { return FLockWait; }
   void SetLockWait(std::chrono::milliseconds value) noexcept { FLockWait = value; }
-  // A lock of the save that the caller holds itself; the write then neither
-  // takes nor releases it. Null: the write takes its own.
+  // A lock of the save that the caller holds itself; the write then does
+  // not release it, and moves it to the file the name leads to should that
+  // be another one now. Null: the write takes its own.
   TSaveLock* HeldLock() const noexcept { return FHeldLock; }
   void SetHeldLock(TSaveLock* value) noexcept { FHeldLock = value; }
 
   // Asked when the file on disk is no longer what the image was loaded
   // from. Without a handler the write is cancelled.
   TOutsideChangeEvent OnOutsideChange;
+  // Asked when nothing is at the save's name any more: true makes the save
+  // anew from the image (there being no old content, no backup is made),
+  // false writes nothing. Without a handler the write fails (TStage::Gone).
+  TSaveGoneEvent OnSaveGone;
 
   TResult Write();
 
@@ -97,9 +111,12 @@ public:
   TStage FailedAt() const noexcept { return FFailedAt; }
   // Whether the image's changes were put onto a newer content of the file.
   bool Merged() const noexcept { return FMerged; }
-  // The backup that was replaced (after a write), as the backup names it.
+  // Whether the write made the save anew, the file having gone.
+  bool Created() const noexcept { return FCreated; }
+  // The backup that was replaced (after a write), as the backup names it;
+  // "" when the save was made anew.
   const AnsiString& BackUpFileName() const noexcept { return FBackUpFileName; }
-  // Set when the write went on without the lock (no run folder for it).
+  // Set when the write went on without the lock (the file gives none).
   const AnsiString& LockWarning() const noexcept { return FLockWarning; }
   // Set when the history copy failed after a write; the exception behind it.
   const AnsiString& HistoryWarning() const noexcept { return FHistoryWarning; }
@@ -108,12 +125,24 @@ public:
   const std::optional<TBackUpHistory::TKept>& KeptCopy() const noexcept { return FKept; }
 
 private:
+  // How a commit ended: in place, or given up because the save was found
+  // to be another file than the one checked (the write starts again).
+  enum class TCommit { Written, Changed, Failed };
+
   TResult Fail(TStage stage, const AnsiString& message, std::exception_ptr error = nullptr);
   // Whether the file Disk is open on is still the one the image was loaded
   // from, with the content it had then.
   bool StillAsLoaded(TFileReader& disk) const;
-  // Steps 3 to 5 for the file on disk, found as loaded.
-  TResult Commit(std::unique_ptr<TFileReader> disk);
+  // Whether Disk's content, from its start, is the image's as it was loaded.
+  bool SameContentAsLoaded(TFileReader& disk) const;
+  // Whether the file Now is open on is the one Checked names, unchanged
+  // since: by its stamp where the stamp can tell, else by its content.
+  bool StillTheChecked(TFileReader& now, const TFileStamp& checked) const;
+  // Steps 3 and 4 for the file on disk, found as loaded.
+  TCommit Commit(std::unique_ptr<TFileReader> disk);
+  // The save made anew from the image where nothing is at its name; false
+  // when something came to be there meanwhile.
+  TCommit Create();
   void KeepInHistory();
 
   TQorFileDump* FImage = nullptr;
@@ -126,6 +155,7 @@ private:
   std::exception_ptr FLastError;
   TStage FFailedAt = TStage::None;
   bool FMerged = false;
+  bool FCreated = false;
   AnsiString FBackUpFileName;
   AnsiString FLockWarning;
   AnsiString FHistoryWarning;

@@ -77,6 +77,8 @@ AnsiString ClockNow() {
 
 // What the status bar says after a write: when, and the backup's name.
 AnsiString WrittenNote(const AnsiString& backUpName) {
+  // A save made anew has no backup of its own.
+  if (backUpName.IsEmpty()) return ClockNow() + " に書き込みました（新しいファイル） ";
   const TPathParts backUp = SplitPath(Trim(backUpName), TPathLimits::None);
   return ClockNow() + " に書き込みました（バックアップ: " + backUp.Name + backUp.Ext + "） ";
 }
@@ -149,6 +151,7 @@ TForm1::TForm1(TComponent* Owner) : TForm(Owner) {
   SaveTransaction->SetImage(QorFileDump1);
   SaveTransaction->SetBackUp(QorBackUpFile1);
   SaveTransaction->OnOutsideChange = [this](TObject*) { return AskAboutOutsideChange(); };
+  SaveTransaction->OnSaveGone = [this](TObject*) { return AskAboutGoneSave(); };
   for (std::size_t i = 0; i < savelayout::Fields.size(); ++i)
     FFieldEdits[i] = Find<TEdit>(savelayout::Fields[i].EditName);
 
@@ -363,6 +366,15 @@ TOutsideChange TForm1::AskAboutOutsideChange() {
   return TOutsideChange::Cancel;
 }
 
+bool TForm1::AskAboutGoneSave() {
+  return Application->MessageBox(
+             "ファイル \"" + QorFileDump1->FileName() +
+                 "\" は、読み込んだ後に削除されたか、別の場所に移されています。\n"
+                 "「はい」：このウィンドウの内容で、ファイルを新しく作ります。\n"
+                 "「いいえ」：何もしません。",
+             "ファイルがありません", MB_YESNO | MB_ICONWARNING) == IDYES;
+}
+
 void TForm1::NoteWriteWarnings() {
   FWarning = "";
   if (const std::exception_ptr& error = SaveTransaction->HistoryError()) {
@@ -476,7 +488,7 @@ void TForm1::FileWatcher1Change(TObject*) {
   const AnsiString file = QorFileDump1->FileName();
   if (file.IsEmpty()) return;
   if (!FileExists(file)) {
-    FNote = ClockNow() + " にファイルが削除されたか、ほかの場所に移されました ";
+    FNote = ClockNow() + " にファイルが削除されたか、別の場所に移されました ";
     UpdateStatus();
     return;
   }

@@ -111,6 +111,9 @@ private:
   bool WriteSave();
   // The question about a file that another program changed since the load.
   TOutsideChange AskAboutOutsideChange();
+  // The question about a save that was deleted or moved away since the
+  // load: true to make it anew from the window's content.
+  bool AskAboutGoneSave();
   // Whether the image or a box holds what the file does not: a value typed
   // or stored since the last load or write.
   bool HasUnsavedEdits();

@@ -19,7 +19,7 @@
 #include "forms/widgetset.h"
 #include "rtl/cmdline.h"
 #include "rtl/filenames.h"
-#include "sys/namedlock.h"
+#include "sys/runfolder.h"
 #include "sys/sys.h"
 
 namespace {

@@ -109,3 +109,7 @@ private:
 
 // True when Path names a regular file (a link is followed to its target).
 bool FileExists(const AnsiString& path) noexcept;
+
+// True when Code, the system's reason why a file could not be opened, says
+// that nothing is at its name (ENOENT; on Windows a file or folder not found).
+bool IsNoSuchFile(int code) noexcept;

@@ -165,3 +165,5 @@ bool FileExists(const AnsiString& path) noexcept {
   struct stat st;
   return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
+
+bool IsNoSuchFile(int code) noexcept { return code == ENOENT; }

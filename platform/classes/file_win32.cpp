@@ -205,3 +205,5 @@ bool FileExists(const AnsiString& path) noexcept {
     return false;  // no memory for the wide path
   }
 }
+
+bool IsNoSuchFile(int code) noexcept { return code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND; }

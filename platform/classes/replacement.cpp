@@ -1,6 +1,23 @@
 #include "classes/replacement.h"
 
+#include <new>
+
 #include "rtl/sysutils.h"
+
+namespace osfile {
+
+bool LooksAsExpected(const AnsiString& path, TFileRole role, const std::function<bool(TFileReader&)>& stillExpected) {
+  try {
+    TFileReader displaced(path, role);
+    return stillExpected(displaced);
+  } catch (const Exception&) {
+    return false;
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+}
+
+}  // namespace osfile
 
 TFileStamp SafeWriteFile(const AnsiString& path, const void* data, std::size_t size, TFileRole role) {
   TSafeFileWriter writer(path, role);

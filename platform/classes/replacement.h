@@ -10,6 +10,7 @@
 // replacement_win32.h).
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -50,6 +51,16 @@ public:
   void Flush();
   // Flushes, closes and puts the new content in place. Raises EWriteError.
   void Commit();
+  // Commit for content that must not replace a file other than the one its
+  // caller expects at the target. StillExpected is shown the file the new
+  // content displaces: where the system can swap two names in one step, the
+  // file that sat at the target's name at that instant; elsewhere the file
+  // at the name just before it is replaced. When it answers false (or the
+  // file cannot be read), the displaced file stays or is put back under
+  // the target's name, the new content goes, and the result is false. A
+  // file written in place is committed as it is: look before writing it.
+  // Raises EWriteError.
+  bool CommitIf(const std::function<bool(TFileReader& displaced)>& stillExpected);
   // The same, but only where nothing sits at the target's name yet: false
   // (and the target as it was, the new content gone) when something does.
   bool CommitNew();
@@ -87,3 +98,12 @@ int NameTakenCode() noexcept;
 // Makes a file-size limit (ulimit -f) arrive as an error to report rather
 // than as the signal that ends the process. Each program calls it first.
 void IgnoreFileSizeSignal();
+
+namespace osfile {
+
+// For each system's side of CommitIf: the file at Path, opened as Role
+// says, shown to StillExpected. A file that cannot be opened or read is
+// not the one expected.
+bool LooksAsExpected(const AnsiString& path, TFileRole role, const std::function<bool(TFileReader&)>& stillExpected);
+
+}  // namespace osfile

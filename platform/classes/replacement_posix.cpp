@@ -27,6 +27,7 @@ namespace osfile {
 namespace {
 
 std::atomic<bool> anonymousFiles{true};
+std::atomic<bool> nameSwap{true};
 
 // The part of a temporary file's name that marks it as one of ours:
 // ".<target name>.<program name>-tmp-<random>".
@@ -94,6 +95,8 @@ void RemoveStaleTemporaries(const std::string& dir) {
 }  // namespace
 
 void UseAnonymousFiles(bool use) noexcept { anonymousFiles = use; }
+
+void UseNameSwap(bool use) noexcept { nameSwap = use; }
 
 TReplacement::~TReplacement() {
   FFile.Close();
@@ -309,12 +312,41 @@ int TReplacement::Flush() {
   return 0;
 }
 
+int TReplacement::NameTemporary() {
+  // A name for the anonymous file beside the target, renamed over it at
+  // once: only a crash in between leaves it behind, for the next save in
+  // the folder to remove.
+  const std::string self = "/proc/self/fd/" + std::to_string(FFile.Get());
+  for (int attempt = 0;; ++attempt) {
+    std::string name = FDir + "/." + BaseName(FTarget) + TempTag() + RandomSuffix();
+    if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+      FTempName = std::move(name);
+      FAnonymous = false;
+      return 0;
+    }
+    if (errno != EEXIST || attempt == 100) return errno;
+  }
+}
+
+int TReplacement::Placed() {
+  FDone = true;
+  // Taken after the rename, which changes the file's status time.
+  struct stat st;
+  if (::fstat(FFile.Get(), &st) == 0) FStamp = StampOf(st);
+  // The descriptor, and with it the lock that keeps cleaners off a named
+  // file, is held until the rename. Everything was flushed before it, so a
+  // close that fails now cannot take back a file that is already in place.
+  FFile.Close();
+  SyncDir(FDir);
+  return 0;
+}
+
 int TReplacement::Commit(bool noReplace) {
   const int fd = FFile.Get();
   if (!FFlushed)
     if (const int code = Flush()) return code;
-  struct stat st;
   if (FInPlace) {
+    struct stat st;
     if (::fstat(fd, &st) == 0) FStamp = StampOf(st);
     if (const int code = FFile.Close()) return code;
     FDone = true;
@@ -324,35 +356,64 @@ int TReplacement::Commit(bool noReplace) {
     // Named where nothing sits yet, or not at all.
     const std::string self = "/proc/self/fd/" + std::to_string(fd);
     if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, FTarget.c_str(), AT_SYMLINK_FOLLOW) != 0) return errno;
-  } else if (FAnonymous) {
-    // A name for the anonymous file beside the target, renamed over it at
-    // once: only a crash in between leaves it behind, for the next save in
-    // the folder to remove.
-    const std::string self = "/proc/self/fd/" + std::to_string(fd);
-    for (int attempt = 0;; ++attempt) {
-      std::string name = FDir + "/." + BaseName(FTarget) + TempTag() + RandomSuffix();
-      if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
-        FTempName = std::move(name);
-        break;
-      }
-      if (errno != EEXIST || attempt == 100) return errno;
-    }
+    return Placed();
   }
-  if (noReplace && !FAnonymous) {
+  if (FAnonymous)
+    if (const int code = NameTemporary()) return code;
+  if (noReplace) {
     if (::link(FTempName.c_str(), FTarget.c_str()) != 0) return errno;
     ::unlink(FTempName.c_str());
-  } else if (!noReplace && ::rename(FTempName.c_str(), FTarget.c_str()) != 0) {
+  } else if (::rename(FTempName.c_str(), FTarget.c_str()) != 0) {
     return errno;
   }
-  FDone = true;
-  // Taken after the rename, which changes the file's status time.
-  if (::fstat(fd, &st) == 0) FStamp = StampOf(st);
-  // The descriptor, and with it the lock that keeps cleaners off a named
-  // file, is held until the rename. Everything was flushed before it, so a
-  // close that fails now cannot take back a file that is already in place.
-  FFile.Close();
-  SyncDir(FDir);
-  return 0;
+  return Placed();
+}
+
+int TReplacement::CommitChecked(const TDisplacedCheck& stillExpected, bool& refused) {
+  refused = false;
+  if (FInPlace) return Commit();
+  if (!FFlushed)
+    if (const int code = Flush()) return code;
+  if (FAnonymous)
+    if (const int code = NameTemporary()) return code;
+#if defined(__linux__) && defined(RENAME_EXCHANGE)
+  // The two names swapped in one step: whatever sat at the target's name at
+  // that instant is now at the temporary name, looked at there, and put
+  // back when it is not the file expected. So no save of another program
+  // that came before the swap is replaced unseen.
+  if (nameSwap && ::renameat2(AT_FDCWD, FTempName.c_str(), AT_FDCWD, FTarget.c_str(), RENAME_EXCHANGE) == 0) {
+    // Held while it is looked at, so that a cleaner of another save in the
+    // folder takes it for a save still being written.
+    THandle displaced(::open(FTempName.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (displaced.Valid()) ::flock(displaced.Get(), LOCK_EX | LOCK_NB);
+    if (stillExpected(FTempName, TFileRole::OwnFile)) {
+      ::unlink(FTempName.c_str());
+      FTempName.clear();
+      return Placed();
+    }
+    refused = true;
+    // Swapped back, the new content is at the temporary name again and goes
+    // with this object.
+    if (::renameat2(AT_FDCWD, FTempName.c_str(), AT_FDCWD, FTarget.c_str(), RENAME_EXCHANGE) == 0) return 0;
+    const int code = errno;
+    // The target's name lost the new content meanwhile, or cannot be
+    // swapped again: the displaced file takes it back over whatever is
+    // there; failing that, it stays where it is rather than be removed.
+    const bool back = ::rename(FTempName.c_str(), FTarget.c_str()) == 0;
+    FTempName.clear();
+    return back ? 0 : code;
+  }
+  if (nameSwap && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP && errno != EXDEV && errno != ENOENT)
+    return errno;
+#endif
+  // Where the names cannot be swapped: the target is looked at by its name
+  // just before the rename.
+  if (!stillExpected(FTarget, TFileRole::UserFile)) {
+    refused = true;
+    return 0;
+  }
+  if (::rename(FTempName.c_str(), FTarget.c_str()) != 0) return errno;
+  return Placed();
 }
 
 }  // namespace osfile
@@ -415,6 +476,15 @@ void TSafeFileWriter::CopyFrom(TFileReader& source) {
 void TSafeFileWriter::Flush() { FImpl->Check(FImpl->replacement.Flush()); }
 
 void TSafeFileWriter::Commit() { FImpl->Check(FImpl->replacement.Commit()); }
+
+bool TSafeFileWriter::CommitIf(const std::function<bool(TFileReader&)>& stillExpected) {
+  bool refused = false;
+  const int code = FImpl->replacement.CommitChecked(
+      [&](const std::string& path, TFileRole role) { return osfile::LooksAsExpected(AnsiString(path), role, stillExpected); },
+      refused);
+  FImpl->Check(code);
+  return !refused;
+}
 
 bool TSafeFileWriter::CommitNew() {
   const int code = FImpl->replacement.Commit(true);

@@ -27,6 +27,7 @@
 #include <sys/types.h>
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -65,6 +66,19 @@ public:
   // at the target stays and the call gives EEXIST.
   int Commit(bool noReplace = false);
 
+  // Whether the file at Path (seen as Role says) is still the one the
+  // caller expects at the target.
+  using TDisplacedCheck = std::function<bool(const std::string& path, TFileRole role)>;
+  // Commit for content that must not replace a file other than the one its
+  // caller expects: StillExpected is shown the file the new content
+  // displaces, at its temporary name after the two names were swapped in
+  // one step (renameat2 RENAME_EXCHANGE), or at the target's name just
+  // before the rename where the file system cannot swap them. When it
+  // answers false, the displaced file is put back, Refused is set and the
+  // new content goes. A file written in place is committed as it is: its
+  // caller looks before it writes.
+  int CommitChecked(const TDisplacedCheck& stillExpected, bool& refused);
+
   bool InPlace() const noexcept { return FInPlace; }
   // The stamp of the file in place, after a successful Commit.
   const TFileStamp& Stamp() const noexcept { return FStamp; }
@@ -72,6 +86,11 @@ public:
 private:
   int OpenTemporary(const std::string& dir, const std::string& base);
   int OpenNamedTemporary(const std::string& dir, const std::string& base);
+  // Gives the anonymous file a temporary name beside the target.
+  int NameTemporary();
+  // After the new content took the target's name: its stamp, the close,
+  // the folder flushed.
+  int Placed();
   // Gives the new file the mode (and where kept, owner and group) it is to have.
   int ApplyIdentity() const;
   int Give(const TFileIdentity& identity) const;
@@ -94,5 +113,8 @@ private:
 // Turns the use of anonymous temporary files off or on again; tests use it
 // to take the road of file systems that have none.
 void UseAnonymousFiles(bool use) noexcept;
+// The same for the swap of two names in one step (RENAME_EXCHANGE), for
+// the road of file systems that cannot swap.
+void UseNameSwap(bool use) noexcept;
 
 }  // namespace osfile

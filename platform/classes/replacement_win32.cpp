@@ -188,15 +188,35 @@ DWORD TReplacement::Commit(bool noReplace) {
     return ERROR_SUCCESS;
   }
   const DWORD code = Replace(noReplace);
-  if (code == ERROR_SUCCESS) {
-    const DWORD flags = FILE_FLAG_BACKUP_SEMANTICS | (FRole == TFileRole::OwnFile ? FILE_FLAG_OPEN_REPARSE_POINT : 0);
-    THandle placed(::CreateFileW(FTarget.c_str(), 0, ShareAll, nullptr, OPEN_EXISTING, flags, nullptr));
-    if (placed.Valid()) FStamp = StampOf(placed.Get());
-  }
+  if (code == ERROR_SUCCESS) StampPlaced();
   return code;
 }
 
-DWORD TReplacement::Replace(bool noReplace) {
+DWORD TReplacement::CommitChecked(const TDisplacedCheck& stillExpected, bool& refused) {
+  refused = false;
+  if (FRole == TFileRole::OwnFile || InPlace()) return Commit();
+  if (!FFile.Valid()) return ERROR_INVALID_HANDLE;
+  if (!FFlushed)
+    if (const DWORD code = Flush()) return code;
+  if (const DWORD code = FFile.Close()) return code;
+  // Looked at by its name just before it is replaced, and once more where
+  // ReplaceFileW has moved it aside.
+  if (!stillExpected(FTarget, TFileRole::UserFile)) {
+    refused = true;
+    return ERROR_SUCCESS;
+  }
+  const DWORD code = Replace(false, &stillExpected, &refused);
+  if (code == ERROR_SUCCESS && !refused) StampPlaced();
+  return code;
+}
+
+void TReplacement::StampPlaced() {
+  const DWORD flags = FILE_FLAG_BACKUP_SEMANTICS | (FRole == TFileRole::OwnFile ? FILE_FLAG_OPEN_REPARSE_POINT : 0);
+  THandle placed(::CreateFileW(FTarget.c_str(), 0, ShareAll, nullptr, OPEN_EXISTING, flags, nullptr));
+  if (placed.Valid()) FStamp = StampOf(placed.Get());
+}
+
+DWORD TReplacement::Replace(bool noReplace, const TDisplacedCheck* stillExpected, bool* refused) {
   if (FRole == TFileRole::OwnFile || noReplace) return CommitOwnFile(noReplace);
 
   constexpr DWORD moveFlags = MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH;
@@ -207,6 +227,14 @@ DWORD TReplacement::Replace(bool noReplace) {
     do old = SiblingName(FTarget, L"old"); while (Exists(old));
     if (::ReplaceFileW(FTarget.c_str(), FTemp.c_str(), old.c_str(),
                        REPLACEFILE_IGNORE_MERGE_ERRORS | REPLACEFILE_IGNORE_ACL_ERRORS, nullptr, nullptr)) {
+      // What was moved aside is what the name held at the replacement: when
+      // it is not the file expected, it goes back, over the new content.
+      if (stillExpected && !(*stillExpected)(old, TFileRole::OwnFile)) {
+        *refused = true;
+        if (::MoveFileExW(old.c_str(), FTarget.c_str(), moveFlags)) return ERROR_SUCCESS;
+        FLeftover = old;  // kept rather than removed
+        return ::GetLastError();
+      }
       ::DeleteFileW(old.c_str());
       FDone = true;
       return ERROR_SUCCESS;
@@ -316,6 +344,17 @@ void TSafeFileWriter::Commit() {
   if (!FImpl->replacement.Leftover().empty())
     message += "新しい内容は \"" + WideToUtf8(FImpl->replacement.Leftover()) + "\" に残っています。";
   throw EWriteError(message, Code(code), FImpl->shownPath);
+}
+
+bool TSafeFileWriter::CommitIf(const std::function<bool(TFileReader&)>& stillExpected) {
+  bool refused = false;
+  const DWORD code = FImpl->replacement.CommitChecked(
+      [&](const std::wstring& path, TFileRole role) {
+        return osfile::LooksAsExpected(WideToUtf8(path), role, stillExpected);
+      },
+      refused);
+  FImpl->Check(code);
+  return !refused;
 }
 
 bool TSafeFileWriter::CommitNew() {

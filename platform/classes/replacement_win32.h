@@ -8,6 +8,7 @@
 #include <windows.h>
 
 #include <cstddef>
+#include <functional>
 #include <string>
 
 #include "classes/file_win32.h"
@@ -46,6 +47,17 @@ public:
   // With NoReplace an existing target stays and the call fails.
   DWORD Commit(bool noReplace = false);
 
+  // Whether the file at Path (seen as Role says) is still the one the
+  // caller expects at the target.
+  using TDisplacedCheck = std::function<bool(const std::wstring& path, TFileRole role)>;
+  // Commit for content that must not replace a file other than the one its
+  // caller expects: StillExpected looks at the target by its name just
+  // before the replacement, and at the file ReplaceFileW moved aside just
+  // after it; when it answers false, Refused is set and the target keeps
+  // (or gets back) that file. A file written in place is committed as it
+  // is: its caller looks before it writes.
+  DWORD CommitChecked(const TDisplacedCheck& stillExpected, bool& refused);
+
   bool InPlace() const noexcept { return FTemp.empty(); }
   // The stamp of the file in place, after a successful Commit. A replaced
   // file is looked at again by its name once it is there.
@@ -56,7 +68,9 @@ public:
 
 private:
   // Puts the closed temporary file in place of the target.
-  DWORD Replace(bool noReplace);
+  DWORD Replace(bool noReplace, const TDisplacedCheck* stillExpected = nullptr, bool* refused = nullptr);
+  // The stamp of the file now at the target's name.
+  void StampPlaced();
   DWORD CommitOwnFile(bool noReplace);
 
   TFileRole FRole = TFileRole::UserFile;

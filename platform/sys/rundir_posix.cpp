@@ -9,6 +9,7 @@
 #include "rtl/programname.h"
 #include "rtl/sysutils.h"
 #include "sys/privatefolder_posix.h"
+#include "sys/runfolder.h"
 
 namespace sys {
 
@@ -69,6 +70,15 @@ std::optional<std::string> RunFilePath(const char* name, const char* extension, 
     file += plain ? c : '_';
   }
   return *dir + "/" + file + extension;
+}
+
+AnsiString RunFolderProblem() {
+  std::string refused;
+  if (RunDirectory(&refused)) return AnsiString();
+  const int code = errno;
+  const AnsiString reason = SysErrorMessage(code);
+  if (refused.empty()) return "実行用のフォルダを使えません。" + reason;
+  return "実行用のフォルダ \"" + AnsiString(refused) + "\" を使いません。" + reason;
 }
 
 }  // namespace sys

@@ -1,7 +1,6 @@
 #pragma once
 // Internal to platform/sys on POSIX: the private folder of this user that
-// holds the single-instance markers, the hand-over channel beside them and
-// the locks of the saves being written.
+// holds the single-instance markers and the hand-over channel beside them.
 
 #include <optional>
 #include <string>

@@ -3,6 +3,8 @@
 #ifndef _WIN32
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "classes/replacement_posix.h"
 #endif
 
 #include <filesystem>
@@ -95,6 +97,77 @@ TEST_F(SafeFile, WriterWithoutCommitLeavesEverythingAsItWas) {
   }
   EXPECT_EQ(Read("a.dat"), old);
   EXPECT_EQ(Names(), std::set<std::string>{"a.dat"});
+}
+
+// The whole content of the file Reader is open on, from where it stands.
+Bytes ReadRest(TFileReader& reader) {
+  Bytes all(4096);
+  std::size_t used = 0;
+  while (std::size_t got = reader.Read(all.data() + used, all.size() - used)) {
+    used += got;
+    if (used == all.size()) all.resize(all.size() * 2);
+  }
+  all.resize(used);
+  return all;
+}
+
+// A commit that may replace only the file its caller expects is shown the
+// file it displaces: the old content is replaced, another file that took
+// the name meanwhile stays, and a target gone is not made anew. On Linux
+// both roads: the two names swapped in one step, and a look just before
+// the rename where the file system cannot swap them.
+TEST_F(SafeFile, ACheckedCommitReplacesOnlyTheFileExpected) {
+  const std::string target = dir.file("savedata.dat");
+  const Bytes old = testsupport::PatternBytes(9840, 1), game = testsupport::PatternBytes(9840, 2),
+              mine = testsupport::PatternBytes(9840, 3);
+  const auto gameSaves = [&] {
+    testsupport::WriteFile(dir.file("game.tmp"), game);
+    std::filesystem::rename(testsupport::Utf8Path(dir.file("game.tmp")), testsupport::Utf8Path(target));
+  };
+#ifdef _WIN32
+  for (const bool swap : {true}) {
+#else
+  for (const bool swap : {true, false}) {
+    osfile::UseNameSwap(swap);
+#endif
+    SCOPED_TRACE(swap ? "names swapped" : "a look before the rename");
+    Bytes seen;
+    const auto expectOld = [&](TFileReader& displaced) {
+      seen = ReadRest(displaced);
+      return seen == old;
+    };
+    testsupport::WriteFile(target, old);
+    {
+      TSafeFileWriter writer(target.c_str());
+      writer.Write(mine.data(), mine.size());
+      EXPECT_TRUE(writer.CommitIf(expectOld));
+    }
+    EXPECT_EQ(seen, old);
+    EXPECT_EQ(Read("savedata.dat"), mine);
+    EXPECT_EQ(Names(), std::set<std::string>{"savedata.dat"});
+
+    testsupport::WriteFile(target, old);
+    {
+      TSafeFileWriter writer(target.c_str());
+      writer.Write(mine.data(), mine.size());
+      gameSaves();
+      EXPECT_FALSE(writer.CommitIf(expectOld));
+    }
+    EXPECT_EQ(seen, game);
+    EXPECT_EQ(Read("savedata.dat"), game);
+    EXPECT_EQ(Names(), std::set<std::string>{"savedata.dat"});
+
+    {
+      TSafeFileWriter writer(target.c_str());
+      writer.Write(mine.data(), mine.size());
+      std::filesystem::remove(testsupport::Utf8Path(target));
+      EXPECT_FALSE(writer.CommitIf([](TFileReader&) { return true; }));
+    }
+    EXPECT_EQ(Names(), std::set<std::string>{});
+  }
+#ifndef _WIN32
+  osfile::UseNameSwap(true);
+#endif
 }
 
 TEST_F(SafeFile, CreateErrorsLeaveTheFolderAlone) {

@@ -1,6 +1,6 @@
 // The write of a loaded save over real files: what counts as a change made
 // outside, the three answers to one, the lock, and a write that fails or
-// whose history copy fails. Runs on Windows too, with its named mutex.
+// whose history copy fails. Runs on Windows too.
 
 #include <gtest/gtest.h>
 
@@ -18,9 +18,8 @@
 #include <vector>
 
 #include "classes/fileutil.h"
+#include "classes/replacement.h"
 #include "components/savetransaction.h"
-#include "rtl/programname.h"
-#include "support/env.h"
 #include "support/tempdir.h"
 
 namespace {
@@ -36,14 +35,21 @@ using TResult = TSaveTransaction::TResult;
 constexpr std::size_t PlayerByte = 172;
 constexpr std::size_t GameByte = 5000;
 
-// The game saving as games do: a new file renamed over the old one.
+// The game saving as games do: a new file put in place of the old one. On
+// Windows a rename over a file is refused while any handle is open on it,
+// the lock's among them; a writer that moves the old file aside first
+// (ReplaceFileW, as our own writers do) is not.
 void GameReplaces(const std::string& path, const Bytes& content) {
+#ifdef _WIN32
+  SafeWriteFile(AnsiString(path), content.data(), content.size());
+#else
   WriteFile(path + ".new", content);
   fs::rename(Utf8Path(path + ".new"), Utf8Path(path));
+#endif
 }
 
-// Holds the save's lock in a thread of its own (the Windows mutex belongs
-// to a thread) until it goes out of scope.
+// Holds the save's lock, as another writer would, until it goes out of
+// scope.
 class THolder {
 public:
   explicit THolder(const std::string& file) {
@@ -79,8 +85,6 @@ bool LockFree(const std::string& file) {
 class SaveTransaction : public ::testing::Test {
 protected:
   testsupport::TempDir dir;
-  // The run folder of the POSIX locks, private to the test.
-  testsupport::ScopedEnv runtime{"XDG_RUNTIME_DIR", dir.file("run").c_str()};
   std::string save = dir.file("savedata.dat");
   std::string backup = dir.file("savedata.BAK");
   std::string history = dir.file("history");
@@ -92,8 +96,6 @@ protected:
   int asked = 0;
 
   void SetUp() override {
-    fs::create_directory(Utf8Path(dir.file("run")));
-    fs::permissions(Utf8Path(dir.file("run")), fs::perms::owner_all);
     WriteFile(save, original);
     WriteFile(backup, Bytes{1, 2, 3});
     image->SetFileName(AnsiString(save));
@@ -246,28 +248,91 @@ TEST_F(SaveTransaction, AnotherWriterHoldingTheLockMakesTheWriteWaitThenFailWith
     EXPECT_EQ(ReadFile(backup), (Bytes{1, 2, 3}));
   }
   EXPECT_EQ(write->Write(), TResult::Written);
-#ifndef _WIN32
-  // A link to the save shares its lock: the lock is the resolved file's.
+
+  // The lock is the file's, whatever name leads to it.
+  std::vector<std::string> otherNames;
+#ifdef _WIN32
+  otherNames.push_back(dir.file("SAVEDATA.DAT"));
+#else
   fs::create_symlink(Utf8Path(save), Utf8Path(dir.file("link.dat")));
-  THolder viaLink(dir.file("link.dat"));
-  EXPECT_EQ(write->Write(), TResult::Failed);
-  EXPECT_EQ(write->FailedAt(), TSaveTransaction::TStage::Lock);
+  otherNames.push_back(dir.file("link.dat"));
+  otherNames.push_back(dir.file("../") + dir.path().filename().string() + "/savedata.dat");
 #endif
+  fs::create_hard_link(Utf8Path(save), Utf8Path(dir.file("twin.dat")));
+  otherNames.push_back(dir.file("twin.dat"));
+  for (const std::string& name : otherNames) {
+    SCOPED_TRACE(name);
+    THolder viaOtherName(name);
+    ASSERT_TRUE(viaOtherName.Taken());
+    image->WriteInt8(21, PlayerByte);
+    EXPECT_EQ(write->Write(), TResult::Failed);
+    EXPECT_EQ(write->FailedAt(), TSaveTransaction::TStage::Lock);
+  }
+}
+
+// A writer that held the lock while it renamed its new file over the save
+// holds the lock of a file that has no name now: the next writer takes the
+// lock of the file the name leads to and goes on at once.
+TEST_F(SaveTransaction, TheLockOfAFileReplacedMeanwhileIsNotWaitedFor) {
+  THolder oldFile(save);
+  ASSERT_TRUE(oldFile.Taken());
+  GameReplaces(save, original);  // the same content: no outside change
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(write->Write(), TResult::Written) << write->ErrMsg();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(250));
+  EXPECT_EQ(ReadFile(save), With(original, PlayerByte, 20));
+}
+
+// The save deleted or moved away since the load is asked about too: made
+// anew from the image, or nothing done. Without a question it fails.
+TEST_F(SaveTransaction, ASaveGoneSinceTheLoadIsMadeAnewOnlyWhenTheAnswerSaysSo) {
+  fs::rename(Utf8Path(save), Utf8Path(dir.file("moved.dat")));
+  EXPECT_EQ(write->Write(), TResult::Failed);
+  EXPECT_EQ(write->FailedAt(), TSaveTransaction::TStage::Gone);
+  EXPECT_NE(write->ErrMsg().Pos("削除されたか別の場所に移された"), 0) << write->ErrMsg();
+
+  bool makeAnew = false;
+  write->OnSaveGone = [&](TObject*) {
+    ++asked;
+    return makeAnew;
+  };
+  EXPECT_EQ(write->Write(), TResult::Cancelled);
+  EXPECT_EQ(asked, 1);
+  EXPECT_FALSE(fs::exists(Utf8Path(save)));
+  EXPECT_TRUE(image->Modified());
+
+  makeAnew = true;
+  EXPECT_EQ(write->Write(), TResult::Written) << write->ErrMsg();
+  EXPECT_TRUE(write->Created());
+  EXPECT_EQ(ReadFile(save), With(original, PlayerByte, 20));
+  EXPECT_EQ(ReadFile(backup), (Bytes{1, 2, 3}));  // no old content: the old backup stays
+  EXPECT_TRUE(write->BackUpFileName().IsEmpty());
+  EXPECT_FALSE(image->Modified());
+
+  // A file that came back while the question was open is a file to check:
+  // asked about as changed, not overwritten.
+  image->WriteInt8(22, PlayerByte);
+  fs::remove(Utf8Path(save));
+  asked = 0;
+  write->OnSaveGone = [&](TObject*) {
+    ++asked;
+    WriteFile(save, With(original, GameByte, 55));
+    return true;
+  };
+  Answer(TOutsideChange::Merge);
+  EXPECT_EQ(write->Write(), TResult::Written) << write->ErrMsg();
+  EXPECT_EQ(asked, 2);  // gone, then changed
+  EXPECT_EQ(ReadFile(save), With(With(original, GameByte, 55), PlayerByte, 22));
+  EXPECT_FALSE(write->Created());
 }
 
 TEST_F(SaveTransaction, TheBackupIsTheFileOnDiskAndTheHistoryCopyIsMadeFromIt) {
   ASSERT_EQ(write->Write(), TResult::Written);
-  // Nothing of the write's own beside the save: its lock is in the run
-  // folder, named after the save.
+  // Nothing of the write's own beside the save: its lock is the file's own.
   std::vector<std::string> names;
   for (const auto& entry : fs::directory_iterator(dir.path())) names.push_back(testsupport::PathUtf8(entry.path().filename()));
   std::sort(names.begin(), names.end());
-  EXPECT_EQ(names, (std::vector<std::string>{"history", "run", "savedata.BAK", "savedata.dat"}));
-#ifndef _WIN32
-  const std::string lock = "save-" + PathKey(CanonicalPath(AnsiString(save))).str() + ".lock";
-  EXPECT_TRUE(fs::is_regular_file(Utf8Path(dir.file("run/" + ProgramName().str() + "/" + lock)))) << lock;
-  EXPECT_EQ(lock.size(), 26u);
-#endif
+  EXPECT_EQ(names, (std::vector<std::string>{"history", "savedata.BAK", "savedata.dat"}));
   EXPECT_EQ(ReadFile(backup), original);
   EXPECT_EQ(ReadFile(save), With(original, PlayerByte, 20));
   EXPECT_EQ(write->BackUpFileName(), AnsiString(backup));
@@ -323,7 +388,15 @@ TEST_F(SaveTransaction, AWriteThatFailsLeavesTheSaveAndTheOldBackup) {
          WriteFile(backup, Bytes{1, 2, 3});
        },
        TSaveTransaction::TStage::BackUp},
-      {"the save gone", [&] { fs::remove(Utf8Path(save)); }, [&] { WriteFile(save, original); },
+      {"the save unreadable: a folder in its place",
+       [&] {
+         fs::remove(Utf8Path(save));
+         fs::create_directory(Utf8Path(save));
+       },
+       [&] {
+         fs::remove(Utf8Path(save));
+         WriteFile(save, original);
+       },
        TSaveTransaction::TStage::Check},
       {"a name with a blank at its end", [&] { image->SetFileName(AnsiString(save + " ")); },
        [&] { image->SetFileName(AnsiString(save)); }, TSaveTransaction::TStage::Name},

@@ -578,7 +578,7 @@ TEST_F(EditorWindow, AFileRemovedOrMovedAwayIsToldOf) {
     if (removed) std::filesystem::remove(testsupport::Utf8Path(save));
     else std::filesystem::rename(testsupport::Utf8Path(save), testsupport::Utf8Path(dir.file("moved.dat")));
     Settle();
-    EXPECT_EQ(StatusText().find(" にファイルが削除されたか、ほかの場所に移されました " + save), 8u) << StatusText();
+    EXPECT_EQ(StatusText().find(" にファイルが削除されたか、別の場所に移されました " + save), 8u) << StatusText();
     EXPECT_EQ(Boxes(), Shown(original, 0, 0));
   }
 }

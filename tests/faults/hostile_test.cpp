@@ -405,13 +405,14 @@ const std::vector<THostileRow>& Rows() {
          ExpectBackedUpAndSaved(s);
          EXPECT_FALSE(fs::exists(s.History));
        }},
-      {"run folder made by another user first: the write goes on without the lock",
+      // The save's lock is the file's own: a run folder of another user's
+      // changes nothing for a write.
+      {"run folder made by another user first: the write goes on with its lock",
        [](TScene& s) {
          fs::create_directory(s.Tmp + "/saveedit-" + std::to_string(Nobody));
          Chmod(s.Tmp + "/saveedit-" + std::to_string(Nobody), 0777);
        },
-       SetAtt, "set", AsNobody(), 0, {"警告: ", "実行用のフォルダ", "このユーザーだけのフォルダではありません"},
-       ExpectBackedUpAndSaved},
+       SetAtt, "set", AsNobody(), 0, {}, ExpectBackedUpAndSaved},
       // The editor's placement store is written as it closes.
       {"placement store and its lock links to the save and into the game folder",
        [](TScene& s) {

@@ -22,6 +22,7 @@
 #include "classes/replacement_posix.h"
 #include "components/qorfileio.h"
 #include "components/savetransaction.h"
+#include "faults/seed.h"
 #include "faults/tempfiles.h"
 #include "support/child.h"
 #include "support/env.h"
@@ -32,24 +33,6 @@ namespace {
 namespace fs = std::filesystem;
 using testsupport::Bytes;
 
-// The seed of a test's random moments: SAVEEDIT_TEST_SEED where it is set,
-// to replay a failure, or else a new one. It is printed either way, and the
-// failure names it. A replay has the same delays; where a kill lands within
-// the save still depends on how fast the machine is.
-unsigned TestSeed() {
-  unsigned seed = std::random_device{}();
-  if (const char* given = std::getenv("SAVEEDIT_TEST_SEED"); given && *given) {
-    char* end = nullptr;
-    const unsigned long value = std::strtoul(given, &end, 10);
-    if (*end != '\0' || value > 0xFFFFFFFFul) {
-      ADD_FAILURE() << "SAVEEDIT_TEST_SEED is not a number from 0 to 4294967295: " << given;
-    } else {
-      seed = static_cast<unsigned>(value);
-    }
-  }
-  std::cout << "random seed " << seed << " (SAVEEDIT_TEST_SEED=" << seed << " replays it)\n";
-  return seed;
-}
 
 bool ImageIs(TQorFileDump& dump, const Bytes& content) {
   return dump.ImageSize() == static_cast<int32_t>(content.size()) &&
@@ -113,7 +96,7 @@ TEST(SafeSave, KilledAtRandomMomentsLeavesOldOrNewContentAndNoLeftovers) {
   constexpr int Rounds = 12;
   const Bytes a = testsupport::PatternBytes(32u << 20, 1);
   const Bytes b = testsupport::PatternBytes(24u << 20, 2);
-  const unsigned seed = TestSeed();
+  const unsigned seed = faults::TestSeed();
   std::mt19937 random(seed);
   std::uniform_int_distribution<int> delayMs(0, 300);
   SCOPED_TRACE("SAVEEDIT_TEST_SEED=" + std::to_string(seed));
@@ -180,7 +163,7 @@ TEST(SafeSave, KilledAtRandomMomentsLeavesOldOrNewContentAndNoLeftovers) {
 TEST(SafeSave, AWriteKilledAtRandomLeavesTheSaveAndTheBackupEachWhole) {
   constexpr int Rounds = 10;
   constexpr std::size_t Size = 8u << 20, Region = 4096, At = 1u << 20;
-  const unsigned seed = TestSeed();
+  const unsigned seed = faults::TestSeed();
   std::mt19937 random(seed);
   std::uniform_int_distribution<int> delayMs(0, 200);
   SCOPED_TRACE("SAVEEDIT_TEST_SEED=" + std::to_string(seed));

@@ -15,7 +15,7 @@
 #include "support/child.h"
 #include "support/env.h"
 #include "support/tempdir.h"
-#include "sys/namedlock.h"
+#include "sys/runfolder.h"
 #include "sys/sys.h"
 
 namespace {

@@ -633,6 +633,39 @@ TEST_F(Editor, AFileTheGameChangedSinceTheLoadIsAskedAboutAtTheWrite) {
   EXPECT_EQ(p.Wait(10s), 0);
 }
 
+// A save deleted or moved away since the load is asked about at the write:
+// いいえ does nothing and keeps the edit, はい makes the file anew from the
+// window's content (and, there being no old content, no backup).
+TEST_F(Editor, ASaveMovedAwaySinceTheLoadIsAskedAboutAtTheWrite) {
+  const int32_t record = *RecordOffset(2, 0);
+  Bytes written = original;
+  written.at(static_cast<std::size_t>(record + 4)) = 42;
+  Process p = Start();
+  const Window w = MainWindow(p);
+  Click(w, Slot(2));
+  Load(p, w, "savedata.dat");
+  Type(w, kAtt, "42");
+  fs::rename(fs::path(save), dir.path() / "data" / "moved.dat");
+
+  Click(w, kWrite);
+  Box question = Message(p, "ファイルがありません");
+  EXPECT_NE(question.text.find("削除されたか、別の場所に移されています"), std::string::npos) << question.text;
+  Answer(question, "n");
+  EXPECT_EQ(WaitShown(w, {{"Edit4", "42"}}), (std::map<std::string, std::string>{{"Edit4", "42"}}));
+  EXPECT_FALSE(fs::exists(fs::path(save)));
+
+  Click(w, kWrite);
+  Answer(Message(p, "ファイルがありません"), "y");
+  const Box done = Message(p, "saveedit");
+  EXPECT_EQ(done.text.rfind("データを書き換えました。", 0), 0u) << done.text;
+  Answer(done, "Return");
+  EXPECT_TRUE(ReadFile(save) == written);
+  EXPECT_FALSE(fs::exists(dir.path() / "data" / "savedata.BAK"));
+
+  x.RequestClose(w);  // written: no question
+  EXPECT_EQ(p.Wait(10s), 0);
+}
+
 // The widgets of W once Holds is true of what they show (their "Name=value"
 // lines); what they show at the last look, after at most 10 seconds.
 std::map<std::string, std::string> WaitWidgets(xtest::XServer& x, Window w,
@@ -692,7 +725,7 @@ TEST_F(Editor, TheGamesSavesReachTheWindowAsTheyHappen) {
   EXPECT_EQ(shown["Edit4"], "31") << "replaced while edits were unsaved";
 
   fs::remove(fs::path(save));
-  shown = WaitWidgets(x, w, statusHas("にファイルが削除されたか、ほかの場所に移されました"));
+  shown = WaitWidgets(x, w, statusHas("にファイルが削除されたか、別の場所に移されました"));
   EXPECT_NE(shown["StatusBar1"].find("削除されたか"), std::string::npos) << shown["StatusBar1"];
   EXPECT_EQ(shown["Edit5"], "7");
 }

@@ -1009,6 +1009,23 @@ TEST_F(WineWindow, TheGameSavesWhileTheEditorIsOpen) {
   holds(31, 13);
   ShowsEdit(4, "31");
   ShowsEdit(5, "13");
+
+  // The save moved away: いいえ does nothing, はい makes it anew from the
+  // window's content.
+  Click(editor, kEditX, EditY(3));
+  Replace(editor, 4, "57");
+  const Bytes shown = ReadFile(data + "/changed/savedata.dat");
+  fs::rename(data + "/changed/savedata.dat", data + "/changed/moved.dat");
+  Click(editor, kButtonX, ButtonY(kWrite));
+  Answer("^ファイルがありません$", "Tab Return", "gone", "削除されたか、別の場所に移されています");
+  EXPECT_FALSE(fs::exists(data + "/changed/savedata.dat"));
+  ShowsEdit(4, "57");
+  Click(editor, kButtonX, ButtonY(kWrite));
+  Answer("^ファイルがありません$", "Return", "gone-again");
+  Answer("^saveedit$", "Return", "made-anew", "データを書き換えました");
+  Bytes anew = shown;
+  anew[kAtt] = 57;
+  EXPECT_TRUE(ReadFile(data + "/changed/savedata.dat") == anew) << "the file made anew is not the window's content";
   Keys(editor, "alt+F4");                     // nothing unsaved: no question
   EXPECT_EQ(WaitExit(p), 0);
 }
@@ -1048,7 +1065,7 @@ TEST_F(WineWindow, TheWindowFollowsTheGamesSaves) {
   ShowsEdit(4, "31");
 
   fs::remove(save);
-  statusSays("削除されたか、ほかの場所に移されました");
+  statusSays("削除されたか、別の場所に移されました");
   Keys(editor, "Escape");
   Keys(editor, "alt+F4");
   Question("n");

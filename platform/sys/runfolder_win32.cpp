@@ -1,0 +1,7 @@
+#include "sys/runfolder.h"
+
+namespace sys {
+
+AnsiString RunFolderProblem() { return AnsiString(); }
+
+}  // namespace sys
