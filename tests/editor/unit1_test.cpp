@@ -580,6 +580,13 @@ TEST_F(EditorWindow, AFileRemovedOrMovedAwayIsToldOf) {
     Settle();
     EXPECT_EQ(StatusText().find(" にファイルが削除されたか、別の場所に移されました " + save), 8u) << StatusText();
     EXPECT_EQ(Boxes(), Shown(original, 0, 0));
+    // The next write asks whether to make the file anew.
+    Driver().Type("Edit4", "5");
+    ws.ClearMessages();
+    Write();
+    ASSERT_FALSE(ws.Messages().empty());
+    EXPECT_EQ(ws.Messages()[0].Caption, "ファイルがありません");
+    ws.AnswerMessage(IDNO);  // the next load drops the edit
   }
 }
 

@@ -728,6 +728,8 @@ TEST_F(Editor, TheGamesSavesReachTheWindowAsTheyHappen) {
   shown = WaitWidgets(x, w, statusHas("にファイルが削除されたか、別の場所に移されました"));
   EXPECT_NE(shown["StatusBar1"].find("削除されたか"), std::string::npos) << shown["StatusBar1"];
   EXPECT_EQ(shown["Edit5"], "7");
+  Click(w, kWrite);  // asks whether to make the file anew
+  Answer(Message(p, "ファイルがありません"), "n");
 }
 
 // Three writes, the history window: its list and the differences read
