@@ -41,18 +41,10 @@ xdotool mousemove --window "$editor" 45 35 click 1  # slot １: the editing area
 reference_pid=$!
 sleep 1
 
-ticks() {  # user + system time of process $1, in clock ticks
-  local stat
-  stat=$(cat "/proc/$1/stat")
-  stat=${stat##*) }
-  read -r -a f <<<"$stat"
-  echo $((f[11] + f[12]))
-}
-switches() { awk '/^voluntary_ctxt_switches:/ { print $2 }' "/proc/$1/status"; }
 idle=10
-t0=$(ticks "$app_pid") s0=$(switches "$app_pid") r0=$(ticks "$reference_pid") q0=$(switches "$reference_pid")
+t0=$(ticks "$app_pid") s0=$(wakeups "$app_pid") r0=$(ticks "$reference_pid") q0=$(wakeups "$reference_pid")
 sleep "$idle"
-t1=$(ticks "$app_pid") s1=$(switches "$app_pid") r1=$(ticks "$reference_pid") q1=$(switches "$reference_pid")
+t1=$(ticks "$app_pid") s1=$(wakeups "$app_pid") r1=$(ticks "$reference_pid") q1=$(wakeups "$reference_pid")
 kill "$reference_pid"
 echo "== idle for ${idle} s with the file watched"
 echo "editor:            $((t1 - t0)) clock ticks of CPU, $((s1 - s0)) wake-ups (target 0 and 0)"

@@ -91,17 +91,20 @@ TMemo::TMemo(TComponent* AOwner) : TWinControl(AOwner) {
   FLines.OnChange = [this] { Changed(TChange::Lines); };
 }
 
-TListBox::TListBox(TComponent* AOwner) : TWinControl(AOwner) {
+TItemsControl::TItemsControl(TComponent* AOwner) : TWinControl(AOwner) {
   SetTabStop(true);
-  SetColor(clWindow);
-  SetBounds(0, 0, 121, 97);
   FItems.OnChange = [this] {
     if (FItemIndex >= FItems.Count()) FItemIndex = -1;
     Changed(TChange::Items);
   };
 }
 
-void TListBox::SetItemIndex(int v) {
+TListBox::TListBox(TComponent* AOwner) : TItemsControl(AOwner) {
+  SetColor(clWindow);
+  SetBounds(0, 0, 121, 97);
+}
+
+void TItemsControl::SetItemIndex(int v) {
   if (v < -1 || v >= FItems.Count()) v = -1;
   if (v == FItemIndex) return;
   FItemIndex = v;
@@ -148,11 +151,16 @@ bool TMemo::ReadProperty(const TLayoutProperty& p) {
   return true;
 }
 
-bool TListBox::ReadProperty(const TLayoutProperty& p) {
+bool TItemsControl::ReadProperty(const TLayoutProperty& p) {
   const std::string& n = p.Name();
   if (n == "Items.Strings") Items()->Assign(p.Strings());
   else if (n == "ItemIndex") SetItemIndex(p.Int());
-  else if (n == "TabWidth") SetTabWidth(p.Int());
   else return TWinControl::ReadProperty(p);
+  return true;
+}
+
+bool TListBox::ReadProperty(const TLayoutProperty& p) {
+  if (p.Name() == "TabWidth") SetTabWidth(p.Int());
+  else return TItemsControl::ReadProperty(p);
   return true;
 }

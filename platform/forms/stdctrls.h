@@ -138,14 +138,11 @@ private:
   bool FReadOnly = false;
 };
 
-// Lines of text the user chooses one of (OnClick tells of the choice). A
-// tab character in a line moves what follows it to the next stop, TabWidth
-// apart, so that the lines can show columns.
-class TListBox : public TWinControl {
+// Lines of text of which the user chooses one (OnClick tells of the
+// choice): what the list box and the radio group share.
+class TItemsControl : public TWinControl {
 public:
-  explicit TListBox(TComponent* AOwner);
-  const char* ClassName() const override { return "TListBox"; }
-  const std::type_info& PeerClass() const override { return typeid(TListBox); }
+  explicit TItemsControl(TComponent* AOwner);
   // The layout properties of this class (see layoutprop.h).
   bool ReadProperty(const TLayoutProperty& p) override;
   bool TakesFocus() const override { return true; }
@@ -154,12 +151,25 @@ public:
   // The chosen line, -1 while none is.
   int ItemIndex() const noexcept { return FItemIndex; }
   void SetItemIndex(int v);
+
+private:
+  TStrings FItems;
+  int FItemIndex = -1;
+};
+
+// A list of lines. A tab character in a line moves what follows it to the
+// next stop, TabWidth apart, so that the lines can show columns.
+class TListBox : public TItemsControl {
+public:
+  explicit TListBox(TComponent* AOwner);
+  const char* ClassName() const override { return "TListBox"; }
+  const std::type_info& PeerClass() const override { return typeid(TListBox); }
+  // The layout properties of this class (see layoutprop.h).
+  bool ReadProperty(const TLayoutProperty& p) override;
   // The distance between the tab stops, in the layouts' units.
   int TabWidth() const noexcept { return FTabWidth; }
   void SetTabWidth(int v) { FTabWidth = v < 1 ? 1 : v; Changed(TChange::Appearance); }
 
 private:
-  TStrings FItems;
-  int FItemIndex = -1;
   int FTabWidth = 64;
 };

@@ -29,25 +29,14 @@ public:
   }
 
   int handle(int event) override {
-    switch (event) {
-      case FL_FOCUS:
-        if (!AcceptFocus()) return 0;
-        break;
-      case FL_PUSH:
-        if (!FocusForPress()) return 1;
-        break;
-      case FL_KEYBOARD:
-        if (IsTabKey()) return TabKey();
-        break;
-      default: break;
-    }
+    if (const std::optional<int> routed = RoutedEvent(event)) return *routed;
     return Fl_Hold_Browser::handle(event);
   }
 
 private:
   static void Chosen(Fl_Widget* widget, void*) {
     auto* self = static_cast<TListWidget*>(widget);
-    if (auto* list = dynamic_cast<TListBox*>(self->Control())) userinput::SelectListItem(*list, self->value() - 1);
+    if (auto* list = dynamic_cast<TListBox*>(self->Control())) userinput::SelectItem(*list, self->value() - 1);
   }
 };
 

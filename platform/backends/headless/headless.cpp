@@ -94,36 +94,23 @@ private:
   TControl& FControl;
 };
 
-class TRadioGroupMirror : public TMirrorPeer {
+// A radio group's or a list box's lines, and the one chosen.
+class TItemsMirror : public TMirrorPeer {
 public:
-  explicit TRadioGroupMirror(TRadioGroup& group) : TMirrorPeer(group), FGroup(group) {}
+  explicit TItemsMirror(TItemsControl& control) : TMirrorPeer(control), FControl(control) {}
 
 protected:
   void Other(TChange what) override {
     if (what == TChange::Items) {
-      FShown.Items = Texts(*FGroup.Items());
-      FShown.Columns = FGroup.Columns();
+      FShown.Items = Texts(*FControl.Items());
+      if (const auto* group = dynamic_cast<const TRadioGroup*>(&FControl)) FShown.Columns = group->Columns();
     } else if (what == TChange::ItemIndex) {
-      FShown.ItemIndex = FGroup.ItemIndex();
+      FShown.ItemIndex = FControl.ItemIndex();
     }
   }
 
 private:
-  TRadioGroup& FGroup;
-};
-
-class TListBoxMirror : public TMirrorPeer {
-public:
-  explicit TListBoxMirror(TListBox& list) : TMirrorPeer(list), FList(list) {}
-
-protected:
-  void Other(TChange what) override {
-    if (what == TChange::Items) FShown.Items = Texts(*FList.Items());
-    else if (what == TChange::ItemIndex) FShown.ItemIndex = FList.ItemIndex();
-  }
-
-private:
-  TListBox& FList;
+  TItemsControl& FControl;
 };
 
 class TTabControlMirror : public TMirrorPeer {
@@ -189,9 +176,9 @@ THeadlessWidgetSet::THeadlessWidgetSet() {
   RegisterPeer<TEdit, TMirrorPeer>();
   RegisterPeer<TLabel, TMirrorPeer>();
   RegisterPeer<TMemo, TMemoMirror>();
-  RegisterPeer<TListBox, TListBoxMirror>();
+  RegisterPeer<TListBox, TItemsMirror>();
   RegisterPeer<TPanel, TMirrorPeer>();
-  RegisterPeer<TRadioGroup, TRadioGroupMirror>();
+  RegisterPeer<TRadioGroup, TItemsMirror>();
   RegisterPeer<TTabControl, TTabControlMirror>();
   RegisterPeer<TStatusBar, TStatusBarMirror>();
   RegisterPeer<TImage, TMirrorPeer>();

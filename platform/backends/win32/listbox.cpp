@@ -18,7 +18,7 @@ void TListBoxPeer::Create(HWND form) {
 void TListBoxPeer::Command(WORD code) {
   if (code != LBN_SELCHANGE) return;
   const auto chosen = ::SendMessageW(FHwnd, LB_GETCURSEL, 0, 0);
-  userinput::SelectListItem(static_cast<TListBox&>(FControl), chosen == LB_ERR ? -1 : static_cast<int>(chosen));
+  userinput::SelectItem(static_cast<TListBox&>(FControl), chosen == LB_ERR ? -1 : static_cast<int>(chosen));
 }
 
 void TListBoxPeer::FillItems() {
