@@ -1,17 +1,28 @@
-// A write of the save with all its guarantees, against a floor made by hand
-// with the same ones: a whole `savetool set` (a process that reads the
-// file, changes a value and writes it) and the editor's write (an image
-// loaded before, one field changed, written through TSaveTransaction), each
-// against a process that does the same with plain system calls: the backup
-// copied to a temporary file, flushed and renamed over the old one, the
-// save likewise, then the history copy from the backup.
+// A write of the save with all its guarantees, and a show of it, against a
+// floor made by hand: a whole `savetool set` (a process that reads the file,
+// changes a value and writes it), the editor's write (a process that loads
+// the image, waits as a player would, then writes one changed field through
+// TSaveTransaction) and a whole `savetool show`, each against a process that
+// does the same I/O with plain system calls: for the writes the backup copied
+// to a temporary file, flushed and renamed over the old one, the save
+// likewise, then the history copy from the backup; for the show a plain read
+// of the file into a buffer of its size.
 //
-// Each side runs in a process of its own, so that its peak memory is its
-// own; the sides take turns, round after round, and the summary gives the
-// medians of time and peak memory, the ratio of each side to its floor and
-// its peak against the size of the file (targets: at most 1.3 both).
+// Every run is a fresh process started after `sync` and a pause, as a
+// player's or a script's run comes: what the runs before left to the disk is
+// done with, and the system's memory is as such a process finds it (on
+// Linux a fresh process pays for every page of a large buffer it fills,
+// which a process that runs again at once partly does not). The sides take
+// turns, round after round; the summary gives the medians of time and peak
+// memory, the ratio of each side to its floor and its peak against the size
+// of the file (targets: at most 1.3 both).
 //
-// usage: savewrite_bench [--dir=FOLDER] [--rounds=N] [--sizes=BYTES,...]
+// With --baseline=BUILD_DIR the savetool and this benchmark of another build
+// (an older commit, say) run as sides of their own in the same rounds, so
+// that a change is measured before and after in one run.
+//
+// usage: savewrite_bench [--dir=FOLDER] [--rounds=N] [--sizes=BYTES,...] [--pause=SECONDS]
+//                        [--baseline=BUILD_DIR]
 //
 // FOLDER (default: the current one) should lie on the disk to be measured.
 // The exit status is 3 when a target is missed.
@@ -29,9 +40,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <map>
+#include <functional>
+#include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "components/savetransaction.h"
@@ -53,8 +67,10 @@ int ValueOf(int n) { return 20 + n % 4; }
 
 struct TSettings {
   fs::path dir = ".";
-  int rounds = 7;
+  int rounds = 5;
   std::vector<std::size_t> sizes = {9840, std::size_t{256} << 20};
+  double pauseSeconds = 3;
+  std::optional<fs::path> baseline;
 };
 
 // What one run of a side took.
@@ -89,7 +105,42 @@ bool WriteAll(int fd, const void* data, std::size_t size) {
   return true;
 }
 
-// --- the floor: the same guarantees by hand -----------------------------
+// What the runs before left to the disk (their writes, the blocks their
+// removed files gave back) is done with, and the system has had a moment.
+void Settle(double pauseSeconds) {
+  ::sync();
+  std::this_thread::sleep_for(std::chrono::duration<double>(pauseSeconds));
+  ::sync();
+}
+
+// --- the floor: the same I/O by hand ------------------------------------
+
+// A file's content as a minimal program holds it: a buffer of the file's
+// size from the heap, not zeroed, filled by read().
+struct TFileBytes {
+  std::unique_ptr<uint8_t[]> data;
+  std::size_t size = 0;
+};
+
+bool ReadFile(const std::string& path, TFileBytes& out) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st;
+  if (::fstat(fd, &st) != 0) {
+    ::close(fd);
+    return false;
+  }
+  out.size = static_cast<std::size_t>(st.st_size);
+  out.data = std::make_unique_for_overwrite<uint8_t[]>(out.size);
+  std::size_t got = 0;
+  while (got < out.size) {
+    const ssize_t n = ::read(fd, out.data.get() + got, out.size - got);
+    if (n <= 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  ::close(fd);
+  return got == out.size;
+}
 
 void SyncFolder(const std::string& path) {
   const int d = ::open(fs::path(path).parent_path().c_str(), O_RDONLY | O_DIRECTORY);
@@ -127,149 +178,110 @@ bool CopyFile(const std::string& from, const std::string& to) {
 
 // Backup, save, history copy; the history keeps the newest copy only, as
 // the history's bounds keep one of a save this large.
-bool FloorWrite(const std::string& save, const std::vector<uint8_t>& image, const std::string& historyDir, int round) {
+bool FloorWrite(const std::string& save, const TFileBytes& image, const std::string& historyDir, int round) {
   const std::string backup = save + ".BAK";
   if (!CopyFile(save, backup)) return false;
-  if (!Replace(save, [&](int fd) { return WriteAll(fd, image.data(), image.size()); })) return false;
+  if (!Replace(save, [&](int fd) { return WriteAll(fd, image.data.get(), image.size); })) return false;
   const std::string copy = historyDir + "/" + std::to_string(round) + ".dat";
   if (!CopyFile(backup, copy)) return false;
   ::unlink((historyDir + "/" + std::to_string(round - 1) + ".dat").c_str());
   return true;
 }
 
-std::vector<uint8_t> ReadFile(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  struct stat st;
-  if (fd < 0 || ::fstat(fd, &st) != 0) throw std::runtime_error("cannot read " + path);
-  std::vector<uint8_t> data(static_cast<std::size_t>(st.st_size));
-  std::size_t got = 0;
-  while (got < data.size()) {
-    const ssize_t n = ::read(fd, data.data() + got, data.size() - got);
-    if (n <= 0) break;
-    got += static_cast<std::size_t>(n);
-  }
-  ::close(fd);
-  data.resize(got);
-  return data;
+// --- the processes of the sides, started by the rounds ------------------
+
+// The floor of `savetool set`: read, change the byte, write.
+int FloorSetMain(const std::string& save, const std::string& historyDir, int round) {
+  TFileBytes image;
+  if (!ReadFile(save, image) || image.size <= static_cast<std::size_t>(AttOffset)) return 1;
+  image.data[AttOffset] = static_cast<uint8_t>(ValueOf(round));
+  return FloorWrite(save, image, historyDir, round) ? 0 : 1;
 }
 
-// --- the sides ---------------------------------------------------------
+// The floor of `savetool show`: the file read into memory, once.
+int FloorReadMain(const std::string& file) {
+  TFileBytes content;
+  if (!ReadFile(file, content)) return 1;
+  volatile uint8_t last = content.size ? content.data[content.size - 1] : 0;  // the content is used
+  (void)last;
+  return 0;
+}
 
-// Runs Body in a child process; its time (written back through a pipe, or
-// the child's whole life when Body gives none) and its peak memory.
-template <class Body>
-TRun InChild(Body body) {
-  int pipeFds[2];
-  if (::pipe(pipeFds) != 0) return {};
+// Prints the milliseconds a part of the run took, for the round to read.
+int ReportMillis(bool ok, Clock::time_point start) {
+  std::printf("%.3f\n", std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+  return ok ? 0 : 1;
+}
+
+// The editor's write: the image loaded as the editor loads a file, a pause
+// as a player's edit takes, then one field changed and written through the
+// transaction. Only the write is timed.
+int EditorWriteMain(const std::string& save, int round, double pauseSeconds) {
+  SetProgramName("saveedit");
+  TComponent owner(nullptr);
+  auto* image = new TQorFileDump(&owner);
+  image->SetFileName(AnsiString(save));
+  if (!image->LoadFile()) return 1;
+  Settle(pauseSeconds);
   const auto start = Clock::now();
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    ::close(pipeFds[0]);
-    double ms = -1;
-    const bool ok = body(ms);
-    if (!WriteAll(pipeFds[1], &ms, sizeof ms)) ::_exit(2);
-    ::_exit(ok ? 0 : 1);
-  }
-  ::close(pipeFds[1]);
-  double reported = -1;
-  const bool got = ::read(pipeFds[0], &reported, sizeof reported) == static_cast<ssize_t>(sizeof reported);
-  ::close(pipeFds[0]);
-  int status = 0;
-  struct rusage usage {};
-  ::wait4(pid, &status, 0, &usage);
-  const std::chrono::duration<double, std::milli> life = Clock::now() - start;
-  TRun r;
-  r.ok = got && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-  r.ms = reported >= 0 ? reported : life.count();
-  r.peakMiB = static_cast<double>(usage.ru_maxrss) / 1024.0;
-  return r;
+  image->WriteInt8(ValueOf(round), AttOffset);
+  auto* write = new TSaveTransaction(&owner);
+  write->SetImage(image);
+  write->SetBackUp(new TQorBackUpFile(&owner));
+  const bool ok = write->Write() == TSaveTransaction::TResult::Written && write->HistoryWarning().IsEmpty();
+  if (!ok) std::fprintf(stderr, "editor's write: %s%s\n", write->ErrMsg().c_str(), write->HistoryWarning().c_str());
+  return ReportMillis(ok, start);
 }
 
-// A whole `savetool set`: a process started, the file read, a value changed
-// and written. Its peak is the savetool process's.
-TRun SavetoolSet(const std::string& savetool, const std::string& save, int round) {
-  std::vector<std::string> args = {savetool, "set", save, "--slot", "1", "--char", "1", "--att",
-                                   std::to_string(ValueOf(round))};
+// Its floor: the file read, the same pause, then the byte changed and
+// written with the same guarantees.
+int FloorEditorWriteMain(const std::string& save, const std::string& historyDir, int round, double pauseSeconds) {
+  TFileBytes image;
+  if (!ReadFile(save, image) || image.size <= static_cast<std::size_t>(AttOffset)) return 1;
+  Settle(pauseSeconds);
+  const auto start = Clock::now();
+  image.data[AttOffset] = static_cast<uint8_t>(ValueOf(round));
+  return ReportMillis(FloorWrite(save, image, historyDir, round), start);
+}
+
+// Starts Args (its output to a pipe) and waits for it. Its time is the
+// milliseconds it printed where Timed (the editor's write and its floor
+// time only the write), else the time from its start to its end; and its
+// peak memory.
+TRun Spawn(const std::vector<std::string>& args, bool timed = false) {
+  std::vector<std::string> copy = args;
   std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
+  for (auto& a : copy) argv.push_back(a.data());
   argv.push_back(nullptr);
+  int out[2];
+  if (::pipe(out) != 0) return {};
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+  posix_spawn_file_actions_addclose(&actions, out[0]);
   const auto start = Clock::now();
   pid_t pid;
   const int spawned = ::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) return {};
+  ::close(out[1]);
+  if (spawned != 0) {
+    ::close(out[0]);
+    return {};
+  }
+  std::string printed;
+  char buffer[4096];
+  for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) > 0;)
+    if (timed) printed.append(buffer, static_cast<std::size_t>(n));
+  ::close(out[0]);
   int status = 0;
   struct rusage usage {};
   ::wait4(pid, &status, 0, &usage);
   const std::chrono::duration<double, std::milli> took = Clock::now() - start;
-  return {took.count(), static_cast<double>(usage.ru_maxrss) / 1024.0, WIFEXITED(status) && WEXITSTATUS(status) == 0};
-}
-
-// Its floor: a process started (this program once more), the file read,
-// the byte changed and written with the same guarantees.
-TRun FloorSet(const std::string& self, const std::string& save, const std::string& historyDir, int round) {
-  std::vector<std::string> args = {self, "--floor-set", save, historyDir, std::to_string(round)};
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  const auto start = Clock::now();
-  pid_t pid;
-  if (::posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return {};
-  int status = 0;
-  struct rusage usage {};
-  ::wait4(pid, &status, 0, &usage);
-  const std::chrono::duration<double, std::milli> took = Clock::now() - start;
-  return {took.count(), static_cast<double>(usage.ru_maxrss) / 1024.0, WIFEXITED(status) && WEXITSTATUS(status) == 0};
-}
-
-int FloorSetMain(const std::string& save, const std::string& historyDir, int round) {
-  std::vector<uint8_t> image = ReadFile(save);
-  image[AttOffset] = static_cast<uint8_t>(ValueOf(round));
-  return FloorWrite(save, image, historyDir, round) ? 0 : 1;
-}
-
-// The editor's write: the image loaded before the clock starts, one field
-// changed, written through the transaction.
-TRun EditorWrite(const std::string& save, int round) {
-  return InChild([&](double& ms) {
-    SetProgramName("saveedit");
-    TComponent owner(nullptr);
-    auto* image = new TQorFileDump(&owner);
-    image->SetFileName(AnsiString(save));
-    if (!image->LoadFile()) return false;
-    const auto start = Clock::now();
-    image->WriteInt8(ValueOf(round), AttOffset);
-    auto* write = new TSaveTransaction(&owner);
-    write->SetImage(image);
-    write->SetBackUp(new TQorBackUpFile(&owner));
-    const bool ok = write->Write() == TSaveTransaction::TResult::Written && write->HistoryWarning().IsEmpty();
-    ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-    if (!ok) std::fprintf(stderr, "editor's write: %s%s\n", write->ErrMsg().c_str(), write->HistoryWarning().c_str());
-    return ok;
-  });
-}
-
-TRun FloorEditorWrite(const std::string& save, const std::string& historyDir, int round) {
-  return InChild([&](double& ms) {
-    std::vector<uint8_t> image = ReadFile(save);
-    const auto start = Clock::now();
-    image[AttOffset] = static_cast<uint8_t>(ValueOf(round));
-    const bool ok = FloorWrite(save, image, historyDir, round);
-    ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-    return ok;
-  });
-}
-
-// Before each run: what the run before left to the disk (its writes, the
-// blocks its removed files gave back) is done with, so that no side pays
-// for another.
-void Settle() {
-  ::sync();
-  ::usleep(300000);
-  ::sync();
+  TRun r;
+  r.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0 && (!timed || !printed.empty());
+  r.ms = timed ? std::strtod(printed.c_str(), nullptr) : took.count();
+  r.peakMiB = static_cast<double>(usage.ru_maxrss) / 1024.0;
+  return r;
 }
 
 double Median(std::vector<double> v) {
@@ -286,6 +298,10 @@ TSettings ParseSettings(int argc, char** argv) {
       s.dir = a.substr(6);
     } else if (a.rfind("--rounds=", 0) == 0) {
       s.rounds = std::stoi(a.substr(9));
+    } else if (a.rfind("--pause=", 0) == 0) {
+      s.pauseSeconds = std::stod(a.substr(8));
+    } else if (a.rfind("--baseline=", 0) == 0) {
+      s.baseline = fs::absolute(a.substr(11));
     } else if (a.rfind("--sizes=", 0) == 0) {
       s.sizes.clear();
       for (std::size_t at = 8; at < a.size();) {
@@ -297,10 +313,14 @@ TSettings ParseSettings(int argc, char** argv) {
       throw std::invalid_argument("unknown argument " + a);
     }
   }
-  if (s.rounds < 1 || s.sizes.empty()) throw std::invalid_argument("bad --rounds or --sizes");
+  if (s.rounds < 1 || s.sizes.empty() || s.pauseSeconds < 0) throw std::invalid_argument("bad --rounds, --sizes or --pause");
   for (const std::size_t size : s.sizes)
     if (size <= static_cast<std::size_t>(AttOffset) || size > (std::size_t{1} << 31) - 1)
       throw std::invalid_argument("a size must hold the changed field and fit the image");
+  if (s.baseline)
+    for (const char* program : {"cli/savetool", "bench/savewrite_bench"})
+      if (::access((*s.baseline / program).c_str(), X_OK) != 0)
+        throw std::invalid_argument("the baseline has no " + (*s.baseline / program).string());
   return s;
 }
 
@@ -311,10 +331,23 @@ std::string SizeText(std::size_t size) {
   return text;
 }
 
+// One side of the rounds: what it runs, and which side is its floor.
+struct TSide {
+  std::string name;
+  std::function<TRun()> run;
+  int floor = -1;  // index of its floor; -1 for a floor
+  std::vector<double> ms = {}, peak = {};
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc == 5 && std::string(argv[1]) == "--floor-set") return FloorSetMain(argv[2], argv[3], std::atoi(argv[4]));
+  if (argc == 3 && std::string(argv[1]) == "--floor-read") return FloorReadMain(argv[2]);
+  if (argc == 5 && std::string(argv[1]) == "--editor-write")
+    return EditorWriteMain(argv[2], std::atoi(argv[3]), std::atof(argv[4]));
+  if (argc == 6 && std::string(argv[1]) == "--floor-editor-write")
+    return FloorEditorWriteMain(argv[2], argv[3], std::atoi(argv[4]), std::atof(argv[5]));
 
   TSettings settings;
   try {
@@ -334,61 +367,98 @@ int main(int argc, char** argv) {
   ::setenv("XDG_RUNTIME_DIR", (work / "run").c_str(), 1);
   const std::string ours = (work / "savedata.dat").string(), floor = (work / "floor.dat").string();
   const std::string floorHistory = (work / "floor-history").string();
+  const std::string pause = std::to_string(settings.pauseSeconds);
+
+  // The sides in the order they take their turns: each floor, then the
+  // program's side (and the baseline's) measured against it, so that both
+  // meet the system alike.
+  struct TProgram {
+    std::string label, savetool, bench;
+  };
+  std::vector<TProgram> programs = {{"", SAVETOOL_PATH, self}};
+  if (settings.baseline)
+    programs.push_back({" (baseline)", (*settings.baseline / "cli/savetool").string(),
+                        (*settings.baseline / "bench/savewrite_bench").string()});
+  std::vector<TSide> sides;
+  const auto add = [&](const std::string& floorName, const std::function<TRun()>& floorRun, const std::string& name,
+                       const std::function<TRun(const TProgram&)>& run) {
+    const int floorAt = static_cast<int>(sides.size());
+    sides.push_back({floorName, floorRun});
+    for (const auto& program : programs)
+      sides.push_back({name + program.label, [run, program] { return run(program); }, floorAt});
+  };
+  // Each write of our file changes its value; each floor's write names its
+  // history copy by its number, dropping the one before.
+  int ourWrites = 0, floorWrites = 0;
+  add("floor of savetool set",
+      [&] { return Spawn({self, "--floor-set", floor, floorHistory, std::to_string(++floorWrites)}); },
+      "savetool set",
+      [&](const TProgram& p) {
+        return Spawn({p.savetool, "set", ours, "--slot", "1", "--char", "1", "--att", std::to_string(ValueOf(++ourWrites))});
+      });
+  add("floor of editor's write",
+      [&] {
+        return Spawn({self, "--floor-editor-write", floor, floorHistory, std::to_string(++floorWrites), pause}, true);
+      },
+      "editor's write",
+      [&](const TProgram& p) {
+        return Spawn({p.bench, "--editor-write", ours, std::to_string(++ourWrites), pause}, true);
+      });
+  add("plain read (floor of show)", [&] { return Spawn({self, "--floor-read", floor}); }, "savetool show",
+      [&](const TProgram& p) { return Spawn({p.savetool, "show", ours}); });
+  std::printf("each run a fresh process after sync and a pause of %.1f s%s\n", settings.pauseSeconds,
+              settings.baseline ? (", baseline " + settings.baseline->string()).c_str() : "");
 
   bool met = true;
-  std::printf("%-10s %-22s %10s %10s %10s %12s\n", "size", "side", "median ms", "min ms", "max ms", "peak MiB");
+  std::printf("%-10s %-34s %10s %10s %10s %12s\n", "size", "side", "median ms", "min ms", "max ms", "peak MiB");
   for (const std::size_t size : settings.sizes) {
     {
-      // Gone before the rounds: a child would count its pages as its own.
+      // Gone before the rounds: nothing of the bench's own memory is in them.
       const std::vector<uint8_t> content = Pattern(size);
       for (const auto& path : {ours, floor}) {
         const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (fd < 0 || !WriteAll(fd, content.data(), content.size()) || ::close(fd) != 0) return 2;
       }
     }
-    struct TSide {
-      const char* name;
-      std::vector<double> ms = {}, peak = {};
-    };
-    TSide sides[4] = {{"savetool set"}, {"floor of savetool set"}, {"editor's write"}, {"floor of editor's write"}};
+    for (auto& side : sides) side.ms.clear(), side.peak.clear();
     // Round 0 warms every side up and is left out.
     for (int round = 0; round <= settings.rounds; ++round) {
-      const int n = round * 4;
-      const TRun runs[4] = {
-          (Settle(), SavetoolSet(SAVETOOL_PATH, ours, n)),
-          (Settle(), FloorSet(self, floor, floorHistory, n + 1)),
-          (Settle(), EditorWrite(ours, n + 2)),
-          (Settle(), FloorEditorWrite(floor, floorHistory, n + 3)),
-      };
       std::printf("%-10s round %-3d", SizeText(size).c_str(), round);
-      for (int i = 0; i < 4; ++i) std::printf(" %s %.1f ms %.1f MiB;", sides[i].name, runs[i].ms, runs[i].peakMiB);
-      std::printf("%s\n", round == 0 ? " (warm-up, left out)" : "");
-      for (int i = 0; i < 4; ++i) {
-        if (!runs[i].ok) {
-          std::fprintf(stderr, "savewrite_bench: %s failed in round %d\n", sides[i].name, round);
+      for (std::size_t i = 0; i < sides.size(); ++i) {
+        Settle(settings.pauseSeconds);
+        const TRun run = sides[i].run();
+        std::printf(" %s %.1f ms %.1f MiB;", sides[i].name.c_str(), run.ms, run.peakMiB);
+        std::fflush(stdout);
+        if (!run.ok) {
+          std::fprintf(stderr, "\nsavewrite_bench: %s failed in round %d\n", sides[i].name.c_str(), round);
           return 1;
         }
         if (round == 0) continue;
-        sides[i].ms.push_back(runs[i].ms);
-        sides[i].peak.push_back(runs[i].peakMiB);
+        sides[i].ms.push_back(run.ms);
+        sides[i].peak.push_back(run.peakMiB);
       }
+      std::printf("%s\n", round == 0 ? " (warm-up, left out)" : "");
     }
     for (const auto& side : sides)
-      std::printf("%-10s %-22s %10.1f %10.1f %10.1f %12.1f\n", SizeText(size).c_str(), side.name, Median(side.ms),
-                  *std::min_element(side.ms.begin(), side.ms.end()), *std::max_element(side.ms.begin(), side.ms.end()),
-                  Median(side.peak));
+      std::printf("%-10s %-34s %10.1f %10.1f %10.1f %12.1f\n", SizeText(size).c_str(), side.name.c_str(),
+                  Median(side.ms), *std::min_element(side.ms.begin(), side.ms.end()),
+                  *std::max_element(side.ms.begin(), side.ms.end()), Median(side.peak));
     const double fileMiB = static_cast<double>(size) / (1 << 20);
-    for (int i = 0; i < 4; i += 2) {
-      const double ratio = Median(sides[i].ms) / Median(sides[i + 1].ms);
-      const double peak = Median(sides[i].peak) / fileMiB;
+    for (const auto& side : sides) {
+      if (side.floor < 0) continue;
+      const TSide& floorSide = sides[static_cast<std::size_t>(side.floor)];
+      const double ratio = Median(side.ms) / Median(floorSide.ms);
+      const double peak = Median(side.peak) / fileMiB;
       // A small file's peak is the process's own and says nothing of it.
       const bool peakCounts = size >= (std::size_t{64} << 20);
       const bool ok = ratio <= TargetRatio && (!peakCounts || peak <= TargetRatio);
-      met = met && ok;
-      std::printf("%-10s %-22s time %.2f of its floor, peak %s  (targets <= %.1f: %s)\n", SizeText(size).c_str(),
-                  sides[i].name, ratio,
+      // A baseline is measured, not judged.
+      const bool judged = side.name.find("(baseline)") == std::string::npos;
+      if (judged) met = met && ok;
+      std::printf("%-10s %-34s time %.2f of its floor, peak %s  (targets <= %.1f: %s)\n", SizeText(size).c_str(),
+                  side.name.c_str(), ratio,
                   peakCounts ? (std::to_string(peak).substr(0, 4) + " of the file").c_str() : "not counted",
-                  TargetRatio, ok ? "met" : "MISSED");
+                  TargetRatio, !judged ? "baseline" : ok ? "met" : "MISSED");
     }
   }
   fs::remove_all(work);

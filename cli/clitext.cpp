@@ -113,4 +113,40 @@ std::string JsonString(std::string_view utf8) {
   return out + "\"";
 }
 
+bool IsUtf8(std::string_view text) {
+  for (std::size_t pos = 0; pos < text.size();)
+    if (!DecodeUtf8(text, pos)) return false;
+  return true;
+}
+
+namespace {
+
+std::string Base64(std::string_view bytes) {
+  static constexpr char Digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  for (std::size_t i = 0; i < bytes.size(); i += 3) {
+    const std::size_t n = std::min<std::size_t>(3, bytes.size() - i);
+    uint32_t group = 0;
+    for (std::size_t k = 0; k < 3; ++k)
+      group = group << 8 | (k < n ? static_cast<unsigned char>(bytes[i + k]) : 0u);
+    for (std::size_t k = 0; k < 4; ++k) out += k <= n ? Digits[(group >> (18 - 6 * k)) & 0x3F] : '=';
+  }
+  return out;
+}
+
+}  // namespace
+
+TJsonMembers JsonPathMembers(const std::string& name, std::string_view path) {
+  TJsonMembers members = {{name, JsonString(path)}};
+  if (!IsUtf8(path)) members.emplace_back(name + "_base64", "\"" + Base64(path) + "\"");
+  return members;
+}
+
+std::string JsonPath(const std::string& name, std::string_view path) {
+  std::string out;
+  for (const auto& [member, value] : JsonPathMembers(name, path))
+    out += (out.empty() ? "" : ", ") + JsonString(member) + ": " + value;
+  return out;
+}
+
 }  // namespace savetool

@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace savetool {
@@ -36,5 +37,18 @@ private:
 // A JSON string literal (with its quotes) for UTF-8 text. Bytes that are not
 // valid UTF-8 (a path may hold any bytes) become U+FFFD.
 std::string JsonString(std::string_view utf8);
+
+// Whether Text is valid UTF-8 throughout.
+bool IsUtf8(std::string_view text);
+
+// A path as the members of a JSON object, each a name and its JSON value:
+// Name with the path as JsonString gives it, and where the path holds
+// bytes that are not valid UTF-8 (whose U+FFFD no script can open),
+// Name + "_base64" with the path's exact bytes in base64 (RFC 4648, with
+// padding).
+using TJsonMembers = std::vector<std::pair<std::string, std::string>>;
+TJsonMembers JsonPathMembers(const std::string& name, std::string_view path);
+// The same members as JSON text, "\"name\": ..., \"name_base64\": ...".
+std::string JsonPath(const std::string& name, std::string_view path);
 
 }  // namespace savetool

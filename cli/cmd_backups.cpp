@@ -66,15 +66,15 @@ int RunBackups(const TArgs& args) {
 
   std::string out;
   if (json) {
-    out = "{\"file\": " + JsonString(file) + ", \"folder\": " +
-          (folder.IsEmpty() ? std::string("null") : JsonString(folder.str())) + ", \"backups\": [";
+    out = "{" + JsonPath("file", file) + ", " +
+          (folder.IsEmpty() ? std::string("\"folder\": null") : JsonPath("folder", folder.str())) + ", \"backups\": [";
     for (std::size_t i = 0; i < copies.size(); ++i) {
       const THistoryEntry& c = copies[i].Entry;
       out += std::string(i ? ",\n" : "\n") + "  {\"number\": " + std::to_string(i + 1) +
              ", \"id\": " + JsonString(c.Id.str()) + ", \"time\": " + JsonString(savehistory::TimeText(c.Time, true)) +
              ", \"size\": " + std::to_string(c.Size) + ", \"differing_statistics\": " +
              (differing(i) ? std::to_string(*differing(i)) : std::string("null")) +
-             ", \"path\": " + JsonString(c.FileName.str()) + "}";
+             ", " + JsonPath("path", c.FileName.str()) + "}";
     }
     out += copies.empty() ? "]}\n" : "\n]}\n";
   } else if (copies.empty()) {

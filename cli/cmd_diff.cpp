@@ -70,7 +70,7 @@ int RunDiff(const TArgs& args) {
 
   std::string out;
   if (parsed.Has("--json")) {
-    out = "{\"a\": " + JsonString(parsed.Positional[0]) + ", \"b\": " + JsonString(parsed.Positional[1]) +
+    out = "{" + JsonPath("a", parsed.Positional[0]) + ", " + JsonPath("b", parsed.Positional[1]) +
           ", \"size_a\": " + sizes[0] + ", \"size_b\": " + sizes[1] + ", \"statistics\": [";
     for (std::size_t i = 0; i < diffs.size(); ++i) {
       const auto& d = diffs[i];

@@ -83,7 +83,7 @@ int RunRestore(const TArgs& args) {
       Report({"no_backup",
               std::string(Tr("バックアップ \"", "there is no backup \"")) + source +
                   Tr("\" がありません。何も変更していません。", "\"; nothing was changed."),
-              {{"path", JsonString(source)}}});
+              JsonPathMembers("path", source)});
       return ExitFailed;
     }
   }

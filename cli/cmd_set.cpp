@@ -127,9 +127,9 @@ std::string ChangeTable(const std::vector<TChange>& changes) {
 
 std::string ChangeJson(const std::string& file, const std::vector<TChange>& changes, bool dryRun, bool written,
                        const std::string& backup) {
-  std::string out = "{\"file\": " + JsonString(file) + ", \"dry_run\": " + (dryRun ? "true" : "false") +
-                    ", \"written\": " + (written ? "true" : "false") +
-                    ", \"backup\": " + (written ? JsonString(backup) : std::string("null")) + ", \"changes\": [";
+  std::string out = "{" + JsonPath("file", file) + ", \"dry_run\": " + (dryRun ? "true" : "false") +
+                    ", \"written\": " + (written ? "true" : "false") + ", " +
+                    (written ? JsonPath("backup", backup) : std::string("\"backup\": null")) + ", \"changes\": [";
   for (std::size_t i = 0; i < changes.size(); ++i) {
     const auto& c = changes[i];
     out += std::string(i ? ",\n" : "\n") + "  " + FieldJson(c.Slot, c.Tab, c.Field, "old", c.Old, "new", c.New);

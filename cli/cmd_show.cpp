@@ -62,7 +62,7 @@ std::string Table(TQorFileDump& image, int firstSlot, int lastSlot, int firstTab
 }
 
 std::string Json(TQorFileDump& image, int firstSlot, int lastSlot, int firstTab, int lastTab) {
-  std::string out = "{\"file\": " + JsonString(image.FileName().str()) +
+  std::string out = "{" + JsonPath("file", image.FileName().str()) +
                     ", \"size\": " + std::to_string(image.ImageSize()) + ", \"slots\": [\n";
   for (int slot = firstSlot; slot <= lastSlot; ++slot) {
     out += "  {\"slot\": " + std::to_string(slot + 1) + ", \"characters\": [\n";

@@ -54,11 +54,12 @@ TFailure ExceptionFailure(const std::exception_ptr& error, const std::string& re
     // The file the layer itself names, where it names one: a failure in
     // the history concerns its own file, not the save.
     if (!e.Path().IsEmpty()) path = &e.Path().str();
-    if (operation)
-      return {"file", InLocale(e.Message(), FileErrorEnglish(operation, *path, e.ErrorCode())),
-              {{"operation", JsonString(operation)},
-               {"path", JsonString(*path)},
-               {"code", std::to_string(e.ErrorCode())}}};
+    if (operation) {
+      TJsonMembers members = {{"operation", JsonString(operation)}};
+      for (auto& member : JsonPathMembers("path", *path)) members.push_back(std::move(member));
+      members.emplace_back("code", std::to_string(e.ErrorCode()));
+      return {"file", InLocale(e.Message(), FileErrorEnglish(operation, *path, e.ErrorCode())), members};
+    }
     return {"internal", InLocale(e.Message(), "invalid position or size in the file image.")};
   } catch (const EOutOfMemory& e) {
     return {"memory", InLocale(e.Message(), "out of memory.")};

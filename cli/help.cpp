@@ -46,8 +46,9 @@ constexpr const char* HelpJa = R"(使い方: savetool コマンド 引数...
 
   savetool restore ファイル [--from 番号|ID]
       バックアップ（.BAK）を、--from を付けると履歴のそのコピー（backups
-      の番号か ID）をファイルに書き戻します。その前に現在のファイルを
-      履歴に残し、そのコピーの ID とパスを表示します。
+      の番号か ID、空白や先頭の 0 を付けずに）をファイルに書き戻します。
+      その前に現在のファイルを履歴に残し、そのコピーの ID とパスを表示
+      します。
 
   savetool --help | --version
       この使い方か版を表示します。-h と --help はどのコマンドにも、
@@ -65,7 +66,8 @@ constexpr const char* HelpJa = R"(使い方: savetool コマンド 引数...
 付き）、file（ファイル操作の失敗。operation が open、create、read、write
 のいずれか、path、システムのエラーコード code 付き）、name（ワイルド
 カードを含むファイル名など）、no_backup（バックアップがない。path 付き）、
-memory、internal のいずれかです。
+memory、internal のいずれかです。UTF-8 として正しくないパスには、同じ
+名前に _base64 を付けたメンバーが続き、パスのバイトを base64 で表します。
 
 終了コード:
   0  成功。set と restore はファイルを書き換えたあとなら、結果を標準出力に
@@ -127,8 +129,8 @@ in full-width digits ("７", "１５"), and --vitality takes "／" as its slash.
 
   savetool restore FILE [--from NUMBER|ID]
       Copies the backup (.BAK), or with --from that copy of the history
-      (a number or ID as backups lists them), back over FILE. The current
-      FILE is first kept in the history; its ID and path are shown.
+      (a number or ID exactly as backups lists them), back over FILE. The
+      current FILE is first kept in the history; its ID and path are shown.
 
   savetool --help | --version
       Shows this help or the version. -h and --help may be given to every
@@ -145,7 +147,9 @@ error, one document:
 KIND is usage, value (a refused value, with option, value and statistic),
 file (a failed file operation, with operation open, create, read or write,
 path, and the system's error code), name (a file name with wildcards, or
-none), no_backup (with path), memory or internal.
+none), no_backup (with path), memory or internal. A path that is not valid
+UTF-8 is followed by a member of the same name ending in _base64 with the
+path's exact bytes in base64.
 
 Exit codes:
   0  success. Once set or restore has changed the file it ends with 0 even

@@ -118,7 +118,7 @@ bool RefusedForItsEnds(const std::string& file) {
   Report({"name", Tr("ファイル名の前後に空白か制御文字があるため、そのファイルのバックアップを作れません。何も変更していません。",
                      "the file name begins or ends with a blank or a control character, so no backup of that file "
                      "can be made; nothing was changed."),
-          {{"path", JsonString(file)}}});
+          JsonPathMembers("path", file)});
   return true;
 }
 

@@ -20,7 +20,7 @@ void ReportBusy(const TSaveLock& lock) {
           JapaneseLocale() ? lock.ErrMsg().str()
                            : "another write of \"" + file + "\" (the editor or savetool) is still going on after " +
                                  seconds + " seconds of waiting, so nothing was written.",
-          {{"path", JsonString(file)}}});
+          JsonPathMembers("path", file)});
 }
 
 }  // namespace
@@ -67,7 +67,7 @@ void ReportWriteFailure(const TSaveTransaction& transaction) {
     // The one refusal of the transaction's own: a file that kept changing.
     Report({"file", JapaneseLocale() ? transaction.ErrMsg().str()
                                      : "\"" + file + "\" kept being changed while it was being written, so nothing was written.",
-            {{"path", JsonString(file)}}});
+            JsonPathMembers("path", file)});
   }
 }
 

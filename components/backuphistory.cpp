@@ -15,9 +15,11 @@
 
 namespace {
 
-// Bounds of what is read from the history's folders: far above what the
+// Bounds of what is held of the history's folders: far above what the
 // history itself ever holds, so that only a folder filled by something else
-// meets them.
+// meets them. The root's names are read up to this bound; a save's folder
+// is read through, however many names it holds, and its newest copies are
+// held up to this bound for a list.
 constexpr std::size_t MaxNamesRead = 4096;
 constexpr std::size_t MaxOriginSize = 64 * 1024;
 // Folders tried for one save file when hashes of different paths meet.
@@ -76,8 +78,11 @@ std::optional<int64_t> ParseStamp(const std::string& text) {
   return duration_cast<milliseconds>(time.time_since_epoch()).count();
 }
 
-bool IsDigits(const std::string& text) {
-  return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+// A copy's number as the list writes it: decimal digits without a leading
+// zero, at most 9 of them.
+bool IsNumber(const std::string& text) {
+  return !text.empty() && text.size() <= 9 && (text[0] != '0' || text.size() == 1) &&
+         std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 const TFolderEntry* Named(const std::vector<TFolderEntry>& names, const AnsiString& name) {
@@ -145,8 +150,8 @@ void TBackUpHistory::SetLimits(std::size_t maxCopies, uint64_t maxTotalSize) {
 }
 
 bool TBackUpHistory::IsEntryId(const AnsiString& id) {
-  std::string text = Trim(id).str();
-  if (IsDigits(text)) return text.size() <= 9;
+  std::string text = id.str();
+  if (IsNumber(text)) return true;
   if (text.ends_with(CopyExtension)) text.resize(text.size() - 4);
   return ParseStamp(text).has_value();
 }
@@ -167,7 +172,12 @@ AnsiString TBackUpHistory::FindFolder(const AnsiString& identity, const std::vec
     if (!present(n)) continue;
     const AnsiString folder = Join(FRoot, nameOf(n));
     const TOrigin origin = ReadOrigin(folder, identity);
-    if (origin == TOrigin::Matches) return folder;
+    if (origin == TOrigin::Matches) {
+      // A copy goes only into a folder of the user's own, which others
+      // cannot change, as the folders above it must be.
+      if (create) MakePrivateFolder(folder);
+      return folder;
+    }
     if (origin == TOrigin::Damaged && damaged < 0) damaged = n;
   }
   if (!create) return AnsiString();
@@ -200,31 +210,44 @@ AnsiString TBackUpHistory::FolderOf(const AnsiString& fileName) const {
   return FindFolder(CanonicalPath(fileName), ListFolder(FRoot, MaxNamesRead), false);
 }
 
-std::vector<THistoryEntry> TBackUpHistory::ListCopies(const AnsiString& folder) const {
-  std::vector<THistoryEntry> copies;
-  for (const auto& entry : ListFolder(folder, MaxNamesRead)) {
-    if (entry.Kind != TFolderEntry::TKind::File) continue;
-    std::string name = entry.Name.str();
-    if (!name.ends_with(CopyExtension)) continue;
-    name.resize(name.size() - 4);
-    if (!ParseStamp(name)) continue;
-    copies.push_back({AnsiString(name), Join(folder, entry.Name), entry.Size, entry.Modified});
-  }
+std::vector<THistoryEntry> TBackUpHistory::ListCopies(const AnsiString& folder, std::size_t limit,
+                                                      const std::function<void(THistoryEntry&&)>& older) const {
   // The names keep the order in which the copies were made.
-  std::sort(copies.begin(), copies.end(), [](const THistoryEntry& a, const THistoryEntry& b) { return a.Id > b.Id; });
+  const auto newer = [](const THistoryEntry& a, const THistoryEntry& b) { return a.Id > b.Id; };
+  std::vector<THistoryEntry> copies;
+  // The newest Limit, and those that fall out of them meanwhile handed on.
+  const auto cut = [&] {
+    std::sort(copies.begin(), copies.end(), newer);
+    if (copies.size() <= limit) return;
+    if (older)
+      for (auto at = copies.begin() + static_cast<std::ptrdiff_t>(limit); at != copies.end(); ++at) older(std::move(*at));
+    copies.resize(limit);
+  };
+  const std::size_t held = std::max<std::size_t>(2 * limit, 64);
+  VisitFolder(folder, [&](const TFolderEntry& entry) {
+    if (entry.Kind != TFolderEntry::TKind::File) return true;
+    std::string name = entry.Name.str();
+    if (!name.ends_with(CopyExtension)) return true;
+    name.resize(name.size() - 4);
+    if (!ParseStamp(name)) return true;
+    copies.push_back({AnsiString(name), Join(folder, entry.Name), entry.Size, entry.Modified});
+    if (copies.size() >= held) cut();
+    return true;
+  });
+  cut();
   return copies;
 }
 
 std::vector<THistoryEntry> TBackUpHistory::Entries(const AnsiString& fileName) const {
   const AnsiString folder = FolderOf(fileName);
-  return folder.IsEmpty() ? std::vector<THistoryEntry>() : ListCopies(folder);
+  return folder.IsEmpty() ? std::vector<THistoryEntry>() : ListCopies(folder, MaxNamesRead);
 }
 
 std::optional<THistoryEntry> TBackUpHistory::Find(const AnsiString& fileName, const AnsiString& id) const {
-  std::string text = Trim(id).str();
+  if (!IsEntryId(id)) return std::nullopt;
+  std::string text = id.str();
   const std::vector<THistoryEntry> copies = Entries(fileName);
-  if (IsDigits(text)) {
-    if (text.size() > 9) return std::nullopt;
+  if (IsNumber(text)) {
     const std::size_t number = static_cast<std::size_t>(std::stoul(text));
     if (number < 1 || number > copies.size()) return std::nullopt;
     return copies[number - 1];
@@ -256,12 +279,12 @@ TBackUpHistory::TKept TBackUpHistory::KeepFrom(const AnsiString& fileName, TFile
   // Each folder is listed once: the root here, the save's own folder below.
   const std::vector<TFolderEntry> folders = ListFolder(FRoot, MaxNamesRead);
   const AnsiString folder = FindFolder(CanonicalPath(fileName), folders, true);
-  std::vector<THistoryEntry> copies = ListCopies(folder);
+  const std::vector<THistoryEntry> copies = ListCopies(folder, 1);  // the newest
   const auto size = static_cast<uint64_t>(content.Stamp().Size);
 
   if (!copies.empty() && copies.front().Size == size && SameContent(content, copies.front().FileName)) {
     const THistoryEntry newest = copies.front();
-    Prune(folder, copies, folders, newest.Id, spare);
+    Prune(folder, folders, newest.Id, spare);
     return {newest, false};
   }
   // Later than every copy there, so that the newest stays first even when
@@ -279,28 +302,25 @@ TBackUpHistory::TKept TBackUpHistory::KeepFrom(const AnsiString& fileName, TFile
     writer.CopyFrom(content);
     if (!writer.CommitNew()) continue;  // that name is taken: the next millisecond
     const THistoryEntry made{id, path, static_cast<uint64_t>(writer.Stamp().Size), writer.Stamp().Modified.Millis()};
-    copies.insert(copies.begin(), made);
-    Prune(folder, copies, folders, id, spare);
+    Prune(folder, folders, id, spare);
     return {made, true};
   }
   throw EFCreateError("バックアップ履歴のフォルダ \"" + folder + "\" にコピーを作成できません。", 0, folder);
 }
 
-void TBackUpHistory::Prune(const AnsiString& folder, const std::vector<THistoryEntry>& own,
-                           const std::vector<TFolderEntry>& folders, const AnsiString& keep,
+void TBackUpHistory::Prune(const AnsiString& folder, const std::vector<TFolderEntry>& folders, const AnsiString& keep,
                            const AnsiString& spare) const {
   // The copy is made: trouble on the way only leaves more copies, which the
   // next write tries to drop again.
   try {
-    DropBeyondBounds(folder, own, folders, keep, spare);
+    DropBeyondBounds(folder, folders, keep, spare);
   } catch (const Exception&) {
   } catch (const std::bad_alloc&) {
   }
 }
 
-void TBackUpHistory::DropBeyondBounds(const AnsiString& folder, const std::vector<THistoryEntry>& own,
-                                      const std::vector<TFolderEntry>& folders, const AnsiString& keep,
-                                      const AnsiString& spare) const {
+void TBackUpHistory::DropBeyondBounds(const AnsiString& folder, const std::vector<TFolderEntry>& folders,
+                                      const AnsiString& keep, const AnsiString& spare) const {
   const auto kept = [&](const AnsiString& copyFolder, const THistoryEntry& copy) {
     return copyFolder == folder && (copy.Id == keep || (!spare.IsEmpty() && copy.Id == spare));
   };
@@ -311,27 +331,28 @@ void TBackUpHistory::DropBeyondBounds(const AnsiString& folder, const std::vecto
   };
   std::vector<TCopy> all;
   uint64_t total = 0;
-  for (std::size_t i = 0; i < own.size(); ++i) {
-    if (i >= FMaxCopies && !kept(folder, own[i])) {
-      RemoveFile(own[i].FileName);
-      continue;
-    }
-    total += own[i].Size;
-    all.push_back({folder, own[i], *ParseStamp(own[i].Id.str())});
-  }
+  const auto count = [&](const AnsiString& from, THistoryEntry&& copy) {
+    total += copy.Size;
+    const int64_t named = *ParseStamp(copy.Id.str());
+    all.push_back({from, std::move(copy), named});
+  };
+  // Each save keeps its newest MaxCopies: the older ones go as the folder
+  // is read, however many it holds, and only the newest are held.
+  const auto countSave = [&](const AnsiString& from) {
+    for (auto& copy : ListCopies(from, FMaxCopies, [&](THistoryEntry&& older) {
+           if (kept(from, older)) count(from, std::move(older));
+           else RemoveFile(older.FileName);
+         }))
+      count(from, std::move(copy));
+  };
+  countSave(folder);
   for (const auto& entry : folders) {
     const AnsiString other = Join(FRoot, entry.Name);
     if (entry.Kind != TFolderEntry::TKind::Folder || other == folder) continue;
-    std::vector<THistoryEntry> copies;
     try {
-      copies = ListCopies(other);
+      countSave(other);
     } catch (const EStreamError&) {
       continue;  // unreadable: neither counted nor touched
-    }
-    for (auto& copy : copies) {
-      total += copy.Size;
-      const int64_t named = *ParseStamp(copy.Id.str());
-      all.push_back({other, std::move(copy), named});
     }
   }
   if (total <= FMaxTotalSize) return;

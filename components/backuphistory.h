@@ -75,9 +75,10 @@ public:
   // cannot be read.
   std::vector<THistoryEntry> Entries(const AnsiString& fileName) const;
   // The copy that ID names among FileName's copies: its number as Entries
-  // counts them (1 is the newest) or its stamp (with or without ".dat").
+  // counts them (1 is the newest) or its stamp (with or without ".dat"),
+  // written exactly so: no blanks around it, no leading zero.
   std::optional<THistoryEntry> Find(const AnsiString& fileName, const AnsiString& id) const;
-  // Whether ID has the form of a copy's number or stamp.
+  // Whether ID has the exact form of a copy's number or stamp.
   static bool IsEntryId(const AnsiString& id);
 
   // The folder that holds FileName's copies, "" while there is none.
@@ -89,11 +90,15 @@ public:
 private:
   TKept KeepFrom(const AnsiString& fileName, TFileReader& content, const AnsiString& spare);
   AnsiString FindFolder(const AnsiString& identity, const std::vector<TFolderEntry>& folders, bool create) const;
-  std::vector<THistoryEntry> ListCopies(const AnsiString& folder) const;
-  void Prune(const AnsiString& folder, const std::vector<THistoryEntry>& own, const std::vector<TFolderEntry>& folders,
-             const AnsiString& keep, const AnsiString& spare) const;
-  void DropBeyondBounds(const AnsiString& folder, const std::vector<THistoryEntry>& own,
-                        const std::vector<TFolderEntry>& folders, const AnsiString& keep,
+  // The newest Limit copies in Folder, newest first. The folder is read a
+  // piece at a time and no more than about twice Limit copies are held, so
+  // that a folder of any size is listed in bounded memory; each older copy
+  // is handed to Older, where given, as it falls out.
+  std::vector<THistoryEntry> ListCopies(const AnsiString& folder, std::size_t limit,
+                                        const std::function<void(THistoryEntry&&)>& older = {}) const;
+  void Prune(const AnsiString& folder, const std::vector<TFolderEntry>& folders, const AnsiString& keep,
+             const AnsiString& spare) const;
+  void DropBeyondBounds(const AnsiString& folder, const std::vector<TFolderEntry>& folders, const AnsiString& keep,
                         const AnsiString& spare) const;
 
   AnsiString FRoot;

@@ -1,9 +1,11 @@
 #include "components/savetransaction.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <memory>
 #include <new>
+#include <thread>
 #include <vector>
 
 #include "classes/file.h"
@@ -19,6 +21,13 @@ constexpr std::size_t ComparePiece = std::size_t{1} << 20;
 // Outside changes met within one write: a file that keeps changing while it
 // is merged onto is given up on.
 constexpr int MaxRounds = 8;
+// A file that changed less than this long ago may still be being written
+// (the game may write in several steps, or be held up between emptying its
+// file and writing it): it is checked, merged onto or written over only once
+// it has been quiet that long.
+constexpr std::chrono::milliseconds QuietMoment{100};
+// How long one write waits in all for the file to be quiet.
+constexpr std::chrono::milliseconds QuietWaitLimit{3000};
 
 }  // namespace
 
@@ -107,6 +116,7 @@ TSaveTransaction::TResult TSaveTransaction::Write() {
   TFileStamp agreed;
   // The user agreed to make the save anew, its file having gone.
   bool agreedToCreate = false;
+  std::chrono::nanoseconds quietWaited{0};
   for (int round = 0; round < MaxRounds; ++round) {
     bool locked = false;
     switch (lock.Acquire(file, FLockWait)) {
@@ -125,6 +135,15 @@ TSaveTransaction::TResult TSaveTransaction::Write() {
       // Another file took the name between the lock and the open: the next
       // round takes that one's lock.
       if (locked && !lock.Covers(disk->Stamp().Volume, disk->Stamp().Index)) continue;
+      if (const auto quiet = disk->Stamp().QuietFor(); quiet < QuietMoment) {
+        if (quietWaited >= QuietWaitLimit) break;  // it keeps being changed
+        disk.reset();
+        const auto pause = QuietMoment - quiet;
+        std::this_thread::sleep_for(pause);
+        quietWaited += pause;
+        --round;  // a wait, not an outside change
+        continue;
+      }
       asLoaded = StillAsLoaded(*disk);
     } catch (const EFOpenError& e) {
       if (!IsNoSuchFile(e.ErrorCode())) return Fail(TStage::Check, e.Message(), std::current_exception());

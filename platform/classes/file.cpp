@@ -1,5 +1,6 @@
 #include "classes/file.h"
 
+#include <algorithm>
 #include <limits>
 
 int64_t TFileTime::Millis() const noexcept {
@@ -28,6 +29,19 @@ bool TFileStamp::Blurred() const noexcept {
   const double age = (static_cast<double>(TakenAt.Seconds) - static_cast<double>(Modified.Seconds)) +
                      (TakenAt.Nanoseconds - Modified.Nanoseconds) / 1e9;
   return age < step;
+}
+
+std::chrono::nanoseconds TFileStamp::QuietFor() const noexcept {
+  // In whole seconds first: times read from a file are bounded by nothing.
+  const auto since = [this](const TFileTime& t) -> int64_t {
+    if (t.Seconds > TakenAt.Seconds || (t.Seconds == TakenAt.Seconds && t.Nanoseconds > TakenAt.Nanoseconds))
+      return -1;
+    if (t.Seconds < TakenAt.Seconds - 1000000000) return std::numeric_limits<int64_t>::max();
+    return (TakenAt.Seconds - t.Seconds) * int64_t{1000000000} + (TakenAt.Nanoseconds - t.Nanoseconds);
+  };
+  const int64_t quiet = std::min(since(Modified), since(Changed));
+  // A change after the stamp tells nothing: the file is taken as quiet then.
+  return std::chrono::nanoseconds(quiet < 0 ? std::numeric_limits<int64_t>::max() : quiet);
 }
 
 // Each system reads into a buffer of its own; a vector gets a copy of it.

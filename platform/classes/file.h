@@ -7,6 +7,7 @@
 // rules in detail are those of each system's side (file_posix.h,
 // file_win32.h).
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -60,6 +61,11 @@ struct TFileStamp {
   // less than a step before the stamp was taken (or after it: a clock set
   // back). Only the content tells then.
   bool Blurred() const noexcept;
+  // How long before the stamp was taken the file last changed (its content
+  // or its status, a rename included), as the file system's clock tells;
+  // the longest time when it cannot tell (a time after the stamp's: a
+  // clock set back).
+  std::chrono::nanoseconds QuietFor() const noexcept;
 };
 
 // The whole content of a regular file. Raises EFOpenError when it cannot be

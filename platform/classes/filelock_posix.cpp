@@ -4,11 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
-#include <thread>
 
 #include "classes/file_posix.h"
+#include "classes/retrypace.h"
 #include "rtl/sysutils.h"
 
 struct TFileLock::Impl {
@@ -54,11 +53,10 @@ void TFileLock::Release() noexcept {
 
 TFileLock::TResult TFileLock::Acquire(const AnsiString& path, std::chrono::milliseconds wait) {
   FErrorCode = 0;
-  const auto deadline = std::chrono::steady_clock::now() + wait;
-  auto pause = std::chrono::milliseconds(1);
+  osfile::TRetryPace pace(wait);
   for (int attempt = 0;; ++attempt) {
     // A name that keeps leading to new files is given up on with the wait.
-    if (attempt > 0 && std::chrono::steady_clock::now() >= deadline) {
+    if (attempt > 0 && pace.Expired()) {
       Release();
       return TResult::Busy;
     }
@@ -91,12 +89,7 @@ TFileLock::TResult TFileLock::Acquire(const AnsiString& path, std::chrono::milli
         FErrorCode = code;
         return TResult::Unavailable;
       }
-      const auto now = std::chrono::steady_clock::now();
-      if (now >= deadline) return TResult::Busy;
-      // Another writer's save takes milliseconds; a short sleep, growing,
-      // keeps the wait quick without spinning.
-      std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(pause, deadline - now));
-      pause = std::min(pause * 2, std::chrono::milliseconds(8));
+      if (!pace.Pause()) return TResult::Busy;
     }
     FImpl->file.Reset(file.Release());
     FVolume = static_cast<uint64_t>(st.st_dev);

@@ -1,9 +1,8 @@
 #include "classes/filelock.h"
 
-#include <algorithm>
-#include <thread>
 
 #include "classes/file_win32.h"
+#include "classes/retrypace.h"
 #include "rtl/sysutils.h"
 #include "rtl/unicode.h"
 
@@ -49,10 +48,9 @@ TFileLock::TResult TFileLock::Acquire(const AnsiString& path, std::chrono::milli
     FErrorCode = ERROR_NOT_ENOUGH_MEMORY;
     return TResult::Unavailable;
   }
-  const auto deadline = std::chrono::steady_clock::now() + wait;
-  auto pause = std::chrono::milliseconds(1);
+  osfile::TRetryPace pace(wait);
   for (int attempt = 0;; ++attempt) {
-    if (attempt > 0 && std::chrono::steady_clock::now() >= deadline) {
+    if (attempt > 0 && pace.Expired()) {
       Release();
       return TResult::Busy;
     }
@@ -97,10 +95,7 @@ TFileLock::TResult TFileLock::Acquire(const AnsiString& path, std::chrono::milli
         FErrorCode = osfile::Code(code);
         return TResult::Unavailable;
       }
-      const auto now = std::chrono::steady_clock::now();
-      if (now >= deadline) return TResult::Busy;
-      std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(pause, deadline - now));
-      pause = std::min(pause * 2, std::chrono::milliseconds(8));
+      if (!pace.Pause()) return TResult::Busy;
     }
     FImpl->file.Reset(file.Release());
     FVolume = info.dwVolumeSerialNumber;

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "rtl/ansistring.h"
@@ -16,9 +17,14 @@ struct TFolderEntry {
   uint64_t Size = 0;      // of a file
   int64_t Modified = 0;   // of a file: its last write, milliseconds since 1970
 };
-// The names in Folder (without "." and ".."), at most MaxEntries of them, in
-// no particular order; a missing folder has none. Folder itself must not be
-// a link. Raises EFOpenError.
+// Calls Visit with each name in Folder (without "." and ".."), in no
+// particular order, until Visit returns false; a missing folder has none.
+// The folder is read a piece at a time, never held whole, so that a folder
+// of any size is gone through in bounded memory; a name removed by Visit
+// meanwhile does not upset the rest. Folder itself must not be a link.
+// Raises EFOpenError, and passes on what Visit raises.
+void VisitFolder(const AnsiString& folder, const std::function<bool(const TFolderEntry&)>& visit);
+// The names in Folder as VisitFolder gives them, at most MaxEntries of them.
 std::vector<TFolderEntry> ListFolder(const AnsiString& folder, std::size_t maxEntries);
 
 // Removes the file at Path (a link itself, never what it points to); false

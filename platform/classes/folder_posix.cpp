@@ -7,7 +7,8 @@
 
 #include <cerrno>
 #include <cstring>
-#include <vector>
+#include <functional>
+#include <memory>
 
 #include "classes/file_posix.h"
 #include "classes/folder.h"
@@ -31,18 +32,19 @@ int OpenFolder(const std::string& folder, THandle& out) {
   return code;
 }
 
-// The names in Folder, never through a link (ListFolder): a link at Folder
-// gives ErrorSymbolicLink, a missing folder ENOENT.
-int ListFolder(const std::string& folder, std::size_t maxEntries, std::vector<TFolderEntry>& out) {
+// Each name in Folder, never through a link (VisitFolder): a link at Folder
+// gives ErrorSymbolicLink, a missing folder ENOENT. Stops where Visit says
+// so; what Visit raises goes on, the folder closed.
+int VisitFolder(const std::string& folder, const std::function<bool(const TFolderEntry&)>& visit) {
   THandle d;
   if (const int code = OpenFolder(folder, d)) return code;
   DIR* listing = ::fdopendir(d.Get());
   if (!listing) return errno;
   const int dirFd = d.Release();
-  std::vector<TFolderEntry> entries;
-  while (entries.size() < maxEntries) {
+  const std::unique_ptr<DIR, int (*)(DIR*)> closer(listing, ::closedir);
+  for (;;) {
     const dirent* entry = ::readdir(listing);
-    if (!entry) break;
+    if (!entry) return 0;
     const char* name = entry->d_name;
     if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) continue;
     struct stat st;
@@ -56,11 +58,8 @@ int ListFolder(const std::string& folder, std::size_t maxEntries, std::vector<TF
     } else if (S_ISDIR(st.st_mode)) {
       e.Kind = TFolderEntry::TKind::Folder;
     }
-    entries.push_back(std::move(e));
+    if (!visit(e)) return 0;
   }
-  ::closedir(listing);
-  out.swap(entries);
-  return 0;
 }
 
 }  // namespace
@@ -112,11 +111,9 @@ int MakePrivateFolder(const std::string& folder, bool create, std::string* refus
 
 }  // namespace osfile
 
-std::vector<TFolderEntry> ListFolder(const AnsiString& folder, std::size_t maxEntries) {
-  std::vector<TFolderEntry> entries;
-  const int code = osfile::ListFolder(folder.str(), maxEntries, entries);
+void VisitFolder(const AnsiString& folder, const std::function<bool(const TFolderEntry&)>& visit) {
+  const int code = osfile::VisitFolder(folder.str(), visit);
   if (code != 0 && code != ENOENT) throw FileOpenError(folder, code);
-  return entries;
 }
 
 bool RemoveFile(const AnsiString& path) noexcept {

@@ -41,9 +41,10 @@ DWORD MakePrivateFolder(const std::wstring& folder) {
   return ERROR_SUCCESS;
 }
 
-// The names in Folder (ListFolder): a link or junction at Folder gives
-// ErrorSymbolicLink, a missing folder ERROR_PATH_NOT_FOUND.
-DWORD ListFolder(const std::wstring& folder, std::size_t maxEntries, std::vector<TFolderEntry>& out) {
+// Each name in Folder (VisitFolder): a link or junction at Folder gives
+// ErrorSymbolicLink, a missing folder ERROR_PATH_NOT_FOUND. Stops where
+// Visit says so; what Visit raises goes on, the search closed.
+DWORD VisitFolder(const std::wstring& folder, const std::function<bool(const TFolderEntry&)>& visit) {
   const DWORD attributes = ::GetFileAttributesW(folder.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) return ::GetLastError();
   if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) return static_cast<DWORD>(ErrorSymbolicLink);
@@ -53,13 +54,9 @@ DWORD ListFolder(const std::wstring& folder, std::size_t maxEntries, std::vector
   const HANDLE search = ::FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &found, FindExSearchNameMatch, nullptr, 0);
   if (search == INVALID_HANDLE_VALUE) {
     const DWORD code = ::GetLastError();
-    if (code == ERROR_FILE_NOT_FOUND) {
-      out.clear();
-      return ERROR_SUCCESS;
-    }
-    return code;
+    return code == ERROR_FILE_NOT_FOUND ? ERROR_SUCCESS : code;
   }
-  std::vector<TFolderEntry> entries;
+  const std::unique_ptr<void, BOOL(WINAPI*)(HANDLE)> closer(search, ::FindClose);
   do {
     const std::wstring name = found.cFileName;
     if (name == L"." || name == L"..") continue;
@@ -74,10 +71,8 @@ DWORD ListFolder(const std::wstring& folder, std::size_t maxEntries, std::vector
       e.Size = (static_cast<uint64_t>(found.nFileSizeHigh) << 32) | found.nFileSizeLow;
       e.Modified = TimeOf(found.ftLastWriteTime).Millis();
     }
-    entries.push_back(std::move(e));
-  } while (entries.size() < maxEntries && ::FindNextFileW(search, &found));
-  ::FindClose(search);
-  out.swap(entries);
+    if (!visit(e)) break;
+  } while (::FindNextFileW(search, &found));
   return ERROR_SUCCESS;
 }
 
@@ -87,12 +82,10 @@ DWORD ListFolder(const std::wstring& folder, std::size_t maxEntries, std::vector
 
 using osfile::Code;
 
-std::vector<TFolderEntry> ListFolder(const AnsiString& folder, std::size_t maxEntries) {
-  std::vector<TFolderEntry> entries;
-  const DWORD code = osfile::ListFolder(Utf8ToWide(folder), maxEntries, entries);
+void VisitFolder(const AnsiString& folder, const std::function<bool(const TFolderEntry&)>& visit) {
+  const DWORD code = osfile::VisitFolder(Utf8ToWide(folder), visit);
   if (code != ERROR_SUCCESS && code != ERROR_FILE_NOT_FOUND && code != ERROR_PATH_NOT_FOUND)
     throw FileOpenError(folder, Code(code));
-  return entries;
 }
 
 bool RemoveFile(const AnsiString& path) noexcept {

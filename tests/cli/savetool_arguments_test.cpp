@@ -293,3 +293,70 @@ TEST_F(SaveTool, MessagesFollowTheLocaleAndJsonCoversFailures) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string FromBase64(const std::string& text) {
+  const std::string digits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  uint32_t bits = 0;
+  int count = 0;
+  for (const char c : text) {
+    if (c == '=') break;
+    bits = bits << 6 | static_cast<uint32_t>(digits.find(c));
+    if ((count += 6) >= 8) out += static_cast<char>(bits >> (count -= 8) & 0xFF);
+  }
+  return out;
+}
+
+}  // namespace
+
+// A file name of bytes that are not UTF-8 ("セーブ.dat" in Shift-JIS, as
+// an archive made on Windows unpacks): each JSON member that names a path
+// holds it with U+FFFD for those bytes, and beside it one ending in
+// "_base64" holds its exact bytes, by which a script finds the file. A
+// name of valid UTF-8 has no such member.
+TEST_F(SaveTool, APathThatIsNotUtf8IsGivenInJsonByItsBytesToo) {
+  // The name's bytes, and as a JSON string shows them.
+  struct TName {
+    std::string Bytes, Shown;
+  };
+  const TName name{"\x83Z\x81[\x83u.dat", "\xEF\xBF\xBDZ\xEF\xBF\xBD[\xEF\xBF\xBDu.dat"};
+  const TName backup{"\x83Z\x81[\x83u.BAK", "\xEF\xBF\xBDZ\xEF\xBF\xBD[\xEF\xBF\xBDu.BAK"};
+  const TName missing{"\x83Z\x81[.dat", "\xEF\xBF\xBDZ\xEF\xBF\xBD[.dat"};
+  testsupport::WriteFile(dir.file(name.Bytes), original);
+  ASSERT_EQ(RunTool(dir, {"set", "savedata.dat", "--slot", "1", "--char", "1", "--level", "3"}).Exit, 0);
+  const struct {
+    std::vector<std::string> Args;
+    int Exit;
+    std::vector<std::pair<std::string, TName>> Paths;  // member, the path it names
+    std::vector<std::string> Valid;                    // members naming UTF-8 paths, with no "_base64"
+  } cases[] = {
+      {{"show", name.Bytes, "--slot", "1", "--json"}, 0, {{"/file", name}}, {}},
+      {{"set", name.Bytes, "--slot", "1", "--char", "1", "--level", "2", "--json"}, 0,
+       {{"/file", name}, {"/backup", backup}}, {}},
+      {{"diff", name.Bytes, "savedata.dat", "--json"}, 1, {{"/a", name}}, {"/b"}},
+      {{"backups", name.Bytes, "--json"}, 0, {{"/file", name}}, {"/folder", "/backups/0/path"}},
+      {{"backups", "savedata.dat", "--json"}, 0, {}, {"/file", "/folder", "/backups/0/path"}},
+      {{"show", missing.Bytes, "--json"}, 1, {{"/errors/0/path", missing}}, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Args[0] + " " + c.Args[1]);
+    const TResult r = RunTool(dir, c.Args);
+    EXPECT_EQ(r.Exit, c.Exit) << r.Err;
+    ASSERT_TRUE(IsJson(r.Out)) << r.Out;
+    for (const auto& [member, path] : c.Paths) {
+      EXPECT_EQ(JsonAt(r.Out, member), path.Shown) << r.Out;
+      const auto base64 = JsonAt(r.Out, member + "_base64");
+      ASSERT_TRUE(base64) << member << " in " << r.Out;
+      EXPECT_EQ(FromBase64(*base64), path.Bytes);
+    }
+    for (const auto& member : c.Valid) {
+      EXPECT_TRUE(JsonAt(r.Out, member)) << member << " in " << r.Out;
+      EXPECT_FALSE(JsonAt(r.Out, member + "_base64")) << r.Out;
+    }
+  }
+  // The names recovered are the files themselves.
+  EXPECT_EQ(ReadFile(dir.file(backup.Bytes)), original);
+  EXPECT_EQ(ReadFile(dir.file(name.Bytes))[176], 2);
+}

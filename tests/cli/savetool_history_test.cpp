@@ -111,6 +111,14 @@ const THistoryCase HistoryCases[] = {
     {"not an ID", {"restore", "savedata.dat", "--from", "../x"}, 2, {}, {"--from には savetool backups の番号か ID"}, 'B',
      "AO"},
     {"no ID", {"restore", "savedata.dat", "--from"}, 2, {}, {"--from"}, 'B', "AO"},
+    // A number or a stamp exactly as the list writes it.
+    {"a blank before the number", {"restore", "savedata.dat", "--from", " 1"}, 2, {}, {"--from には savetool backups の番号か ID を指定してください:  1\n"}, 'B', "AO"},
+    {"a blank after the number", {"restore", "savedata.dat", "--from=1 "}, 2, {}, {"番号か ID を指定してください: 1 \n"}, 'B', "AO"},
+    {"a leading zero", {"restore", "savedata.dat", "--from", "01"}, 2, {}, {"番号か ID を指定してください: 01\n"}, 'B', "AO"},
+    {"a blank after the ID", {"restore", "savedata.dat", "--from", "{2} "}, 2, {}, {"番号か ID"}, 'B', "AO"},
+    {"a blank before the number, in English", {"restore", "savedata.dat", "--from", " 1"}, 2, {},
+     {"savetool: --from takes a number or an ID as savetool backups lists them, not:  1\n"}, 'B', "AO", {{"LANG", "C"}}},
+    {"number 0, which no copy has", {"restore", "savedata.dat", "--from", "0"}, 1, {}, {"\"savedata.dat\" のバックアップ履歴に \"0\" はありません。"}, 'B', "AO"},
 };
 
 TEST_F(SaveTool, BackupsListsTheHistoryAndRestoreFromTakesACopyOfIt) {

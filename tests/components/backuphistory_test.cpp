@@ -189,6 +189,43 @@ TEST_F(BackUpHistory, TheTotalBoundTakesTheOldestOfAnySaveAndItsEmptyFolder) {
   EXPECT_FALSE(fs::exists(Utf8Path(otherFolder)));
 }
 
+// A folder filled with more copies than a list holds (by an older version,
+// or by hand): the list is still the newest, in order, and the next write
+// brings every save's folder back to its bound, whatever it holds.
+TEST_F(BackUpHistory, AFolderOfThousandsOfCopiesIsListedNewestFirstAndBroughtBackToItsBound) {
+  const std::string other = dir.file("other.dat");
+  const auto first = KeepContent(save, Content(1));
+  KeepContent(other, Content(1));
+  const std::string folder = history.FolderOf(AnsiString(save)).str();
+  const std::string otherFolder = history.FolderOf(AnsiString(other)).str();
+  // Copies one second apart from 2020-01-01 00:00:00 on, older than the
+  // ones just made.
+  const auto stamp = [](int i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "20200101-%02d%02d%02d-000", i / 3600, i / 60 % 60, i % 60);
+    return std::string(name);
+  };
+  for (int i = 0; i < 6000; ++i) WriteFile(folder + PathDelim + stamp(i) + ".dat", Content(7, 1));
+  for (int i = 0; i < 100; ++i) WriteFile(otherFolder + PathDelim + stamp(i) + ".dat", Content(7, 1));
+
+  auto entries = history.Entries(AnsiString(save));
+  ASSERT_EQ(entries.size(), 4096u);  // the most a list holds
+  EXPECT_EQ(entries[0].Id, first.Entry.Id);
+  EXPECT_EQ(entries[1].Id, stamp(5999));
+  EXPECT_EQ(entries.back().Id, stamp(6000 - 4095));
+
+  const auto kept = KeepContent(save, Content(2));
+  entries = history.Entries(AnsiString(save));
+  ASSERT_EQ(entries.size(), 30u);
+  EXPECT_EQ(entries[0].Id, kept.Entry.Id);
+  EXPECT_EQ(entries[1].Id, first.Entry.Id);
+  EXPECT_EQ(entries[2].Id, stamp(5999));
+  EXPECT_EQ(entries[29].Id, stamp(5999 - 27));
+  EXPECT_EQ(Names(folder).size(), 31u);  // and the origin
+  EXPECT_EQ(history.Entries(AnsiString(other)).size(), 30u);
+  EXPECT_EQ(Names(otherFolder).size(), 31u);
+}
+
 TEST_F(BackUpHistory, TheCopyToBeRestoredIsSparedByTheBounds) {
   history.SetLimits(2, 1 << 20);
   KeepContent(save, Content(1));
@@ -253,9 +290,10 @@ TEST_F(BackUpHistory, FindsACopyByItsNumberOrItsId) {
     std::string id;
     const char* found;  // "" for none
   } cases[] = {
-      {"1", "newest"},          {" 2 ", "oldest"},         {"0", ""},
-      {"3", ""},                {"0001", "newest"},        {oldest, "oldest"},
-      {newest + ".dat", "newest"}, {"20000101-000000-000", ""}, {"99999999999999999999", ""},
+      {"1", "newest"},          {"2", "oldest"},           {"0", ""},
+      {"3", ""},                {" 2 ", ""},               {"0001", ""},
+      {oldest, "oldest"},       {newest + ".dat", "newest"}, {" " + oldest, ""},
+      {"20000101-000000-000", ""}, {"99999999999999999999", ""},
   };
   for (const auto& c : cases) {
     const auto entry = history.Find(AnsiString(save), AnsiString(c.id));
@@ -268,8 +306,9 @@ TEST_F(BackUpHistory, FindsACopyByItsNumberOrItsId) {
     const char* id;
     bool valid;
   } forms[] = {
-      {"1", true}, {"20250114-153012-123", true}, {"20250114-153012-123.dat", true},
-      {"", false}, {"-1", false}, {"abc", false}, {"20251314-153012-123", false},
+      {"1", true}, {"0", true}, {"20250114-153012-123", true}, {"20250114-153012-123.dat", true},
+      {"", false}, {"-1", false}, {"abc", false}, {" 1", false}, {"1 ", false}, {"01", false}, {"+1", false},
+      {"1234567890", false}, {"20250114-153012-123 ", false}, {"20251314-153012-123", false},
       {"20250114-250000-000", false}, {"20250114-153012", false}, {"../20250114-153012-123", false},
   };
   for (const auto& f : forms) EXPECT_EQ(TBackUpHistory::IsEntryId(f.id), f.valid) << f.id;

@@ -276,6 +276,24 @@ const std::vector<THostileRow>& Rows() {
       {"history folder another user's: the write goes on", ForeignHistory, SetAtt, "set", AsNobody(), 0,
        {"警告: バックアップ履歴にコピーできませんでした。", "backups\"", "アクセスが拒否されました"},
        ExpectBackedUpAndSaved},
+      // A save's own folder below backups/ is one of the program's folders
+      // too: one that another user owns is refused, though this user may
+      // write into it through its group.
+      {"a save's history folder another user's: refused, the write goes on",
+       [](TScene& s) {
+         ASSERT_EQ(RunTool(s.Dir, {"set", "savedata.dat", "--slot", "1", "--char", "1", "--att", "30"}, AsNobody()).Exit, 0);
+         WriteFile(s.Save, s.Original);
+         fs::remove(s.Backup);
+         const fs::path folder = fs::directory_iterator(s.History)->path();
+         Chown(folder.string(), 0, NoGroup);
+         Chmod(folder.string(), 0770);
+       },
+       SetAtt, "set", AsNobody(), 0,
+       {"警告: バックアップ履歴にコピーできませんでした。", "このユーザーだけのフォルダではありません", "/backups/"},
+       [](const TScene& s) {
+         ExpectBackedUpAndSaved(s);
+         EXPECT_EQ(HistoryContents(s), (std::vector<Bytes>{s.Original}));
+       }},
       {"history folder a link to another user's folder",
        [](TScene& s) {
          fs::create_directories(fs::path(s.History).parent_path());

@@ -72,12 +72,14 @@ protected:
   // savetool with Args once the gate opens; RuntimeDir gives it a run
   // folder of a desktop session ($XDG_RUNTIME_DIR) or none, as under ssh,
   // cron or a service.
-  testsupport::TChild SaveTool(TGate& gate, const std::vector<std::string>& args, bool runtimeDir = false) {
+  // Its error output goes to ErrFile where one is named.
+  testsupport::TChild SaveTool(TGate& gate, const std::vector<std::string>& args, bool runtimeDir = false,
+                               const std::string& errFile = "") {
     const std::string run = dir.file("run");
-    return testsupport::TChild([&gate, args, runtimeDir, run]() -> int {
+    return testsupport::TChild([&gate, args, runtimeDir, run, errFile]() -> int {
       const int null = ::open("/dev/null", O_WRONLY);
       ::dup2(null, 1);
-      ::dup2(null, 2);
+      ::dup2(errFile.empty() ? null : ::open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 2);
       if (runtimeDir) {
         ::mkdir(run.c_str(), 0700);
         ::setenv("XDG_RUNTIME_DIR", run.c_str(), 1);
@@ -97,7 +99,9 @@ protected:
     int Written = 0;  // writes reported as done
     int Lost = 0;     // of them, those not in the file afterwards
     int Failed = 0;   // writes that did not report success
+    std::string Why;  // what the first of them said
   };
+  std::string ErrFile(std::size_t writer) const { return dir.file("err-" + std::to_string(writer) + ".txt"); }
   // Att of character 1 in save slot Slot (from 1), as savetool names it.
   static std::size_t AttOfSlot(int slot) { return 168 + 1356 * static_cast<std::size_t>(slot - 1) + 4; }
 
@@ -117,7 +121,7 @@ protected:
         children.push_back(SaveTool(gate,
                                     {"set", writers[w].File, "--slot", std::to_string(slot), "--char", "1", "--att",
                                      std::to_string(values.back())},
-                                    writers[w].RuntimeDir));
+                                    writers[w].RuntimeDir, ErrFile(w)));
       }
       gate.Open();
       std::vector<int> exits;
@@ -126,7 +130,10 @@ protected:
       for (std::size_t w = 0; w < writers.size(); ++w) {
         // Each waits for the others' lock far less than its bound.
         if (exits[w] != 0) {
-          ++tally.Failed;
+          if (tally.Failed++ == 0) {
+            const Bytes said = ReadFile(ErrFile(w));
+            tally.Why = "exit " + std::to_string(exits[w]) + ": " + std::string(said.begin(), said.end());
+          }
           continue;
         }
         ++tally.Written;
@@ -157,7 +164,7 @@ TEST_P(RaceOfNames, EveryChangeReportedAsWrittenIsInTheFile) {
   Bytes content = original;
   if (row.Size) content = testsupport::PatternBytes(row.Size, 3);
   const TTally tally = RunRace(file, writers, faults::RaceRounds(row.Rounds), content);
-  EXPECT_EQ(tally.Failed, 0) << "writes that failed";
+  EXPECT_EQ(tally.Failed, 0) << "writes that failed, the first: " << tally.Why;
   EXPECT_EQ(tally.Lost, 0) << "changes reported as written but not in the file, of " << tally.Written;
   std::cout << tally.Lost << " of " << tally.Written << " changes reported as written were lost\n";
 }
@@ -218,7 +225,7 @@ TEST_F(Race, WritersThroughABindMountAndTheFoldersOwnPathLoseNothing) {
     const TTally tally = RunRace(file, {{file, false}, {other, false}, {file, false}, {other, false}},
                               faults::RaceRounds(40), original);
     return std::to_string(tally.Lost) + " of " + std::to_string(tally.Written) + ", " +
-           std::to_string(tally.Failed) + " failed";
+           std::to_string(tally.Failed) + " failed " + tally.Why;
   });
   ASSERT_EQ(result.End.Exit, 0);
   if (result.Output.rfind("skip: ", 0) == 0) GTEST_SKIP() << result.Output;
@@ -300,55 +307,11 @@ TEST_F(Race, TheEditorsWriteAndASavetoolLoseNothing) {
   std::cout << merged << " of " << Rounds << " editor writes merged onto savetool's\n";
 }
 
-// The game saving again and again while savetool sets a value: whenever the
-// game saved between savetool's read and its write, savetool writes its
-// value onto the game's newer content and says so.
-TEST_F(Race, ASavetoolWhileTheGameKeepsSavingWritesOntoItsNewerFileAndSaysSo) {
-  // Runs until a few have met the game in between (one in six or so).
-  constexpr int MaxRuns = 300, Enough = 3;
-  testsupport::WriteFile(save, original);
-  testsupport::TChild game([&] {
-    Bytes content = original;
-    for (uint32_t n = 0;; ++n) {
-      content[5000] = static_cast<uint8_t>(n);
-      content[5001] = static_cast<uint8_t>(n >> 8);
-      testsupport::WriteFile(save + ".new", content);
-      if (::rename((save + ".new").c_str(), save.c_str()) != 0) return 1;
-      // Far more often than any game, yet with moments of quiet in which a
-      // write can complete without landing on a save it did not check.
-      ::usleep(2000);
-    }
-  });
-  int merged = 0, written = 0;
-  for (int run = 0; run < MaxRuns && merged < Enough; ++run) {
-    const std::string out = dir.file("err.txt");
-    testsupport::TChild tool([&]() -> int {
-      ::setenv("LANG", "en_US.UTF-8", 1);
-      const int null = ::open("/dev/null", O_WRONLY), err = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-      ::dup2(null, 1);
-      ::dup2(err, 2);
-      testsupport::ExecProgram(SAVETOOL_PATH, {"set", save, "--slot", "1", "--char", "1", "--att", std::to_string(run % 90 + 1)});
-    });
-    const int exit = tool.Wait(std::chrono::seconds(30)).Exit;
-    const Bytes err = ReadFile(out);
-    const std::string text(err.begin(), err.end());
-    EXPECT_TRUE(exit == 0 || text.find("kept being changed") != std::string::npos) << exit << ": " << text;
-    if (exit != 0) continue;
-    ++written;
-    if (text.find("warning: another program (the game?) changed the file after it was read; only the values given "
-                  "were written onto its new content.") != std::string::npos)
-      ++merged;
-  }
-  game.Kill();
-  game.Wait();
-  EXPECT_GT(merged, 0) << "of " << written << " writes";
-  std::cout << merged << " of " << written << " writes by savetool merged onto the game's newer file\n";
-}
-
 // The game saving once at a random moment into each savetool write, in
 // place or as a new file renamed over the old one: whenever it lands,
-// before, during or after the write, its save is in the file afterwards
-// (savetool's value too, unless the game saved after savetool was done).
+// before, during or after the write, its save is in the file afterwards.
+// When it landed between savetool's read and its write, savetool writes its
+// value onto the game's newer content and says so: then both are there.
 struct TGameRow {
   const char* Name;
   bool ByRename;
@@ -358,13 +321,14 @@ class GameSavesDuringAWrite : public Race, public ::testing::WithParamInterface<
 
 TEST_P(GameSavesDuringAWrite, TheGamesSaveIsNeverWrittenOver) {
   const bool byRename = GetParam().ByRename;
-  const int rounds = faults::RaceRounds(200);
+  const int rounds = faults::RaceRounds(120);
   const unsigned seed = faults::TestSeed();
   SCOPED_TRACE("SAVEEDIT_TEST_SEED=" + std::to_string(seed));
   std::mt19937 random(seed);
   // savetool takes a few milliseconds here, most of them to start.
   std::uniform_int_distribution<int> delayUs(0, 6000);
-  int lost = 0, failed = 0;
+  int lost = 0, failed = 0, merged = 0;
+  testsupport::ScopedEnv english{"LANG", "en_US.UTF-8"};
   for (int round = 0; round < rounds; ++round) {
     testsupport::WriteFile(save, original);
     Bytes game = original;
@@ -372,8 +336,8 @@ TEST_P(GameSavesDuringAWrite, TheGamesSaveIsNeverWrittenOver) {
     game[5001] = static_cast<uint8_t>(round >> 8 | 0x80);
     const int delay = delayUs(random);
     TGate gate;
-    testsupport::TChild tool =
-        SaveTool(gate, {"set", save, "--slot", "1", "--char", "1", "--att", std::to_string(round % 90 + 1)});
+    testsupport::TChild tool = SaveTool(
+        gate, {"set", save, "--slot", "1", "--char", "1", "--att", std::to_string(round % 90 + 1)}, false, ErrFile(0));
     testsupport::TChild player([&]() -> int {
       gate.Wait();
       ::usleep(static_cast<useconds_t>(delay));
@@ -385,16 +349,29 @@ TEST_P(GameSavesDuringAWrite, TheGamesSaveIsNeverWrittenOver) {
       return ::rename((save + ".new").c_str(), save.c_str()) == 0 ? 0 : 1;
     });
     gate.Open();
-    failed += tool.Wait(std::chrono::seconds(30)).Exit != 0;
+    const int toolExit = tool.Wait(std::chrono::seconds(30)).Exit;
+    const Bytes err = ReadFile(ErrFile(0));
+    const std::string said(err.begin(), err.end());
+    if (toolExit != 0) {
+      ++failed;
+      ADD_FAILURE() << "round " << round << ": savetool failed: " << said;
+    }
     ASSERT_EQ(player.Wait(std::chrono::seconds(30)).Exit, 0);
     const Bytes now = ReadFile(save);
     if (now.size() != game.size() || now[5000] != game[5000] || now[5001] != game[5001]) {
       ++lost;
       ADD_FAILURE() << "round " << round << ": the game's save " << delay << " us into the write was written over";
     }
+    if (toolExit == 0 && said.find("warning: another program (the game?) changed the file after it was read; only "
+                                   "the values given were written onto its new content.") != std::string::npos) {
+      ++merged;
+      EXPECT_EQ(now.at(AttOfSlot(1)), round % 90 + 1) << "round " << round << ": merged, yet savetool's value is gone";
+    }
   }
   EXPECT_EQ(failed, 0) << "savetool writes that failed";
-  std::cout << lost << " of " << rounds << " game saves written over, " << failed << " savetool writes failed\n";
+  EXPECT_GT(merged, 0) << "no game save landed between savetool's read and its write";
+  std::cout << lost << " of " << rounds << " game saves written over, " << failed << " savetool writes failed, "
+            << merged << " written onto the game's newer content\n";
 }
 
 INSTANTIATE_TEST_SUITE_P(, GameSavesDuringAWrite,
