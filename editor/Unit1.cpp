@@ -483,13 +483,19 @@ void TForm1::FollowFile() {
   FileWatcher1->SetKnown(QorFileDump1->LoadedStamp());
 }
 
-// The file changed on disk, and it was not this window's own write.
+// The file changed on disk, and it was not this window's own write. What
+// the status bar says of it takes the place of the last write's warning,
+// as a load's does.
 void TForm1::FileWatcher1Change(TObject*) {
   const AnsiString file = QorFileDump1->FileName();
   if (file.IsEmpty()) return;
-  if (!FileExists(file)) {
-    FNote = ClockNow() + " にファイルが削除されたか、別の場所に移されました ";
+  const auto tell = [this](const AnsiString& what) {
+    FWarning = "";
+    FNote = ClockNow() + " に" + what + " ";
     UpdateStatus();
+  };
+  if (!FileExists(file)) {
+    tell("ファイルが削除されたか、別の場所に移されました");
     return;
   }
   std::vector<uint8_t> disk;
@@ -501,12 +507,10 @@ void TForm1::FileWatcher1Change(TObject*) {
     disk.resize(static_cast<std::size_t>(stamp.Size));
     disk.resize(reader.ReadFull(disk.data(), disk.size()));
   } catch (const Exception& e) {
-    FNote = ClockNow() + " にファイルが書き換えられましたが、読めません（" + e.Message() + "） ";
-    UpdateStatus();
+    tell("ファイルが書き換えられましたが、読めません（" + e.Message() + "）");
     return;
   } catch (const std::bad_alloc&) {
-    FNote = ClockNow() + " にファイルが書き換えられましたが、メモリが足りず読めません ";
-    UpdateStatus();
+    tell("ファイルが書き換えられましたが、メモリが足りず読めません");
     return;
   }
 
@@ -532,18 +536,15 @@ void TForm1::FileWatcher1Change(TObject*) {
     // Nothing of the player's to lose: the boxes show the file as it is
     // now, on the same slot and tab, the focus where it was.
     if (!QorFileDump1->LoadFile()) {
-      FNote = ClockNow() + " にファイルが書き換えられましたが、読み込めません（" + QorFileDump1->ErrMsg() + "） ";
-      UpdateStatus();
+      tell("ファイルが書き換えられましたが、読み込めません（" + QorFileDump1->ErrMsg() + "）");
       return;
     }
     FollowFile();
     ShowRecord(FShownSlot, FShownTab);
-    FNote = ClockNow() + " にファイルがほかのプログラムに書き換えられたため、読み込み直しました ";
-    UpdateStatus();
+    tell("ファイルがほかのプログラムに書き換えられたため、読み込み直しました");
     return;
   }
-  FNote = ClockNow() + " にファイルがほかのプログラムに書き換えられました（重なる変更: " + ChangedByBoth(disk) + "） ";
-  UpdateStatus();
+  tell("ファイルがほかのプログラムに書き換えられました（重なる変更: " + ChangedByBoth(disk) + "）");
 }
 
 AnsiString TForm1::ChangedByBoth(const std::vector<uint8_t>& disk) {
