@@ -74,6 +74,7 @@ bench: build
 	@bash bench/savewrite_vs_floor.sh $(BUILD)
 	@bash bench/window_bench.sh $(BUILD)
 	@mkdir -p $(BUILD)/bench && ./$(BUILD)/bench/lastlook_bench --dir=$(BUILD)/bench
+	@bash bench/watch_bench.sh $(BUILD)
 
 # The Debian packages of the native build, in $(BUILD)/packages/: savetool
 # and saveedit, and their -dbgsym packages (scripts/debian.sh).

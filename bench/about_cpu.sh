@@ -33,13 +33,6 @@ app_pid=$!
 editor=$(timeout 10 xdotool search --sync --name 'ヴェルノア' | head -n 1) ||
   { echo "about_cpu: the editor window did not appear" >&2; exit 2; }
 
-ticks() {  # user + system time of process $1, in clock ticks
-  local stat
-  stat=$(cat "/proc/$1/stat")
-  stat=${stat##*) }  # the fields after the command name
-  read -r -a f <<<"$stat"
-  echo $((f[11] + f[12]))
-}
 hz=$(getconf CLK_TCK)
 
 # measure LABEL: prints the program's and the X server's share of one core

@@ -52,20 +52,12 @@ rss_kb=$(awk '/^VmRSS:/ { print $2 }' "/proc/$app_pid/status")
 echo "resident memory: $((rss_kb / 1024)).$(((rss_kb % 1024) * 10 / 1024)) MB (target <= 20 MB)"
 [ "$rss_kb" -le $((20 * 1024)) ] || failed=1
 
-ticks() {  # user + system time of the program, in clock ticks
-  local stat
-  stat=$(cat "/proc/$app_pid/stat")
-  stat=${stat##*) }
-  read -r -a f <<<"$stat"
-  echo $((f[11] + f[12]))
-}
-switches() { awk '/^voluntary_ctxt_switches:/ { print $2 }' "/proc/$app_pid/status"; }
 idle=5
-t0=$(ticks)
-s0=$(switches)
+t0=$(ticks "$app_pid")
+s0=$(wakeups "$app_pid")
 sleep "$idle"
-t1=$(ticks)
-s1=$(switches)
+t1=$(ticks "$app_pid")
+s1=$(wakeups "$app_pid")
 echo "idle for ${idle} s: $((t1 - t0)) clock ticks of CPU, $((s1 - s0)) wake-ups (target 0 and 0)"
 [ $((t1 - t0)) -eq 0 ] && [ $((s1 - s0)) -eq 0 ] || failed=1
 exit $failed

@@ -4,7 +4,6 @@
 // (either names it for restore --from), when it was made, its size, and how
 // many statistics differ from FILE as it is now.
 
-#include <ctime>
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,45 +17,13 @@
 #include "cli/output.h"
 #include "cli/saveaccess.h"
 #include "components/backuphistory.h"
+#include "editor/savehistory.h"
 
 namespace savetool {
 
 namespace {
 
 constexpr TOptionSpec BackupsOptions[] = {{"--json", false}};
-constexpr std::size_t MaxSaveSize = 0x7FFFFFFF;
-
-using TBytes = std::vector<uint8_t>;
-
-// Statistics whose bytes differ, a byte beyond the end of a file reading as 0.
-int DifferingStatistics(const TBytes& a, const TBytes& b) {
-  const auto at = [](const TBytes& bytes, int32_t offset) {
-    return static_cast<std::size_t>(offset) < bytes.size() ? bytes[static_cast<std::size_t>(offset)] : uint8_t{0};
-  };
-  int count = 0;
-  for (int slot = 0; slot < savelayout::SlotCount; ++slot)
-    for (int tab = 0; tab < savelayout::TabCount; ++tab)
-      for (std::size_t f = 0; f < savelayout::Fields.size(); ++f) {
-        const int32_t offset = FieldOffset(slot, tab, f);
-        count += at(a, offset) != at(b, offset);
-      }
-  return count;
-}
-
-// "2025-01-14 15:30:12" in the local time zone, or in UTC as
-// "2025-01-14T15:30:12.123Z".
-std::string TimeText(int64_t millis, bool utc) {
-  const std::time_t seconds = static_cast<std::time_t>(millis / 1000);
-  const std::tm* parts = utc ? std::gmtime(&seconds) : std::localtime(&seconds);
-  if (!parts) return "?";
-  char text[40];
-  if (utc) {
-    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", parts);
-    return std::string(text) + "." + std::to_string(1000 + millis % 1000).substr(1) + "Z";
-  }
-  std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", parts);
-  return text;
-}
 
 }  // namespace
 
@@ -71,51 +38,42 @@ int RunBackups(const TArgs& args) {
     Report({"file", NoHistoryFolderText()});
     return ExitFailed;
   }
-  std::vector<THistoryEntry> copies;
-  AnsiString folder;
+  savehistory::THistoryList list;
   try {
-    folder = history.FolderOf(AnsiString(file));
-    copies = history.Entries(AnsiString(file));
+    list = savehistory::ListHistory(history, AnsiString(file));
   } catch (const Exception&) {
     Report(ExceptionFailure(std::current_exception(), history.Root().str(), history.Root().str()));
     return ExitFailed;
   }
+  const AnsiString& folder = list.Folder;
+  const std::vector<savehistory::TListedCopy>& copies = list.Copies;
 
   // The differences are counted against the file as it is now, when it can
   // be read; a copy that cannot be read shows none.
-  std::optional<TBytes> current;
   if (!copies.empty()) {
     try {
-      current = ReadWholeFile(AnsiString(file), MaxSaveSize);
+      savehistory::CompareWith(list, savehistory::ReadStatistics(AnsiString(file), TFileRole::UserFile));
     } catch (const Exception&) {
       PrintError(std::string(Tr("警告: ", "warning: ")) + ExceptionFailure(std::current_exception(), file, file).Message +
                  Tr(" 現在のファイルとの違いは数えていません。", " The differences from it are not counted."));
     }
   }
-  std::vector<std::optional<int>> differing;
-  for (const auto& copy : copies) {
-    std::optional<int> count;
-    if (current) {
-      try {
-        count = DifferingStatistics(*current, ReadWholeFile(copy.FileName, MaxSaveSize, TFileRole::OwnFile));
-      } catch (const Exception&) {
-        PrintError(std::string(Tr("警告: ", "warning: ")) +
-                   ExceptionFailure(std::current_exception(), copy.FileName.str(), copy.FileName.str()).Message);
-      }
-    }
-    differing.push_back(count);
-  }
+  for (const auto& copy : copies)
+    if (copy.Error)
+      PrintError(std::string(Tr("警告: ", "warning: ")) +
+                 ExceptionFailure(copy.Error, copy.Entry.FileName.str(), copy.Entry.FileName.str()).Message);
+  const auto differing = [&](std::size_t i) -> std::optional<std::size_t> { return copies[i].Differing; };
 
   std::string out;
   if (json) {
     out = "{" + JsonPath("file", file) + ", " +
           (folder.IsEmpty() ? std::string("\"folder\": null") : JsonPath("folder", folder.str())) + ", \"backups\": [";
     for (std::size_t i = 0; i < copies.size(); ++i) {
-      const auto& c = copies[i];
+      const THistoryEntry& c = copies[i].Entry;
       out += std::string(i ? ",\n" : "\n") + "  {\"number\": " + std::to_string(i + 1) +
-             ", \"id\": " + JsonString(c.Id.str()) + ", \"time\": " + JsonString(TimeText(c.Time, true)) +
+             ", \"id\": " + JsonString(c.Id.str()) + ", \"time\": " + JsonString(savehistory::TimeText(c.Time, true)) +
              ", \"size\": " + std::to_string(c.Size) + ", \"differing_statistics\": " +
-             (differing[i] ? std::to_string(*differing[i]) : std::string("null")) +
+             (differing(i) ? std::to_string(*differing(i)) : std::string("null")) +
              ", " + JsonPath("path", c.FileName.str()) + "}";
     }
     out += copies.empty() ? "]}\n" : "\n]}\n";
@@ -130,8 +88,8 @@ int RunBackups(const TArgs& args) {
     table.AddRow({Tr("番号", "No."), "ID", Tr("日時", "Time"), Tr("サイズ", "Size"),
                   Tr("異なる能力値", "Differing statistics")});
     for (std::size_t i = 0; i < copies.size(); ++i)
-      table.AddRow({std::to_string(i + 1), copies[i].Id.str(), TimeText(copies[i].Time, false),
-                    std::to_string(copies[i].Size), differing[i] ? std::to_string(*differing[i]) : "-"});
+      table.AddRow({std::to_string(i + 1), copies[i].Entry.Id.str(), savehistory::TimeText(copies[i].Entry.Time, false),
+                    std::to_string(copies[i].Entry.Size), differing(i) ? std::to_string(*differing(i)) : "-"});
     out += table.Render();
   }
   Print(out);

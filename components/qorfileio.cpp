@@ -2,6 +2,10 @@
 
 #include <cstdint>
 #include <limits>
+#include <new>
+#include <vector>
+
+#include "classes/file.h"
 
 TQorFileDump::TQorFileDump(TComponent* AOwner)
     : TComponent(AOwner), FImage(std::make_unique<TMemoryStream>()) {}
@@ -127,6 +131,41 @@ void TQorFileDump::ApplyChanges(const std::vector<TChangedByte>& changes) {
     if (c.Position >= 0 && c.Position < std::numeric_limits<int32_t>::max())
       WriteBytes(c.Now, static_cast<int32_t>(c.Position), 1);
   FOffset = keep;
+}
+
+bool TQorFileDump::LoadContentOf(const AnsiString& Source) {
+  try {
+    const std::vector<uint8_t> content =
+        ReadWholeFile(Source, static_cast<std::size_t>(std::numeric_limits<int32_t>::max()), TFileRole::OwnFile);
+    const auto size = static_cast<int64_t>(content.size());
+    if (size < FLoadedSize) {
+      FErrMsg = "\"" + Source + "\" は読み込んだファイル \"" + FFileName + "\" より短いため、その内容に戻せません（" +
+                IntToStr(size) + " バイト、ファイルは " + IntToStr(FLoadedSize) + " バイト）。";
+      FLastError = nullptr;
+      return false;
+    }
+    // What the image holds beyond Source's end lies beyond the loaded end
+    // too (values stored there since): it goes.
+    if (FImage->Size() > size) {
+      FLoadedBytes.erase(FLoadedBytes.lower_bound(size), FLoadedBytes.end());
+      FImage->SetSize(size);
+    }
+    const int32_t keep = FOffset;
+    FOffset = 0;
+    for (int64_t at = 0; at < size; ++at)
+      if (at >= FImage->Size() || FImage->Memory()[at] != content[static_cast<std::size_t>(at)])
+        WriteBytes(content[static_cast<std::size_t>(at)], static_cast<int32_t>(at), 1);
+    FOffset = keep;
+    return true;
+  } catch (const Exception& e) {
+    FErrMsg = e.Message();
+    FLastError = std::current_exception();
+    return false;
+  } catch (const std::bad_alloc&) {
+    FErrMsg = "メモリが不足しています。";
+    FLastError = std::current_exception();
+    return false;
+  }
 }
 
 void RegisterQorFileIo() { RegisterComponents("QOR", "TQorFileDump"); }

@@ -84,6 +84,14 @@ public:
   // changes of the image; for putting a player's changes onto a newer
   // content of the file after it was loaded again.
   void ApplyChanges(const std::vector<TChangedByte>& changes);
+  // Puts the whole content of Source, a file of the program's own (a copy
+  // in the backup history; never read through a link), into the image as
+  // changes of the file it was loaded from: FileName, the stamp and the
+  // loaded bytes stay, so Changes() lists each byte that differs and a save
+  // writes Source's content over FileName. A Source shorter than the file
+  // as loaded is refused: the image is never shorter than that. On failure
+  // the image keeps its content.
+  bool LoadContentOf(const AnsiString& Source);
   // Which file the image was loaded from (or last saved to) and how it stood
   // then, taken from the very descriptor the content was read from (or
   // written through); invalid before the first load.

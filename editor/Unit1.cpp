@@ -1,13 +1,19 @@
 #include "editor/Unit1.h"
 
+#include <algorithm>
 #include <ctime>
+#include <limits>
+#include <map>
 #include <memory>
+#include <new>
+#include <set>
 
 #include "about/Aboutman.h"
 #include "classes/file.h"
 #include "components/backuphistory.h"
 #include "components/dialogfolder.h"
 #include "components/placement.h"
+#include "editor/Historyman.h"
 #include "embedded/unit1_layout.h"
 #include "forms/layout.h"
 #include "rtl/pathsplit.h"
@@ -35,6 +41,8 @@ const THandlerTable& Handlers() {
         .Notify("Button4Click", &TForm1::Button4Click)
         .Notify("Button5Click", &TForm1::Button5Click)
         .Notify("Button6Click", &TForm1::Button6Click)
+        .Notify("Button7Click", &TForm1::Button7Click)
+        .Notify("FileWatcher1Change", &TForm1::FileWatcher1Change)
         .Notify("RadioGroup1Click", &TForm1::RadioGroup1Click)
         .Notify("TabControl1Change", &TForm1::TabControl1Change)
         .Notify("Edit1Exit", &TForm1::Edit1Exit)
@@ -59,16 +67,32 @@ AnsiString ShortFileMark(int64_t size) {
   return "短いファイル（" + IntToStr(size) + " バイト）　";
 }
 
-// What the status bar says after a write: when, and the backup's name.
-AnsiString WrittenNote(const AnsiString& backUpName) {
+// The time of day now, "15:30:12", for what the status bar says happened.
+AnsiString ClockNow() {
   const std::time_t now = std::time(nullptr);
   char clock[16] = "";
   if (const std::tm* local = std::localtime(&now)) std::strftime(clock, sizeof clock, "%H:%M:%S", local);
-  // A save made anew has no backup of its own.
-  if (backUpName.IsEmpty()) return AnsiString(clock) + " に書き込みました（新しいファイル） ";
-  const TPathParts backUp = SplitPath(Trim(backUpName), TPathLimits::None);
-  return AnsiString(clock) + " に書き込みました（バックアップ: " + backUp.Name + backUp.Ext + "） ";
+  return clock;
 }
+
+// What the status bar says after a write: when, and the backup's name.
+AnsiString WrittenNote(const AnsiString& backUpName) {
+  // A save made anew has no backup of its own.
+  if (backUpName.IsEmpty()) return ClockNow() + " に書き込みました（新しいファイル） ";
+  const TPathParts backUp = SplitPath(Trim(backUpName), TPathLimits::None);
+  return ClockNow() + " に書き込みました（バックアップ: " + backUp.Name + backUp.Ext + "） ";
+}
+
+// "３ ザンベルク Ａｔｔ": a statistic as the player finds it in the window.
+AnsiString StatisticPlace(int slot, int tab, std::size_t field) {
+  static const char* const slots[] = {"１", "２", "３", "４", "５", "６", "７", "８"};
+  return AnsiString(slots[slot]) + " " + savelayout::TabCaptions[static_cast<std::size_t>(tab)] + " " +
+         savelayout::Fields[field].Label;
+}
+
+// At most this many statistics are named in the status bar; the rest are
+// counted.
+constexpr std::size_t NamedStatistics = 2;
 
 // The help file lies beside the program, named after it. An installed
 // program keeps only programs in its folder, and its help in the folder
@@ -125,10 +149,12 @@ TForm1::TForm1(TComponent* Owner) : TForm(Owner) {
   Button4 = Find<TButton>("Button4");
   Button5 = Find<TButton>("Button5");
   Button6 = Find<TButton>("Button6");
+  Button7 = Find<TButton>("Button7");
   StatusBar1 = Find<TStatusBar>("StatusBar1");
   OpenDialog1 = Find<TOpenDialog>("OpenDialog1");
   QorBackUpFile1 = Find<TQorBackUpFile>("QorBackUpFile1");
   QorFileDump1 = Find<TQorFileDump>("QorFileDump1");
+  FileWatcher1 = Find<TFileWatcher>("FileWatcher1");
   SaveTransaction = new TSaveTransaction(this);
   SaveTransaction->SetImage(QorFileDump1);
   SaveTransaction->SetBackUp(QorBackUpFile1);
@@ -190,7 +216,7 @@ void TForm1::UpdateStatus() {
   const AnsiString& file = QorFileDump1->FileName();
   AnsiString text = HasUnsavedEdits() ? AnsiString(UnsavedMark) : AnsiString();
   if (!FWarning.IsEmpty()) text += FWarning;
-  else if (!file.IsEmpty()) text += FWrittenNote + ShortFileMark(QorFileDump1->LoadedSize()) + file;
+  else if (!file.IsEmpty()) text += FNote + ShortFileMark(QorFileDump1->LoadedSize()) + file;
   StatusBar1->Panels()->Items(0)->SetText(text);
 }
 
@@ -240,6 +266,7 @@ void TForm1::FormCreate(TObject*) {
   TabControl1->Hide();
   Button2->SetEnabled(false);
   Button3->SetEnabled(false);
+  Button7->SetEnabled(false);
   TabControl1->SetTabIndex(0);
   FShownTab = 0;
   FShownSlot = RadioGroup1->ItemIndex();
@@ -280,7 +307,9 @@ void TForm1::LoadSaveFile(const AnsiString& FileName) {
     return;
   }
   FWarning = "";
-  FWrittenNote = "";
+  FNote = "";
+  FollowFile();
+  Button7->SetEnabled(true);
   UpdateStatus();
   // The next dialog, in this run and the next, opens where this file lies.
   OpenDialog1->SetInitialDir(FolderOf(FileName));
@@ -336,7 +365,8 @@ bool TForm1::WriteSave() {
       // The newer file, as another program left it, with the player's
       // edits dropped as they chose.
       ShowRecord(FShownSlot, FShownTab);
-      FWrittenNote = "";
+      FNote = "";
+      FollowFile();
       UpdateStatus();
       return false;
     case TSaveTransaction::TResult::Cancelled: return false;
@@ -345,7 +375,8 @@ bool TForm1::WriteSave() {
       return false;
   }
   NoteWriteWarnings();
-  FWrittenNote = WrittenNote(SaveTransaction->BackUpFileName());
+  FNote = WrittenNote(SaveTransaction->BackUpFileName());
+  FollowFile();
   // A merge brought the other program's bytes into the image: the boxes
   // show the record as it is on disk now.
   if (SaveTransaction->Merged()) ShowRecord(FShownSlot, FShownTab);
@@ -497,3 +528,170 @@ void TForm1::Edit2Exit(TObject* Sender) {
 void TForm1::EditChange(TObject*) { UpdateStatus(); }
 
 void TForm1::FormClose(TObject*, TCloseAction&) { StoreFormPlacement(*this, "UNIT1"); }
+
+// ---- following the file on disk ----
+
+void TForm1::FollowFile() {
+  FileWatcher1->SetFileName(QorFileDump1->FileName());
+  FileWatcher1->SetKnown(QorFileDump1->LoadedStamp());
+}
+
+// The file changed on disk, and it was not this window's own write. What
+// the status bar says of it takes the place of the last write's warning,
+// as a load's does.
+void TForm1::FileWatcher1Change(TObject*) {
+  const AnsiString file = QorFileDump1->FileName();
+  if (file.IsEmpty()) return;
+  const auto tell = [this](const AnsiString& what) {
+    FWarning = "";
+    FNote = ClockNow() + " に" + what + " ";
+    UpdateStatus();
+  };
+  if (!FileExists(file)) {
+    tell("ファイルが削除されたか、別の場所に移されました");
+    return;
+  }
+  std::vector<uint8_t> disk;
+  TFileStamp stamp;
+  try {
+    TFileReader reader(file, TFileRole::UserFile);
+    stamp = reader.Stamp();
+    if (stamp.Size > std::numeric_limits<int32_t>::max()) throw EReadError(FileTooLargeText(file, INT32_MAX));
+    disk.resize(static_cast<std::size_t>(stamp.Size));
+    disk.resize(reader.ReadFull(disk.data(), disk.size()));
+  } catch (const Exception& e) {
+    tell("ファイルが書き換えられましたが、読めません（" + e.Message() + "）");
+    return;
+  } catch (const std::bad_alloc&) {
+    tell("ファイルが書き換えられましたが、メモリが足りず読めません");
+    return;
+  }
+
+  // Written again with the bytes it had: no change to tell of.
+  const int64_t loadedSize = QorFileDump1->LoadedSize();
+  bool same = static_cast<int64_t>(disk.size()) == loadedSize;
+  const uint8_t* image = QorFileDump1->ImageData();
+  std::size_t from = 0;
+  for (const auto& change : QorFileDump1->Changes()) {
+    if (!same || change.Position >= loadedSize) break;
+    const auto at = static_cast<std::size_t>(change.Position);
+    same = std::equal(disk.begin() + static_cast<std::ptrdiff_t>(from), disk.begin() + static_cast<std::ptrdiff_t>(at),
+                      image + from) &&
+           change.Loaded && disk[at] == *change.Loaded;
+    from = at + 1;
+  }
+  if (same && from <= disk.size())
+    same = std::equal(disk.begin() + static_cast<std::ptrdiff_t>(from), disk.end(), image + from);
+  FileWatcher1->SetKnown(stamp);
+  if (same) return;
+
+  if (!HasUnsavedEdits()) {
+    // Nothing of the player's to lose: the boxes show the file as it is
+    // now, on the same slot and tab, the focus where it was.
+    if (!QorFileDump1->LoadFile()) {
+      tell("ファイルが書き換えられましたが、読み込めません（" + QorFileDump1->ErrMsg() + "）");
+      return;
+    }
+    FollowFile();
+    ShowRecord(FShownSlot, FShownTab);
+    tell("ファイルがほかのプログラムに書き換えられたため、読み込み直しました");
+    return;
+  }
+  tell("ファイルがほかのプログラムに書き換えられました（重なる変更: " + ChangedByBoth(disk) + "）");
+}
+
+AnsiString TForm1::ChangedByBoth(const std::vector<uint8_t>& disk) {
+  // The player's: the bytes changed in the image, and the boxes of the
+  // shown record that hold something else than the image.
+  std::map<int64_t, std::optional<uint8_t>> loaded;
+  for (const auto& change : QorFileDump1->Changes()) loaded[change.Position] = change.Loaded;
+  std::set<int64_t> player;
+  for (const auto& [position, value] : loaded) player.insert(position);
+  if (const auto offset = savelayout::RecordOffset(FShownSlot, FShownTab); offset && TabControl1->Visible())
+    for (std::size_t i = 0; i < savelayout::Fields.size(); ++i) {
+      const std::optional<int32_t> shown = ShownValue(i);
+      bool differs = true;
+      try {
+        differs = !shown || TypedStrToInt(Trim(FFieldEdits[i]->Text())) != *shown;
+      } catch (const EConvertError&) {
+      }
+      if (differs) player.insert(*offset + savelayout::Fields[i].Position);
+    }
+  // The other program's: the bytes on disk that differ from the file as
+  // it was loaded.
+  const uint8_t* image = QorFileDump1->ImageData();
+  const int64_t imageSize = QorFileDump1->ImageSize();
+  const auto loadedByte = [&](int64_t at) -> uint8_t {
+    if (const auto it = loaded.find(at); it != loaded.end()) return it->second.value_or(0);
+    return at < imageSize ? image[at] : 0;
+  };
+  std::vector<AnsiString> names;
+  for (int slot = 0; slot < savelayout::SlotCount; ++slot)
+    for (int tab = 0; tab < savelayout::TabCount; ++tab)
+      for (std::size_t f = 0; f < savelayout::Fields.size(); ++f) {
+        const int64_t at = *savelayout::RecordOffset(slot, tab) + savelayout::Fields[f].Position;
+        const uint8_t now = at < static_cast<int64_t>(disk.size()) ? disk[static_cast<std::size_t>(at)] : 0;
+        if (player.count(at) && now != loadedByte(at)) names.push_back(StatisticPlace(slot, tab, f));
+      }
+  if (names.empty()) return "なし";
+  AnsiString text;
+  for (std::size_t i = 0; i < names.size() && i < NamedStatistics; ++i) text += (i ? "、" : "") + names[i];
+  if (names.size() > NamedStatistics) text += "、ほか " + IntToStr(static_cast<int64_t>(names.size() - NamedStatistics)) + " 項目";
+  return text;
+}
+
+// ---- the backup history ----
+
+savehistory::TStatisticBytes TForm1::ShownStatistics() {
+  savehistory::TStatisticBytes bytes(static_cast<std::size_t>(savelayout::LastFieldByte) + 1, 0);
+  const auto size = std::min<std::size_t>(bytes.size(), static_cast<std::size_t>(QorFileDump1->ImageSize()));
+  std::copy(QorFileDump1->ImageData(), QorFileDump1->ImageData() + size, bytes.begin());
+  if (const auto offset = savelayout::RecordOffset(FShownSlot, FShownTab); offset && TabControl1->Visible())
+    for (std::size_t i = 0; i < savelayout::Fields.size(); ++i) try {
+        bytes[static_cast<std::size_t>(*offset + savelayout::Fields[i].Position)] =
+            static_cast<uint8_t>(TypedStrToInt(Trim(FFieldEdits[i]->Text())));
+      } catch (const EConvertError&) {
+        // not a number: the image's value stands
+      }
+  return bytes;
+}
+
+// History: the copies of the file; one the player chooses comes back as
+// unsaved edits.
+void TForm1::Button7Click(TObject*) {
+  if (QorFileDump1->FileName().IsEmpty()) return;
+  std::optional<THistoryEntry> chosen;
+  {
+    std::unique_ptr<TfrmHistoryMan> box(new TfrmHistoryMan(this));
+    box->List(SaveTransaction->HistoryRoot(), QorFileDump1->FileName(), ShownStatistics());
+    if (box->ShowModal() == mrOk) chosen = box->Chosen();
+  }
+  if (chosen) RestoreCopy(*chosen);
+}
+
+// The copy's content goes into the image as changes of the file loaded:
+// nothing is written until ファイル書き込み, which keeps the present
+// content in the history in turn.
+void TForm1::RestoreCopy(const THistoryEntry& copy) {
+  const AnsiString when = AnsiString(savehistory::TimeText(copy.Time, false));
+  if (HasUnsavedEdits()) {
+    enum { Restore, Cancel };
+    TQuestion question;
+    question.Caption = "バックアップの内容に戻す";
+    question.Text = "まだ書き込んでいない変更は、" + when + " のバックアップの内容に置き換わります。\n"
+                    "「戻す」：バックアップの内容に戻します（書き込んでいない変更は失われます）。\n"
+                    "「キャンセル」：何もしません。";
+    question.Buttons = {"戻す", "キャンセル"};
+    // The unsaved edits would go: Enter keeps them.
+    question.DefaultButton = Cancel;
+    question.CancelButton = Cancel;
+    if (AskQuestion(question) != Restore) return;
+  }
+  if (!QorFileDump1->LoadContentOf(copy.FileName)) {
+    ShowMessage(QorFileDump1->ErrMsg());
+    return;
+  }
+  ShowRecord(FShownSlot, FShownTab);
+  FNote = when + " のバックアップの内容に戻しました（書き込むまでファイルは変わりません） ";
+  UpdateStatus();
+}

@@ -51,7 +51,7 @@ object Form1: TForm1
     Font.Name = 'ＭＳ Ｐゴシック'
     Font.Style = [fsBold]
     ParentFont = False
-    TabOrder = 8
+    TabOrder = 9
   end
   object TabControl1: TTabControl
     Left = 16
@@ -315,6 +315,23 @@ object Form1: TForm1
     HeldByRefusal = False
     OnClick = Button6Click
   end
+  object Button7: TButton
+    Left = 384
+    Top = 256
+    Width = 137
+    Height = 25
+    Caption = '履歴...'
+    Font.Charset = SHIFTJIS_CHARSET
+    Font.Color = clBlack
+    Font.Height = -15
+    Font.Name = 'ＭＳ Ｐゴシック'
+    Font.Style = [fsBold]
+    ParentFont = False
+    ShortCut = 'Ctrl+H'
+    TabOrder = 8
+    HeldByRefusal = False
+    OnClick = Button7Click
+  end
   object StatusBar1: TStatusBar
     Left = 0
     Top = 331
@@ -326,7 +343,7 @@ object Form1: TForm1
       end>
     SimplePanel = False
     SizeGrip = True
-    TabOrder = 9
+    TabOrder = 10
   end
   object OpenDialog1: TOpenDialog
     Filter = 'セーブデータ（SAVEDATA.DAT）|savedata.dat'
@@ -334,5 +351,10 @@ object Form1: TForm1
   object QorBackUpFile1: TQorBackUpFile
   end
   object QorFileDump1: TQorFileDump
+  end
+  object FileWatcher1: TFileWatcher
+    QuietTime = 250
+    MaxDelay = 2000
+    OnChange = FileWatcher1Change
   end
 end

@@ -8,6 +8,13 @@
 // record of the in-memory image, then fills them from the chosen record.
 // Nothing reaches the disk until the write button; what was typed or stored
 // and not yet written is never thrown away without asking.
+//
+// While a file is loaded the window follows it on disk: when the game (or
+// anything else) saves it, the window reads it again at once where nothing
+// is left unsaved, and otherwise says in the status bar what the other
+// program changed of what the player changed too. The backup history of the
+// file is a button away, and any copy in it can be taken back as unsaved
+// edits.
 
 #include <array>
 #include <cstdint>
@@ -17,7 +24,9 @@
 #include "components/qorbkup.h"
 #include "components/qorfileio.h"
 #include "components/savetransaction.h"
+#include "editor/savehistory.h"
 #include "editor/savelayout.h"
+#include "forms/filewatcher.h"
 #include "forms/forms.h"
 
 class TForm1 : public TForm {
@@ -31,11 +40,13 @@ public:
   TTabControl* TabControl1;
   TLabel *Label1, *Label2, *Label3, *Label4, *Label5, *Label6, *Label7;
   TEdit *Edit1, *Edit2, *Edit3, *Edit4, *Edit5, *Edit6, *Edit7;
-  TButton *Button1, *Button2, *Button3, *Button4, *Button5, *Button6;
+  TButton *Button1, *Button2, *Button3, *Button4, *Button5, *Button6, *Button7;
   TStatusBar* StatusBar1;
   TOpenDialog* OpenDialog1;
   TQorBackUpFile* QorBackUpFile1;
   TQorFileDump* QorFileDump1;
+  // Tells when the loaded file changed on disk.
+  TFileWatcher* FileWatcher1;
   // The write: lock, check against the file on disk, backup, save, history.
   TSaveTransaction* SaveTransaction;
 
@@ -47,6 +58,8 @@ public:
   void Button4Click(TObject* Sender);
   void Button5Click(TObject* Sender);
   void Button6Click(TObject* Sender);
+  void Button7Click(TObject* Sender);
+  void FileWatcher1Change(TObject* Sender);
   void RadioGroup1Click(TObject* Sender);
   void TabControl1Change(TObject* Sender);
   void Edit1Exit(TObject* Sender);
@@ -118,6 +131,18 @@ private:
   // The status bar's warning after a write that happened without its
   // history copy or without the lock.
   void NoteWriteWarnings();
+  // From now on the file on disk is the one the image was loaded from or
+  // written to: what the watcher compares later changes with.
+  void FollowFile();
+  // The statistics as the window shows them: the image's, with the boxes
+  // of the shown record as they hold them (where they hold a number).
+  savehistory::TStatisticBytes ShownStatistics();
+  // The statistics the player changed (typed, or stored into the image)
+  // that Disk, a newer content of the file, changes too, named for the
+  // status bar.
+  AnsiString ChangedByBoth(const std::vector<uint8_t>& disk);
+  // Puts the content of a copy in the backup history into the image.
+  void RestoreCopy(const THistoryEntry& copy);
 
   // The edit box of each entry of savelayout::Fields.
   std::array<TEdit*, savelayout::Fields.size()> FFieldEdits{};
@@ -126,9 +151,10 @@ private:
   // What the status bar shows instead of the file's name while the last
   // write's history copy failed, or the program has no run folder.
   AnsiString FWarning;
-  // What the status bar says of the last write since the load: when, and
-  // the backup's name.
-  AnsiString FWrittenNote;
+  // What the status bar says of the last thing that happened to the file
+  // since the load: a write (when, and the backup's name), a change on
+  // disk, a copy taken back from the history.
+  AnsiString FNote;
   // The exit button asked already; the close that follows asks nothing.
   bool FExitConfirmed = false;
 };

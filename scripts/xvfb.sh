@@ -9,6 +9,11 @@
 # NAME starts the error messages. On exit the process in $app_pid (set it when
 # starting the program under test) and the X server are ended and $work is
 # removed.
+#
+#   ticks PID                   the user and system time of a process so far,
+#                               in clock ticks
+#   wakeups PID                 how often it has gone to sleep and woken so far
+#                               (its voluntary context switches)
 
 xvfb_require() {
   local name=$1 tool
@@ -36,6 +41,16 @@ xvfb_start() {
   DISPLAY=":$(head -n 1 "$work/display")"
   export DISPLAY
 }
+
+ticks() {
+  local stat
+  stat=$(cat "/proc/$1/stat")
+  stat=${stat##*) }  # the fields after the command name
+  read -r -a f <<<"$stat"
+  echo $((f[11] + f[12]))
+}
+
+wakeups() { awk '/^voluntary_ctxt_switches:/ { print $2 }' "/proc/$1/status"; }
 
 _xvfb_cleanup() {
   [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true

@@ -4,21 +4,7 @@
 
 TPanel::TPanel(TComponent* AOwner) : TWinControl(AOwner) { SetBounds(0, 0, 185, 41); }
 
-TRadioGroup::TRadioGroup(TComponent* AOwner) : TWinControl(AOwner) {
-  SetTabStop(true);
-  SetBounds(0, 0, 185, 105);
-  FItems.OnChange = [this] {
-    if (FItemIndex >= FItems.Count()) FItemIndex = -1;
-    Changed(TChange::Items);
-  };
-}
-
-void TRadioGroup::SetItemIndex(int v) {
-  if (v < -1 || v >= FItems.Count()) v = -1;
-  if (v == FItemIndex) return;
-  FItemIndex = v;
-  Changed(TChange::ItemIndex);
-}
+TRadioGroup::TRadioGroup(TComponent* AOwner) : TItemsControl(AOwner) { SetBounds(0, 0, 185, 105); }
 
 TImage::TImage(TComponent* AOwner) : TControl(AOwner) { SetBounds(0, 0, 105, 105); }
 
@@ -87,11 +73,8 @@ bool TPanel::ReadProperty(const TLayoutProperty& p) {
 }
 
 bool TRadioGroup::ReadProperty(const TLayoutProperty& p) {
-  const std::string& n = p.Name();
-  if (n == "Items.Strings") Items()->Assign(p.Strings());
-  else if (n == "ItemIndex") SetItemIndex(p.Int());
-  else if (n == "Columns") SetColumns(p.Int());
-  else return TWinControl::ReadProperty(p);
+  if (p.Name() == "Columns") SetColumns(p.Int());
+  else return TItemsControl::ReadProperty(p);
   return true;
 }
 

@@ -31,25 +31,17 @@ private:
 };
 
 // A group of radio buttons, one per item, in Columns columns.
-class TRadioGroup : public TWinControl {
+class TRadioGroup : public TItemsControl {
 public:
   explicit TRadioGroup(TComponent* AOwner);
   const char* ClassName() const override { return "TRadioGroup"; }
   const std::type_info& PeerClass() const override { return typeid(TRadioGroup); }
   // The layout properties of this class (see layoutprop.h).
   bool ReadProperty(const TLayoutProperty& p) override;
-  bool TakesFocus() const override { return true; }
-  TStrings* Items() noexcept { return &FItems; }
-  const TStrings* Items() const noexcept { return &FItems; }
-  // -1 while no item is selected.
-  int ItemIndex() const noexcept { return FItemIndex; }
-  void SetItemIndex(int v);
   int Columns() const noexcept { return FColumns; }
   void SetColumns(int v) { FColumns = v < 1 ? 1 : v; Changed(TChange::Items); }
 
 private:
-  TStrings FItems;
-  int FItemIndex = -1;
   int FColumns = 1;
 };
 

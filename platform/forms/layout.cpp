@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "forms/dfmparse.h"
+#include "forms/filewatcher.h"
 
 namespace {
 
@@ -48,11 +49,13 @@ std::map<std::string, TComponentFactory>& ClassRegistry() {
     add("TEdit", static_cast<TEdit*>(nullptr));
     add("TLabel", static_cast<TLabel*>(nullptr));
     add("TMemo", static_cast<TMemo*>(nullptr));
+    add("TListBox", static_cast<TListBox*>(nullptr));
     add("TPanel", static_cast<TPanel*>(nullptr));
     add("TRadioGroup", static_cast<TRadioGroup*>(nullptr));
     add("TImage", static_cast<TImage*>(nullptr));
     add("TPaintBox", static_cast<TPaintBox*>(nullptr));
     add("TTimer", static_cast<TTimer*>(nullptr));
+    add("TFileWatcher", static_cast<TFileWatcher*>(nullptr));
     add("TTabControl", static_cast<TTabControl*>(nullptr));
     add("TStatusBar", static_cast<TStatusBar*>(nullptr));
     add("TOpenDialog", static_cast<TOpenDialog*>(nullptr));

@@ -91,6 +91,26 @@ TMemo::TMemo(TComponent* AOwner) : TWinControl(AOwner) {
   FLines.OnChange = [this] { Changed(TChange::Lines); };
 }
 
+TItemsControl::TItemsControl(TComponent* AOwner) : TWinControl(AOwner) {
+  SetTabStop(true);
+  FItems.OnChange = [this] {
+    if (FItemIndex >= FItems.Count()) FItemIndex = -1;
+    Changed(TChange::Items);
+  };
+}
+
+TListBox::TListBox(TComponent* AOwner) : TItemsControl(AOwner) {
+  SetColor(clWindow);
+  SetBounds(0, 0, 121, 97);
+}
+
+void TItemsControl::SetItemIndex(int v) {
+  if (v < -1 || v >= FItems.Count()) v = -1;
+  if (v == FItemIndex) return;
+  FItemIndex = v;
+  Changed(TChange::ItemIndex);
+}
+
 bool TButton::ReadProperty(const TLayoutProperty& p) {
   const std::string& n = p.Name();
   if (n == "ModalResult") SetModalResult(p.Int());
@@ -128,5 +148,19 @@ bool TMemo::ReadProperty(const TLayoutProperty& p) {
   if (n == "Lines.Strings") Lines()->Assign(p.Strings());
   else if (n == "ReadOnly") SetReadOnly(p.Bool());
   else return TWinControl::ReadProperty(p);
+  return true;
+}
+
+bool TItemsControl::ReadProperty(const TLayoutProperty& p) {
+  const std::string& n = p.Name();
+  if (n == "Items.Strings") Items()->Assign(p.Strings());
+  else if (n == "ItemIndex") SetItemIndex(p.Int());
+  else return TWinControl::ReadProperty(p);
+  return true;
+}
+
+bool TListBox::ReadProperty(const TLayoutProperty& p) {
+  if (p.Name() == "TabWidth") SetTabWidth(p.Int());
+  else return TItemsControl::ReadProperty(p);
   return true;
 }

@@ -1,5 +1,6 @@
 #pragma once
-// Buttons, edit boxes, labels, multi-line text and the string list.
+// Buttons, edit boxes, labels, multi-line text, list boxes and the string
+// list.
 
 #include <cstdint>
 #include <functional>
@@ -135,4 +136,40 @@ public:
 private:
   TStrings FLines;
   bool FReadOnly = false;
+};
+
+// Lines of text of which the user chooses one (OnClick tells of the
+// choice): what the list box and the radio group share.
+class TItemsControl : public TWinControl {
+public:
+  explicit TItemsControl(TComponent* AOwner);
+  // The layout properties of this class (see layoutprop.h).
+  bool ReadProperty(const TLayoutProperty& p) override;
+  bool TakesFocus() const override { return true; }
+  TStrings* Items() noexcept { return &FItems; }
+  const TStrings* Items() const noexcept { return &FItems; }
+  // The chosen line, -1 while none is.
+  int ItemIndex() const noexcept { return FItemIndex; }
+  void SetItemIndex(int v);
+
+private:
+  TStrings FItems;
+  int FItemIndex = -1;
+};
+
+// A list of lines. A tab character in a line moves what follows it to the
+// next stop, TabWidth apart, so that the lines can show columns.
+class TListBox : public TItemsControl {
+public:
+  explicit TListBox(TComponent* AOwner);
+  const char* ClassName() const override { return "TListBox"; }
+  const std::type_info& PeerClass() const override { return typeid(TListBox); }
+  // The layout properties of this class (see layoutprop.h).
+  bool ReadProperty(const TLayoutProperty& p) override;
+  // The distance between the tab stops, in the layouts' units.
+  int TabWidth() const noexcept { return FTabWidth; }
+  void SetTabWidth(int v) { FTabWidth = v < 1 ? 1 : v; Changed(TChange::Appearance); }
+
+private:
+  int FTabWidth = 64;
 };

@@ -86,15 +86,15 @@ void MoveForm(TForm& form, int left, int top, int width, int height) {
   if (form.Width() != width || form.Height() != height) form.Changed(TChange::Bounds);
 }
 
-void SelectRadio(TRadioGroup& group, int index) {
-  if (group.Pushing()) return;
-  if (!Usable(group) || index < 0 || index >= group.Items()->Count() || !TakeFocus(group)) {
-    group.Changed(TChange::ItemIndex);
+void SelectItem(TItemsControl& control, int index) {
+  if (control.Pushing()) return;
+  if (!Usable(control) || index < 0 || index >= control.Items()->Count() || !TakeFocus(control)) {
+    control.Changed(TChange::ItemIndex);
     return;
   }
-  if (group.ItemIndex() == index) return;
-  group.ChangeFromWidget(TChange::ItemIndex, [&] { group.SetItemIndex(index); });
-  Guarded([&] { group.Click(); });
+  if (control.ItemIndex() == index) return;
+  control.ChangeFromWidget(TChange::ItemIndex, [&] { control.SetItemIndex(index); });
+  Guarded([&] { control.Click(); });
 }
 
 namespace {

@@ -31,8 +31,9 @@ void EditLines(TMemo& memo, const AnsiString& text);
 // outer bounds, in the layouts' units. A size below the form's least is
 // told back.
 void MoveForm(TForm& form, int left, int top, int width, int height);
-// The user chose an item of a radio group.
-void SelectRadio(TRadioGroup& group, int index);
+// The user chose an item of a radio group, or a line of a list box (a
+// click, or the arrow keys), which its widget shows already.
+void SelectItem(TItemsControl& control, int index);
 // The user chose a tab in the widget, which shows it already.
 void SelectTab(TTabControl& tabs, int index);
 // The left (Forward false) or right arrow key on a tab control holding the

@@ -9,6 +9,8 @@
 
 #include "forms/forms.h"
 
+class TFileChangeWatch;
+
 class TWidgetSet {
 public:
   virtual ~TWidgetSet() = default;
@@ -76,6 +78,16 @@ public:
   // backends), until it is unwatched.
   virtual void WatchDescriptor(int descriptor, std::function<void()> ready) { (void)descriptor; (void)ready; }
   virtual void UnwatchDescriptor(int descriptor) { (void)descriptor; }
+  // Calls Ready from the event loop whenever the event Handle is signalled
+  // (Windows backends), until it is unwatched.
+  virtual void WatchHandle(void* handle, std::function<void()> ready) { (void)handle; (void)ready; }
+  virtual void UnwatchHandle(void* handle) { (void)handle; }
+  // Calls Changed from the event loop whenever the system reports a change
+  // of FileName (see TFileChangeSource), until the watch returned is
+  // destroyed. By default the system's reports, waited on through
+  // WatchDescriptor or WatchHandle; the headless backend has a test's
+  // instead. Raises Exception when the file cannot be watched.
+  virtual std::unique_ptr<TFileChangeWatch> WatchFileChanges(const AnsiString& fileName, std::function<void()> changed);
 
   // The connection to the window system is gone (the X server ended): the
   // event loops have ended, and nothing can be shown any more.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <limits>
 
 #include "components/qorfileio.h"
@@ -90,6 +91,41 @@ TEST_F(FileDump, ChangesAreTheBytesThatDifferFromTheFileAsLoaded) {
   ASSERT_TRUE(dump->SaveFile()) << dump->ErrMsg();
   EXPECT_FALSE(dump->Modified());
   EXPECT_EQ(dump->LoadedSize(), 120);
+}
+
+// A copy's content goes into the image as changes of the file loaded: the
+// bytes that differ are changes, an edit the copy does not have goes, and
+// the file loaded stays the one a save replaces.
+TEST_F(FileDump, AnotherFilesContentBecomesChangesOfTheFileLoaded) {
+  Bytes loaded(100, 1);
+  Load("savedata.dat", loaded);
+  dump->WriteInt8(9, 10);  // an edit the copy undoes
+  dump->WriteInt8(9, 11);  // and one it keeps
+  Bytes copy = loaded;
+  copy[11] = 9;
+  copy[50] = 7;
+  copy.push_back(5);  // a copy one byte longer
+  testsupport::WriteFile(dir.file("copy.dat"), copy);
+  ASSERT_TRUE(dump->LoadContentOf(dir.file("copy.dat").c_str())) << dump->ErrMsg();
+  EXPECT_EQ(Image(), copy);
+  const auto changes = dump->Changes();
+  ASSERT_EQ(changes.size(), 3u);
+  EXPECT_EQ(changes[0].Position, 11);
+  EXPECT_EQ(changes[1].Position, 50);
+  EXPECT_EQ(changes[2].Position, 100);
+  EXPECT_FALSE(changes[2].Loaded);
+  EXPECT_EQ(dump->FileName(), dir.file("savedata.dat"));
+  EXPECT_EQ(dump->LoadedSize(), 100);
+
+  // Shorter than the file loaded, or a link: refused, the image as it was.
+  testsupport::WriteFile(dir.file("short.dat"), Bytes(99, 3));
+  EXPECT_FALSE(dump->LoadContentOf(dir.file("short.dat").c_str()));
+  EXPECT_NE(dump->ErrMsg().str().find("short.dat"), std::string::npos) << dump->ErrMsg().str();
+#ifndef _WIN32
+  std::filesystem::create_symlink(dir.path() / "savedata.dat", dir.path() / "link.dat");
+  EXPECT_FALSE(dump->LoadContentOf(dir.file("link.dat").c_str()));
+#endif
+  EXPECT_EQ(Image(), copy);
 }
 
 TEST_F(FileDump, EveryByteValueSurvivesReadAndWriteBack) {

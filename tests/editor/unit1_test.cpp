@@ -152,6 +152,25 @@ protected:
     return end == std::string::npos ? status : status.erase(at - 9, end + std::string("） ").size() - (at - 9));
   }
 
+  // The system reports a change of the save, the file rests for the quiet
+  // moment, and the main loop takes its next turn.
+  void Settle() {
+    ws.FileChanged(save);
+    ws.Advance(TFileWatcher::DefaultQuietTime);
+    app.ProcessAsyncCalls();
+  }
+  // The game saves Content while the window is open: in place, or as
+  // careful programs do, into a new file renamed over the old one.
+  void GameSaves(const Bytes& content, bool inPlace) {
+    if (inPlace) {
+      testsupport::WriteFile(save, content);
+    } else {
+      testsupport::WriteFile(dir.file("game.tmp"), content);
+      std::filesystem::rename(testsupport::Utf8Path(dir.file("game.tmp")), testsupport::Utf8Path(save));
+    }
+    Settle();
+  }
+
   // The save's copies in the backup history, newest first.
   std::vector<Bytes> History() {
     std::vector<Bytes> copies;
@@ -282,26 +301,27 @@ TEST_F(EditorWindow, KeyboardOrderWhileEditing) {
   auto d = Open(0, WithValidRecord(original, 0, 0));  // no box refuses to be left
   form->FocusControl(nullptr);
   Texts order;
-  for (int i = 0; i < 16; ++i) {
+  for (int i = 0; i < 17; ++i) {
     d.Tab();
     order.push_back(ws.Focused()->Name().str());
   }
-  EXPECT_EQ(order, (Texts{"RadioGroup1", "TabControl1", "Edit1", "Edit2", "Edit3", "Edit4", "Edit5", "Edit6",
-                          "Edit7", "Button1", "Button2", "Button3", "Button4", "Button5", "Button6", "RadioGroup1"}));
+  EXPECT_EQ(order, (Texts{"RadioGroup1", "TabControl1", "Edit1", "Edit2", "Edit3", "Edit4", "Edit5", "Edit6", "Edit7",
+                          "Button1", "Button2", "Button3", "Button4", "Button5", "Button6", "Button7", "RadioGroup1"}));
   d.Tab(false);
-  EXPECT_EQ(ws.Focused()->Name(), "Button6");
+  EXPECT_EQ(ws.Focused()->Name(), "Button7");
 }
 
 // ---- the three states ----------------------------------------------------
 
 TEST_F(EditorWindow, StartsWithNoFile) {
   for (const char* name : {"RadioGroup1", "Panel1", "Button1", "Button2", "Button3", "Button4", "Button5", "Button6",
-                           "StatusBar1"})
+                           "Button7", "StatusBar1"})
     EXPECT_TRUE(ws.OnScreen(*form->Find<TControl>(name))) << name;
   EXPECT_FALSE(ws.OnScreen(*form->TabControl1));
   EXPECT_FALSE(ws.OnScreen(*form->Edit1));
   EXPECT_FALSE(Screen(form->Button2).Enabled);
   EXPECT_FALSE(Screen(form->Button3).Enabled);
+  EXPECT_FALSE(Screen(form->Button7).Enabled);
   EXPECT_TRUE(Screen(form->Button1).Enabled);
   EXPECT_EQ(Screen(form->RadioGroup1).ItemIndex, -1);
   EXPECT_EQ(Screen(form->TabControl1).TabIndex, 0);
@@ -484,6 +504,108 @@ TEST_F(EditorWindow, AFileChangedSinceTheLoadIsAskedAboutBeforeAWrite) {
   Write();
   ASSERT_EQ(ws.Messages().size(), 1u);
   EXPECT_EQ(ws.Messages()[0].Text, "データを書き換えました。");
+}
+
+// ---- following the file while it is open ----------------------------------
+
+// Nothing unsaved: the game's save is read again at once, the window on the
+// same slot, tab and box.
+TEST_F(EditorWindow, TheGamesSaveIsReadAgainWhenNothingIsUnsaved) {
+  for (const bool inPlace : {true, false}) {
+    SCOPED_TRACE(inPlace ? "written in place" : "renamed over");
+    testsupport::WriteFile(save, original);
+    auto d = Open(2);
+    d.SelectTab("TabControl1", 3);
+    d.Click("Edit4");
+    Bytes newer = original;
+    newer[static_cast<std::size_t>(At(2, 3, 4))] = 31;
+    newer[static_cast<std::size_t>(At(2, 3, 8))] = 2;
+    newer[static_cast<std::size_t>(At(6, 1, 0))] = 77;
+    GameSaves(newer, inPlace);
+    EXPECT_EQ(Boxes(), Shown(newer, 2, 3));
+    EXPECT_EQ(Screen(form->RadioGroup1).ItemIndex, 2);
+    EXPECT_EQ(Screen(form->TabControl1).TabIndex, 3);
+    EXPECT_EQ(ws.Focused(), form->Edit4);
+    const std::string status = StatusText();
+    EXPECT_EQ(status.find(" にファイルがほかのプログラムに書き換えられたため、読み込み直しました " + save), 8u) << status;
+
+    // A write then goes over the newer file without asking, and the same
+    // bytes saved again by the game are no change.
+    d.Type("Edit5", "9");
+    ws.ClearMessages();
+    Write();
+    ASSERT_EQ(ws.Messages().size(), 1u);
+    EXPECT_EQ(ws.Messages()[0].Text, "データを書き換えました。");
+    newer[static_cast<std::size_t>(At(2, 3, 6))] = 9;
+    EXPECT_EQ(testsupport::ReadFile(save), newer);
+    const std::string written = StatusText();
+    GameSaves(newer, inPlace);
+    EXPECT_EQ(StatusText(), written);
+    Load(save);
+  }
+}
+
+// Unsaved edits stay; the status bar names what the game changed of what
+// the player changed too, and the write asks as before.
+TEST_F(EditorWindow, UnsavedEditsStayAndTheStatusBarNamesWhatBothChanged) {
+  auto d = Open(2);
+  d.SelectTab("TabControl1", 1);
+  d.Type("Edit5", "8");
+  d.SelectTab("TabControl1", 0);  // Def of ミルダ stored into the image
+  d.Type("Edit4", "42");          // Att typed, still in its box
+  Bytes newer = original;
+  newer[static_cast<std::size_t>(At(5, 5, 9))] = 3;  // nothing of the player's
+  GameSaves(newer, false);
+  EXPECT_EQ(Screen(form->Edit4).Text, "42");
+  std::string status = StatusText();
+  EXPECT_EQ(status.rfind(kUnsaved, 0), 0u) << status;
+  EXPECT_EQ(status.find(" にファイルがほかのプログラムに書き換えられました（重なる変更: なし） " + save),
+            kUnsaved.size() + 8)
+      << status;
+
+  newer[static_cast<std::size_t>(At(2, 0, 4))] = 30;
+  newer[static_cast<std::size_t>(At(2, 1, 6))] = 30;
+  GameSaves(newer, true);
+  status = StatusText();
+  EXPECT_NE(status.find("（重なる変更: ３ ザンベルク Ａｔｔ、３ ミルダ Ｄｅｆ） "), std::string::npos) << status;
+  EXPECT_EQ(Screen(form->Edit4).Text, "42");
+
+  ws.ClearMessages();
+  Write();  // cancelled: unscripted
+  ASSERT_FALSE(ws.Messages().empty());
+  EXPECT_EQ(ws.Messages()[0].Caption, "ファイルが書き換えられています");
+  EXPECT_EQ(testsupport::ReadFile(save), newer);
+}
+
+TEST_F(EditorWindow, AFileRemovedOrMovedAwayIsToldOf) {
+  for (const bool removed : {true, false}) {
+    SCOPED_TRACE(removed ? "removed" : "moved away");
+    testsupport::WriteFile(save, original);
+    Open(0);
+    if (removed) std::filesystem::remove(testsupport::Utf8Path(save));
+    else std::filesystem::rename(testsupport::Utf8Path(save), testsupport::Utf8Path(dir.file("moved.dat")));
+    Settle();
+    EXPECT_EQ(StatusText().find(" にファイルが削除されたか、別の場所に移されました " + save), 8u) << StatusText();
+    EXPECT_EQ(Boxes(), Shown(original, 0, 0));
+    // The next write asks whether to make the file anew.
+    Driver().Type("Edit4", "5");
+    ws.ClearMessages();
+    Write();
+    ASSERT_FALSE(ws.Messages().empty());
+    EXPECT_EQ(ws.Messages()[0].Caption, "ファイルがありません");
+    ws.AnswerQuestion("書き込まない");  // the next load drops the edit
+  }
+}
+
+// The window's own write is no change on disk to tell of.
+TEST_F(EditorWindow, TheWindowsOwnWriteIsNoOutsideChange) {
+  auto d = Open(0);
+  d.Type("Edit4", "42");
+  Write();
+  const std::string status = StatusText();
+  Settle();
+  EXPECT_EQ(StatusText(), status);
+  EXPECT_NE(status.find("に書き込みました"), std::string::npos) << status;
 }
 
 // ---- range checks and conversion errors ---------------------------------
@@ -756,6 +878,58 @@ TEST_F(EditorWindow, AFailedHistoryCopyDoesNotStopTheWriteAndTheStatusBarSaysSo)
   Write();
   EXPECT_TRUE(StatusText().ends_with("） " + save)) << StatusText();
   EXPECT_EQ(History(), (std::vector<Bytes>{expected}));
+}
+
+// Three writes, the history window, the first content taken back and
+// written: the file is that content, and the history holds the one before.
+TEST_F(EditorWindow, TheHistoryWindowTakesACopyBackAsUnsavedEdits) {
+  Driver().Key(scCtrl | 'H');  // no file yet: no history
+  EXPECT_FALSE(Screen(form->Button7).Enabled);
+  EXPECT_TRUE(ws.Messages().empty());
+  auto d = Open(0);
+  EXPECT_TRUE(Screen(form->Button7).Enabled);
+  std::vector<Bytes> written;
+  for (int att = 1; att <= 3; ++att) {
+    d.Type("Edit4", std::to_string(att));
+    Write();
+    written.push_back(testsupport::ReadFile(save));
+  }
+  ASSERT_EQ(History(), (std::vector<Bytes>{written[1], written[0], original}));
+  const std::string oldAtt = std::to_string(static_cast<int8_t>(original[static_cast<std::size_t>(At(0, 0, 4))]));
+
+  // With something unsaved, the question first: キャンセル keeps it.
+  d.Type("Edit5", "7");
+  for (const std::string answer : {"キャンセル", "戻す"}) {
+    ws.WhileModal([&](TForm& history) {
+      headless::THeadlessDriver h(history);
+      const auto& copies = ws.Shown(*history.Find<TListBox>("ListBox1")).Items;
+      ASSERT_EQ(copies.size(), 3u);
+      for (const std::string& line : copies) EXPECT_TRUE(line.ends_with(" バイト\t2")) << line;  // Att and Def
+      h.SelectItem("ListBox1", 2);
+      EXPECT_EQ(ws.Shown(*history.Find<TListBox>("ListBox2")).Items,
+                (Texts{"１\tザンベルク\tＡｔｔ\t" + oldAtt + "\t3",
+                       "１\tザンベルク\tＤｅｆ\t" +
+                           std::to_string(static_cast<int8_t>(original[static_cast<std::size_t>(At(0, 0, 6))])) +
+                           "\t7"}));
+      h.Click("Button1");
+    });
+    ws.AnswerQuestion(answer);
+    ws.ClearMessages();
+    d.Key(scCtrl | 'H');
+    ASSERT_EQ(ws.Messages().size(), 1u);
+    EXPECT_EQ(ws.Messages()[0].Caption, "バックアップの内容に戻す");
+    EXPECT_EQ(ws.Messages()[0].Choices, (std::vector<std::string>{"戻す", "キャンセル"}));
+    EXPECT_EQ(ws.Messages()[0].Default, "キャンセル");
+    EXPECT_EQ(Screen(form->Edit5).Text, answer == "戻す" ? Shown(original, 0, 0)[4] : "7");
+  }
+  EXPECT_EQ(Boxes(), Shown(original, 0, 0));
+  EXPECT_EQ(StatusText().rfind(kUnsaved, 0), 0u) << StatusText();
+  EXPECT_NE(StatusText().find("のバックアップの内容に戻しました"), std::string::npos) << StatusText();
+  EXPECT_EQ(testsupport::ReadFile(save), written[2]) << "written before ファイル書き込み";
+
+  Write();
+  EXPECT_EQ(testsupport::ReadFile(save), original);
+  EXPECT_EQ(History(), (std::vector<Bytes>{written[2], written[1], written[0], original}));
 }
 
 TEST_F(EditorWindow, TheHistoryKeepsTheNewestCopiesOfASave) {

@@ -53,6 +53,12 @@ constexpr const char* kLayout = R"(object Form9: TForm9
     Enabled = False
     TabOrder = 3
   end
+  object List: TListBox
+    Items.Strings = ('x' 'y')
+    TabWidth = 40
+    TabOrder = 4
+    OnClick = ListClick
+  end
 end
 )";
 
@@ -68,6 +74,7 @@ public:
         .Notify("TabsChange", &TForm9::TabsChange)
         .Notify("EditExit", &TForm9::EditExit)
         .Notify("GoClick", &TForm9::GoClick)
+        .Notify("ListClick", &TForm9::ListClick)
         .Close("FormClose", &TForm9::FormClose);
     return t;
   }
@@ -81,6 +88,7 @@ public:
     if (edit->Text() == "loud") Application->MessageBox("loud", "入力確認", MB_OK | MB_ICONINFORMATION);
   }
   void GoClick(TObject*) { log.push_back("GoClick"); }
+  void ListClick(TObject*) { log.push_back("ListClick"); }
   void FormClose(TObject*, TCloseAction&) { log.push_back("FormClose"); }
   std::vector<std::string> log;
 };
@@ -132,12 +140,17 @@ TEST_F(FormLayer, ExitRunsBeforeTheClickThatMovedTheFocus) {
   d.Type("EditA", "3");
   d.SelectTab("Tabs", 1);
   d.Click("Off");  // disabled: nothing happens, the focus stays
+  d.Type("EditA", "4");
+  d.SelectItem("List", 1);
+  d.SelectItem("List", 1);  // the line chosen already: no click
   EXPECT_EQ(form->log, (std::vector<std::string>{"FormCreate", "EditAExit", "GoClick", "EditBExit", "GroupClick",
-                                                 "EditAExit", "TabsChange"}));
+                                                 "EditAExit", "TabsChange", "EditAExit", "ListClick"}));
+  EXPECT_EQ(form->Find<TListBox>("List")->ItemIndex(), 1);
   // Setting properties from code fires nothing.
   form->Find<TTabControl>("Tabs")->SetTabIndex(0);
   form->Find<TRadioGroup>("Group")->SetItemIndex(0);
-  EXPECT_EQ(form->log.size(), 7u);
+  form->Find<TListBox>("List")->SetItemIndex(0);
+  EXPECT_EQ(form->log.size(), 9u);
 }
 
 TEST_F(FormLayer, TabKeyFollowsTabOrderDepthFirstAndSkipsDisabled) {
@@ -147,7 +160,7 @@ TEST_F(FormLayer, TabKeyFollowsTabOrderDepthFirstAndSkipsDisabled) {
     d.Tab();
     order.push_back(form->ActiveControl()->Name().str());
   }
-  EXPECT_EQ(order, (std::vector<std::string>{"Group", "Tabs", "EditA", "EditB", "Go", "Group"}));
+  EXPECT_EQ(order, (std::vector<std::string>{"Group", "Tabs", "EditA", "EditB", "Go", "List"}));
   d.Tab(false);
   EXPECT_EQ(form->ActiveControl()->Name(), "Go");
   form->Find<TTabControl>("Tabs")->Hide();
@@ -284,6 +297,7 @@ TEST_F(FormLayer, WhatIsSetFromCodeReachesTheWidgets) {
   auto& tabs = *form->Find<TTabControl>("Tabs");
   auto& edit = *form->Find<TEdit>("EditA");
   auto& go = *form->Find<TButton>("Go");
+  auto& list = *form->Find<TListBox>("List");
   EXPECT_EQ(ws.Shown(*form).Text, "テスト");
   EXPECT_EQ(ws.Shown(group).Items, (std::vector<std::string>{"１", "２"}));
   EXPECT_EQ(ws.Shown(tabs).Tabs, (std::vector<std::string>{"a", "b"}));
@@ -301,6 +315,9 @@ TEST_F(FormLayer, WhatIsSetFromCodeReachesTheWidgets) {
       {"the item index", [&] { group.SetItemIndex(1); }, [&](auto& w) { return w.Shown(group).ItemIndex == 1; }},
       {"the items", [&] { group.Items()->Add("３"); }, [&](auto& w) { return w.Shown(group).Items.size() == 3; }},
       {"the tabs", [&] { tabs.Tabs()->Add("c"); }, [&](auto& w) { return w.Shown(tabs).Tabs.size() == 3; }},
+      {"a list's lines", [&] { list.Items()->Assign({"p", "q", "r"}); },
+       [&](auto& w) { return w.Shown(list).Items == std::vector<std::string>{"p", "q", "r"}; }},
+      {"a list's choice", [&] { list.SetItemIndex(2); }, [&](auto& w) { return w.Shown(list).ItemIndex == 2; }},
       {"enabled", [&] { go.SetEnabled(false); }, [&](auto& w) { return !w.Shown(go).Enabled; }},
       {"visible", [&] { tabs.Hide(); }, [&](auto& w) { return !w.OnScreen(edit); }},
       {"bounds", [&] { go.SetBounds(1, 2, 30, 40); }, [&](auto& w) { return w.Shown(go).Bounds == TRect{1, 2, 31, 42}; }},

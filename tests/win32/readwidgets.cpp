@@ -8,7 +8,9 @@
 // One line per control kind, the controls in reading order (top to bottom,
 // then left to right): "edit TEXT" for each edit box, "radio N" with the
 // checked radio button's place (-1: none), "tab N" with the selected tab,
-// "status TEXT" with the status bar's first panel.
+// "status TEXT" with the status bar's first panel, "list N" for each list
+// box with its chosen line (-1: none), followed by "line TEXT" for each of
+// its lines.
 // With "text", the texts of the static controls instead (a message box's
 // message), one "text TEXT" line each, line breaks as spaces, and then the
 // push buttons' captions, "button CAPTION" each, the default one (which
@@ -127,6 +129,15 @@ int main() {
       std::printf("status %s\n", Text(c.Window).c_str());
     } else if (_wcsicmp(c.Class.c_str(), WC_TABCONTROLW) == 0) {
       std::printf("tab %d\n", static_cast<int>(::SendMessageW(c.Window, TCM_GETCURSEL, 0, 0)));
+    } else if (_wcsicmp(c.Class.c_str(), L"ListBox") == 0) {
+      std::printf("list %d\n", static_cast<int>(::SendMessageW(c.Window, LB_GETCURSEL, 0, 0)));
+      const auto count = ::SendMessageW(c.Window, LB_GETCOUNT, 0, 0);
+      for (LRESULT i = 0; i < count; ++i) {
+        std::wstring line(static_cast<std::size_t>(::SendMessageW(c.Window, LB_GETTEXTLEN, i, 0)) + 1, L'\0');
+        ::SendMessageW(c.Window, LB_GETTEXT, i, reinterpret_cast<LPARAM>(line.data()));
+        line.resize(line.size() - 1);
+        std::printf("line %s\n", WideToUtf8(line).c_str());
+      }
     } else if (_wcsicmp(c.Class.c_str(), L"Button") == 0 &&
                (::GetWindowLongW(c.Window, GWL_STYLE) & BS_TYPEMASK) == BS_RADIOBUTTON) {
       if (::SendMessageW(c.Window, BM_GETCHECK, 0, 0) == BST_CHECKED) checked = radio;

@@ -18,6 +18,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <set>
 #include <sstream>
@@ -754,6 +755,138 @@ TEST_F(Editor, ASaveMovedAwaySinceTheLoadIsAskedAboutAtTheWrite) {
 
   x.RequestClose(w);  // written: no question
   EXPECT_EQ(p.Wait(10s), 0);
+}
+
+// The widgets of W once Holds is true of what they show (their "Name=value"
+// lines); what they show at the last look, after at most 10 seconds.
+std::map<std::string, std::string> WaitWidgets(xtest::XServer& x, Window w,
+                                               const std::function<bool(std::map<std::string, std::string>&)>& holds) {
+  std::map<std::string, std::string> shown;
+  for (const auto deadline = xtest::Clock::now() + 10s; xtest::Clock::now() < deadline;
+       std::this_thread::sleep_for(20ms)) {
+    shown = Widgets(x.TextProperty(w, "_SAVEEDIT_WIDGETS").value_or(""));
+    if (holds(shown)) break;
+  }
+  return shown;
+}
+
+// The lines of a list box as its widget publishes them: the chosen line's
+// number first.
+std::vector<std::string> ListLines(const std::string& value) {
+  std::vector<std::string> lines;
+  std::size_t from = 0;
+  for (std::size_t at; (at = value.find('\x1F', from)) != std::string::npos; from = at + 1)
+    lines.push_back(value.substr(from, at - from));
+  lines.push_back(value.substr(from));
+  return lines;
+}
+
+// A "game" saves while the editor is open: in place, by a rename over the
+// file, with the player's edits unsaved, and by removing it. The window
+// follows, read back from its widgets.
+TEST_F(Editor, TheGamesSavesReachTheWindowAsTheyHappen) {
+  Process p = StartWith({"savedata.dat"});
+  const Window w = MainWindow(p);
+  Click(w, Slot(2));
+  const auto record = [&](const Bytes& b) { return RecordOf(b, 2, 0); };
+  EXPECT_EQ(WaitShown(w, record(original)), record(original));
+  const auto statusHas = [&](const std::string& text) {
+    return [text](std::map<std::string, std::string>& shown) {
+      return shown["StatusBar1"].find(text) != std::string::npos;
+    };
+  };
+  const std::string reread = "にファイルがほかのプログラムに書き換えられたため、読み込み直しました";
+
+  Bytes newer = original;
+  newer.at(static_cast<std::size_t>(*RecordOffset(2, 0) + 4)) = 31;
+  testsupport::WriteFile(save, newer);  // in place
+  auto shown = WaitWidgets(x, w, statusHas(reread));
+  EXPECT_NE(shown["StatusBar1"].find(reread), std::string::npos) << shown["StatusBar1"];
+  EXPECT_EQ(WaitShown(w, record(newer)), record(newer));
+
+  Type(w, kDef, "7");  // the player's, unsaved, the focus in the box
+  newer.at(static_cast<std::size_t>(*RecordOffset(2, 0) + 4)) = 32;
+  newer.at(static_cast<std::size_t>(*RecordOffset(2, 0) + 6)) = 33;
+  testsupport::WriteFile(dir.file("data/game.tmp"), newer);
+  fs::rename(dir.path() / "data" / "game.tmp", fs::path(save));  // by rename
+  shown = WaitWidgets(x, w, statusHas("重なる変更"));
+  EXPECT_EQ(shown["StatusBar1"].rfind("＊未書き込み　", 0), 0u) << shown["StatusBar1"];
+  EXPECT_NE(shown["StatusBar1"].find("（重なる変更: ３ ザンベルク Ｄｅｆ）"), std::string::npos) << shown["StatusBar1"];
+  EXPECT_EQ(shown["Edit5"], "7");
+  EXPECT_EQ(shown["Edit4"], "31") << "replaced while edits were unsaved";
+
+  fs::remove(fs::path(save));
+  shown = WaitWidgets(x, w, statusHas("にファイルが削除されたか、別の場所に移されました"));
+  EXPECT_NE(shown["StatusBar1"].find("削除されたか"), std::string::npos) << shown["StatusBar1"];
+  EXPECT_EQ(shown["Edit5"], "7");
+  Click(w, kWrite);  // asks whether to make the file anew
+  Answer(Message(p, "ファイルがありません"), "n");
+}
+
+// Three writes, the history window: its list and the differences read
+// back, the first content taken back and written; the file is that
+// content, and the history keeps the one before.
+TEST_F(Editor, TheHistoryWindowTakesTheFirstContentBack) {
+  Process p = StartWith({"savedata.dat"});
+  const Window w = MainWindow(p);
+  Click(w, Slot(2));
+  EXPECT_EQ(WaitShown(w, RecordOf(original, 2, 0)), RecordOf(original, 2, 0));
+  std::vector<Bytes> written;
+  for (const char* att : {"11", "12", "13"}) {
+    Type(w, kAtt, att);
+    Click(w, kWrite);
+    Answer(Message(p, "saveedit"), "Return");
+    written.push_back(ReadFile(save));
+  }
+  x.Key(w, "ctrl+h");
+  const auto history = x.WaitWindow(p.Pid(), "^バックアップ履歴$");
+  ASSERT_TRUE(history) << Windows(p);
+  auto shown = WaitWidgets(x, *history, [](auto& s) { return ListLines(s["ListBox1"]).size() == 4; });
+  const std::vector<std::string> copies = ListLines(shown["ListBox1"]);
+  ASSERT_EQ(copies.size(), 4u) << shown["ListBox1"];
+  EXPECT_EQ(copies[0], "0");  // the newest chosen
+  for (std::size_t i = 1; i < copies.size(); ++i) EXPECT_TRUE(copies[i].ends_with(" バイト\t1")) << copies[i];
+
+  // The oldest, the file as it was before the first write, by the keys.
+  x.Focus(*history);
+  x.Key(*history, "Down Down");
+  const std::string oldAtt = std::to_string(Byte(original, 2, 0, 4));
+  shown = WaitWidgets(x, *history, [](auto& s) { return ListLines(s["ListBox1"])[0] == "2"; });
+  EXPECT_EQ(ListLines(shown["ListBox2"]), (std::vector<std::string>{"-1", "３\tザンベルク\tＡｔｔ\t" + oldAtt + "\t13"}));
+  std::istringstream button(shown["Button1.Bounds"]);
+  int bx = 0, by = 0, bw = 0, bh = 0;
+  ASSERT_TRUE(button >> bx >> by >> bw >> bh) << shown["Button1.Bounds"];
+  x.Click(*history, bx + bw / 2, by + bh / 2);
+  ASSERT_TRUE(x.WaitGone(*history));
+
+  auto expected = RecordOf(original, 2, 0);
+  EXPECT_EQ(WaitShown(w, expected), expected);
+  shown = WaitWidgets(x, w, [](auto& s) { return s["StatusBar1"].rfind("＊未書き込み　", 0) == 0; });
+  EXPECT_NE(shown["StatusBar1"].find("のバックアップの内容に戻しました"), std::string::npos) << shown["StatusBar1"];
+  EXPECT_TRUE(ReadFile(save) == written[2]) << "written before ファイル書き込み";
+
+  Click(w, kWrite);
+  Answer(Message(p, "saveedit"), "Return");
+  EXPECT_TRUE(ReadFile(save) == original);
+  // The history: the file before each write, the third write's content the newest.
+  std::vector<fs::path> kept;
+  for (const auto& folder : fs::directory_iterator(dir.path() / "state" / "saveedit" / "backups"))
+    for (const auto& file : fs::directory_iterator(folder.path()))
+      if (file.path().extension() == ".dat") kept.push_back(file.path());
+  std::sort(kept.begin(), kept.end());
+  ASSERT_EQ(kept.size(), 4u);
+  EXPECT_TRUE(ReadFile(kept.back().string()) == written[2]);
+  EXPECT_TRUE(ReadFile(kept.front().string()) == original);
+
+  // Escape closes the window and takes nothing back.
+  x.Key(w, "ctrl+h");
+  const auto again = x.WaitWindow(p.Pid(), "^バックアップ履歴$");
+  ASSERT_TRUE(again);
+  x.Focus(*again);
+  x.Key(*again, "Escape");
+  EXPECT_TRUE(x.WaitGone(*again));
+  shown = WaitWidgets(x, w, [](auto& s) { return !s["StatusBar1"].empty(); });
+  EXPECT_EQ(shown["StatusBar1"].rfind("＊未書き込み", 0), std::string::npos) << shown["StatusBar1"];
 }
 
 // A file handed over by a later start (a double click in a file manager)

@@ -154,7 +154,7 @@ int EditY(int row) { return 64 + 56 + (row - 1) * 32 + 11; }
 // タリム (tab 3) in the front row of the tab strip while ザンベルク is chosen.
 constexpr int kTalimX = 328, kTalimY = 95;
 // The editor's buttons, top to bottom.
-enum Button { kLoad = 1, kClear = 2, kWrite = 3, kHelp = 4, kAbout = 5, kExit = 6 };
+enum Button { kLoad = 1, kClear = 2, kWrite = 3, kHelp = 4, kAbout = 5, kExit = 6, kHistory = 7 };
 
 // ---- the session every case shares -----------------------------------------
 
@@ -321,6 +321,9 @@ struct Shown {
   int tab = -2, radio = -2;
   std::vector<std::string> edits;
   std::string status;
+  // Each list box's chosen line and its lines.
+  std::vector<int> chosen;
+  std::vector<std::vector<std::string>> lists;
 };
 
 // While it lives, the programs run in a prefix made by wineboot alone, with
@@ -391,7 +394,7 @@ protected:
     const Window w = WaitWindow(kEditor, 60s);
     Until([&] {
       const auto bounds = Lines(Wine({kReadWidgets, "ヴェルノア", "--bounds"}).out);
-      return std::count_if(bounds.begin(), bounds.end(), [](const std::string& l) { return l.rfind("button ", 0) == 0; }) == 6 &&
+      return std::count_if(bounds.begin(), bounds.end(), [](const std::string& l) { return l.rfind("button ", 0) == 0; }) == 7 &&
              Foreground() == "ヴェルノア" && (loaded.empty() || StatusNamesFile(Read().status, loaded));
     },
           "the editor is not ready" + (loaded.empty() ? std::string() : " with " + loaded));
@@ -483,6 +486,10 @@ protected:
       else if (line.rfind("tab ", 0) == 0) s.tab = std::stoi(line.substr(4));
       else if (line.rfind("radio ", 0) == 0) s.radio = std::stoi(line.substr(6));
       else if (line.rfind("status ", 0) == 0) s.status = line.substr(7);
+      else if (line.rfind("list ", 0) == 0) {
+        s.chosen.push_back(std::stoi(line.substr(5)));
+        s.lists.emplace_back();
+      } else if (line.rfind("line ", 0) == 0 && !s.lists.empty()) s.lists.back().push_back(line.substr(5));
     }
     return s;
   }
@@ -652,7 +659,7 @@ protected:
       bool operator==(const Control&) const = default;
     };
     std::vector<Control> designed;
-    for (int i = 0; i < 6; ++i) designed.push_back({"button", 384, 16 + 40 * i, 137, 25});
+    for (int i = 0; i < 7; ++i) designed.push_back({"button", 384, 16 + 40 * i, 137, 25});
     for (int i = 0; i < 6; ++i) designed.push_back({"edit", 16 + 136, 64 + 56 + 32 * i, 57, 23});
     designed.push_back({"edit", 16 + 240, 64 + 88, 57, 23});
     designed.push_back({"group", 16, 8, 353, 41});
@@ -1229,6 +1236,111 @@ TEST_F(WineWindow, InACleanPrefixTheWindowsFaceDrawsLatinLettersToo) {
   }
   EXPECT_TRUE(found) << "no label of Ｖｉｔａｌｉｔｙ";
   Keys(editor, "alt+F4");
+  EXPECT_EQ(WaitExit(p), 0);
+}
+
+// The game saves while the editor is open, and the window follows: read
+// again with nothing unsaved, the player's edit kept and named when the
+// game changed it too, a removed file told of.
+TEST_F(WineWindow, TheWindowFollowsTheGamesSaves) {
+  Copies({"followed"});
+  const std::string save = data + "/followed/savedata.dat";
+  Process p = Start({ZPath(save)});
+  const Window editor = Editor(save);
+  Click(editor, SlotX(3), kSlotY);
+  ShowsRecord(2, 0, original);
+  const auto statusSays = [&](const std::string& text) {
+    Shown got;
+    Until([&] { return (got = Read()).status.find(text) != std::string::npos; },
+          "the status bar says '" + got.status + "', not '" + text + "'");
+    return got;
+  };
+
+  Bytes newer = original;
+  newer[kAtt] = 31;
+  WriteFile(save, newer);  // in place
+  statusSays("読み込み直しました");
+  ShowsRecord(2, 0, newer);
+
+  Click(editor, kEditX, EditY(4));
+  Replace(editor, 5, "7");  // Def, the player's, unsaved
+  newer[kAtt] = 32;
+  newer[kDef] = 33;
+  WriteFile(data + "/followed/game.tmp", newer);
+  fs::rename(data + "/followed/game.tmp", save);  // by rename
+  const Shown both = statusSays("（重なる変更: ３ ザンベルク Ｄｅｆ）");
+  EXPECT_EQ(both.status.rfind("＊未書き込み", 0), 0u) << both.status;
+  ShowsEdit(5, "7");
+  ShowsEdit(4, "31");
+
+  fs::remove(save);
+  statusSays("削除されたか、別の場所に移されました");
+  Keys(editor, "Escape");
+  Keys(editor, "alt+F4");
+  Question("n");
+  EXPECT_EQ(WaitExit(p), 0);
+}
+
+// Three writes, the history window: its list and the differences read back
+// from the list boxes, the first content taken back and written.
+TEST_F(WineWindow, TheHistoryWindowTakesTheFirstContentBack) {
+  Copies({"history"});
+  const std::string save = data + "/history/savedata.dat";
+  // The history's folders of this save (from an earlier run too): named by
+  // the origin file in them.
+  const auto folders = [&] {
+    std::vector<fs::path> found;
+    for (const auto& entry : fs::recursive_directory_iterator(kWork + "/wineprefix/drive_c/users"))
+      if (entry.path().filename() == "origin" && entry.path().parent_path().parent_path().filename() == "backups") {
+        std::ifstream in(entry.path());
+        const std::string origin((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (origin.find(name + "\\history\\savedata.dat") != std::string::npos) found.push_back(entry.path().parent_path());
+      }
+    return found;
+  };
+  for (const fs::path& folder : folders()) fs::remove_all(folder);
+  Process p = Start({ZPath(save)});
+  const Window editor = Editor(save);
+  Click(editor, SlotX(3), kSlotY);
+  ShowsRecord(2, 0, original);
+  for (int att : {11, 12, 13}) WriteAtt(editor, att, "written");
+  const Bytes third = ReadFile(save);
+
+  Keys(editor, "ctrl+h");
+  const Window history = WaitWindow("^バックアップ履歴$");
+  Shown got;
+  Until([&] { return (got = Read("バックアップ履歴")).lists.size() == 2 && got.lists[0].size() == 3; },
+        "the history window does not list three copies");
+  EXPECT_EQ(got.chosen[0], 0);
+  for (const std::string& line : got.lists[0]) EXPECT_TRUE(line.ends_with(" バイト\t1")) << line;
+  Keys(history, "Down Down");
+  Until([&] { return (got = Read("バックアップ履歴")).chosen.size() == 2 && got.chosen[0] == 2; },
+        "the oldest copy is not chosen");
+  EXPECT_EQ(got.lists[1], (std::vector<std::string>{"３\tザンベルク\tＡｔｔ\t4\t13"}));
+  ShotWindow(history, "history");
+  Click(history, 226 + 76, 368 + 12);  // この内容に戻す
+  WaitGone(history);
+  ShowsEdit(4, "4");
+  Until([&] { return Read().status.rfind("＊未書き込み", 0) == 0; }, "the copy taken back is not unsaved");
+  EXPECT_TRUE(ReadFile(save) == third) << "written before ファイル書き込み";
+
+  Click(editor, kButtonX, ButtonY(kWrite));
+  Answer("^saveedit$", "Return", "restored", "データを書き換えました");
+  EXPECT_TRUE(ReadFile(save) == original);
+  // The history now holds the third write's content as its newest, four in all.
+  std::vector<fs::path> kept;
+  for (const fs::path& folder : folders())
+    for (const auto& copy : fs::directory_iterator(folder))
+      if (copy.path().extension() == ".dat") kept.push_back(copy.path());
+  std::sort(kept.begin(), kept.end());
+  ASSERT_EQ(kept.size(), 4u);
+  EXPECT_TRUE(ReadFile(kept.back().string()) == third);
+
+  Keys(editor, "ctrl+h");
+  const Window again = WaitWindow("^バックアップ履歴$");
+  Keys(again, "Escape");
+  WaitGone(again);
+  Keys(editor, "alt+F4");  // nothing unsaved: no question
   EXPECT_EQ(WaitExit(p), 0);
 }
 

@@ -1,5 +1,8 @@
 #include "backends/fltk/backend.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <clocale>
 #include <cstdlib>
 #include <string>
@@ -8,6 +11,7 @@
 #include "backends/fltk/fonts.h"
 #include "backends/fltk/formpeer.h"
 #include "backends/fltk/helpviewer.h"
+#include "backends/fltk/listbox.h"
 #include "backends/fltk/messagebox.h"
 #include "backends/fltk/opendialog.h"
 #include "backends/fltk/paintbox.h"
@@ -130,6 +134,7 @@ TFltkWidgetSet::TFltkWidgetSet() {
   RegisterPeer<TEdit, TEditPeer>();
   RegisterPeer<TLabel, TLabelPeer>();
   RegisterPeer<TMemo, TMemoPeer>();
+  RegisterPeer<TListBox, TListBoxPeer>();
   RegisterPeer<TPanel, TPanelPeer>();
   RegisterPeer<TRadioGroup, TRadioGroupPeer>();
   RegisterPeer<TTabControl, TTabControlPeer>();
@@ -139,7 +144,29 @@ TFltkWidgetSet::TFltkWidgetSet() {
 }
 
 TFltkWidgetSet::~TFltkWidgetSet() {
+  if (FWakeRead >= 0) {
+    UnwatchDescriptor(FWakeRead);
+    ::close(FWakeRead);
+    ::close(FWakeWrite);
+  }
   if (installed == this) installed = nullptr;
+}
+
+void TFltkWidgetSet::WakeMainLoop() {
+  if (FWakeRead < 0) {
+    int ends[2];
+    if (::pipe2(ends, O_NONBLOCK | O_CLOEXEC) != 0) return;
+    FWakeRead = ends[0];
+    FWakeWrite = ends[1];
+    WatchDescriptor(FWakeRead, [this] {
+      char drained[64];
+      while (::read(FWakeRead, drained, sizeof drained) > 0) {
+      }
+    });
+  }
+  const char byte = 1;
+  // A full pipe wakes the loop already.
+  (void)!::write(FWakeWrite, &byte, 1);
 }
 
 void TFltkWidgetSet::ShowForm(TForm& form) {

@@ -47,6 +47,10 @@ public:
   // closes as by its close box (a modal one at once, any other on the main
   // loop's next turn). A form that stays open gets a new window.
   void FormWindowDestroyed(TForm& form);
+  // A call queued from inside FLTK's wait (a timer's, which FLTK runs just
+  // before it sleeps) would wait for the next event: a byte down a pipe of
+  // our own, which the loop watches, wakes it.
+  void WakeMainLoop() override;
 
   // How many dialogs and modal forms have been run so far: a press that
   // brought one up (an exit handler's message) is not also a click.
@@ -62,6 +66,7 @@ private:
   unsigned FDialogsShown = 0;
   // Forms whose window is gone and whose close is still to come.
   std::set<TForm*> FClosePending;
+  int FWakeRead = -1, FWakeWrite = -1;
   std::map<int, std::unique_ptr<std::function<void()>>> FWatched;
   std::string FLastDirectory;
   std::unique_ptr<THelpViewer> FHelp;

@@ -113,20 +113,9 @@ public:
   }
 
   int handle(int event) override {
-    switch (event) {
-      case FL_FOCUS:
-        if (!AcceptFocus()) return 0;
-        break;
-      case FL_PUSH:
-        if (!FocusForPress()) return 1;
-        break;
-      case FL_KEYBOARD:
-        if (IsTabKey()) return TabKey();
-        // Ctrl+Tab in a one-line box goes to the tab control.
-        if (Fl::event_key() == FL_Tab && this->input_type() != FL_MULTILINE_INPUT) return 0;
-        break;
-      default: break;
-    }
+    if (const std::optional<int> routed = RoutedEvent(event)) return *routed;
+    // Ctrl+Tab in a one-line box goes to the tab control.
+    if (event == FL_KEYBOARD && Fl::event_key() == FL_Tab && this->input_type() != FL_MULTILINE_INPUT) return 0;
     return Input::handle(event);
   }
 };

@@ -150,6 +150,22 @@ int TRouting::FocusFrameEvent(Fl_Widget& widget, int event) {
   return 1;
 }
 
+std::optional<int> TRouting::RoutedEvent(int event) {
+  switch (event) {
+    case FL_FOCUS:
+      if (!AcceptFocus()) return 0;
+      break;
+    case FL_PUSH:
+      if (!FocusForPress()) return 1;
+      break;
+    case FL_KEYBOARD:
+      if (IsTabKey()) return TabKey();
+      break;
+    default: break;
+  }
+  return std::nullopt;
+}
+
 bool TRouting::TabKey() {
   TControl* control = Control();
   TForm* form = control ? control->ParentForm() : nullptr;

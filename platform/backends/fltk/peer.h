@@ -90,6 +90,12 @@ public:
   // FL_FOCUS or FL_UNFOCUS for a widget that draws its own focus frame: the
   // focus is taken only as AcceptFocus allows, and Widget is redrawn.
   int FocusFrameEvent(Fl_Widget& widget, int event);
+  // What the form layer decides of an event for a widget that takes the
+  // focus as FLTK's own widgets do (an input, a browser): the focus taken
+  // only as AcceptFocus allows, a press dropped when FocusForPress says so,
+  // Tab. The value for handle() to return, or nothing for an event the
+  // widget handles itself.
+  std::optional<int> RoutedEvent(int event);
 
 private:
   TPeer* FPeer;

@@ -1,6 +1,6 @@
 // The radio group: a captioned frame with its items in columns. The widget
 // draws the items itself, so that choosing one goes only through the
-// neutral layer (userinput::SelectRadio).
+// neutral layer (userinput::SelectItem).
 
 #include "backends/fltk/radiogroup.h"
 
@@ -125,7 +125,7 @@ private:
   void Choose(int item) {
     FIndex = item;
     redraw();
-    userinput::SelectRadio(FGroup, item);
+    userinput::SelectItem(FGroup, item);
   }
 
   int FocusItem() const { return FIndex >= 0 ? FIndex : 0; }

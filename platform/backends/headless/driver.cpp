@@ -34,12 +34,25 @@ void THeadlessDriver::SelectTab(const char* name, int index) {
   userinput::SelectTab(tabs, index);
 }
 
-void THeadlessDriver::SelectRadio(const char* name, int index) {
-  auto& group = *FForm.Find<TRadioGroup>(name);
-  if (!Instance().Usable(group)) return;
-  TShownControl& widget = Instance().Widget(group);
+namespace {
+
+// A choice in a widget of lines (a radio group's, a list box's): the widget
+// shows it first, as on a screen.
+void Choose(TItemsControl& control, int index) {
+  if (!Instance().Usable(control)) return;
+  TShownControl& widget = Instance().Widget(control);
   if (index >= 0 && index < static_cast<int>(widget.Items.size())) widget.ItemIndex = index;
-  userinput::SelectRadio(group, index);
+  userinput::SelectItem(control, index);
+}
+
+}  // namespace
+
+void THeadlessDriver::SelectRadio(const char* name, int index) { Choose(*FForm.Find<TRadioGroup>(name), index); }
+
+void THeadlessDriver::SelectItem(const char* name, int index) { Choose(*FForm.Find<TListBox>(name), index); }
+
+void THeadlessDriver::Escape() {
+  if (TButton* cancel = FForm.CancelButton()) userinput::Click(*cancel);
 }
 
 void THeadlessDriver::CloseBox() { userinput::CloseBox(FForm); }

@@ -28,6 +28,9 @@ public:
   void Key(TShortCut key);
   void SelectTab(const char* tabControlName, int index);
   void SelectRadio(const char* radioGroupName, int index);
+  void SelectItem(const char* listBoxName, int index);
+  // Escape: the form's cancel button, if it has one, as on every backend.
+  void Escape();
   void CloseBox();
   TForm& Form() { return FForm; }
   template <class T>

@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "forms/filewatcher.h"
 #include "forms/userinput.h"
 
 namespace headless {
@@ -94,22 +95,23 @@ private:
   TControl& FControl;
 };
 
-class TRadioGroupMirror : public TMirrorPeer {
+// A radio group's or a list box's lines, and the one chosen.
+class TItemsMirror : public TMirrorPeer {
 public:
-  explicit TRadioGroupMirror(TRadioGroup& group) : TMirrorPeer(group), FGroup(group) {}
+  explicit TItemsMirror(TItemsControl& control) : TMirrorPeer(control), FControl(control) {}
 
 protected:
   void Other(TChange what) override {
     if (what == TChange::Items) {
-      FShown.Items = Texts(*FGroup.Items());
-      FShown.Columns = FGroup.Columns();
+      FShown.Items = Texts(*FControl.Items());
+      if (const auto* group = dynamic_cast<const TRadioGroup*>(&FControl)) FShown.Columns = group->Columns();
     } else if (what == TChange::ItemIndex) {
-      FShown.ItemIndex = FGroup.ItemIndex();
+      FShown.ItemIndex = FControl.ItemIndex();
     }
   }
 
 private:
-  TRadioGroup& FGroup;
+  TItemsControl& FControl;
 };
 
 class TTabControlMirror : public TMirrorPeer {
@@ -175,8 +177,9 @@ THeadlessWidgetSet::THeadlessWidgetSet() {
   RegisterPeer<TEdit, TMirrorPeer>();
   RegisterPeer<TLabel, TMirrorPeer>();
   RegisterPeer<TMemo, TMemoMirror>();
+  RegisterPeer<TListBox, TItemsMirror>();
   RegisterPeer<TPanel, TMirrorPeer>();
-  RegisterPeer<TRadioGroup, TRadioGroupMirror>();
+  RegisterPeer<TRadioGroup, TItemsMirror>();
   RegisterPeer<TTabControl, TTabControlMirror>();
   RegisterPeer<TStatusBar, TStatusBarMirror>();
   RegisterPeer<TImage, TMirrorPeer>();
@@ -325,6 +328,46 @@ void THeadlessWidgetSet::DescriptorReady(int descriptor) {
   if (it == FWatched.end()) return;
   auto ready = it->second;  // the call may unwatch it
   ready();
+}
+
+// A watch that hears of changes only when the test says so.
+class TScriptedFileChangeWatch : public TFileChangeWatch {
+public:
+  TScriptedFileChangeWatch(THeadlessWidgetSet& owner, const AnsiString& fileName, std::function<void()> changed)
+      : Owner(owner), FileName(fileName.str()), Changed(std::move(changed)) {
+    Owner.FFileWatches.push_back(this);
+  }
+  ~TScriptedFileChangeWatch() override { std::erase(Owner.FFileWatches, this); }
+  bool Watching() const override { return Active; }
+
+  THeadlessWidgetSet& Owner;
+  std::string FileName;
+  std::function<void()> Changed;
+  bool Active = true;
+};
+
+std::unique_ptr<TFileChangeWatch> THeadlessWidgetSet::WatchFileChanges(const AnsiString& fileName,
+                                                                       std::function<void()> changed) {
+  return std::make_unique<TScriptedFileChangeWatch>(*this, fileName, std::move(changed));
+}
+
+std::vector<std::string> THeadlessWidgetSet::WatchedFiles() const {
+  std::vector<std::string> files;
+  for (const TScriptedFileChangeWatch* watch : FFileWatches)
+    if (watch->Active) files.push_back(watch->FileName);
+  return files;
+}
+
+void THeadlessWidgetSet::FileChanged(const std::string& path, bool ended) {
+  // Each call may end watches, or start new ones.
+  const std::vector<TScriptedFileChangeWatch*> watches = FFileWatches;
+  for (TScriptedFileChangeWatch* watch : watches) {
+    if (std::find(FFileWatches.begin(), FFileWatches.end(), watch) == FFileWatches.end()) continue;
+    if (!watch->Active || watch->FileName != path) continue;
+    if (ended) watch->Active = false;
+    auto changed = watch->Changed;
+    changed();
+  }
 }
 
 std::vector<TCanvasCall>& THeadlessWidgetSet::CanvasCalls(TCanvas& canvas) { return FCanvasCalls[&canvas]; }

@@ -62,7 +62,7 @@ struct TShownControl {
   TFontStyles FontStyle = 0;
   TColor FontColor = 0;
   TColor Color = 0;
-  std::vector<std::string> Items;  // a radio group's items,
+  std::vector<std::string> Items;  // a radio group's or a list box's items,
   int Columns = 0;                 // in so many columns,
   int ItemIndex = -1;              // the one checked
   std::vector<std::string> Tabs;   // a tab control's captions,
@@ -99,6 +99,10 @@ public:
   void WatchDescriptor(int descriptor, std::function<void()> ready) override { FWatched[descriptor] = std::move(ready); }
   void UnwatchDescriptor(int descriptor) override { FWatched.erase(descriptor); }
   int PixelsPerInch() const override { return FPixelsPerInch; }
+  // A scripted source instead of the system's: the test says when the
+  // system would report a change (FileChanged).
+  std::unique_ptr<TFileChangeWatch> WatchFileChanges(const AnsiString& fileName,
+                                                     std::function<void()> changed) override;
 
   // --- the test's side ---
   void SetScreenSize(int w, int h) { FScreenWidth = w; FScreenHeight = h; }
@@ -124,6 +128,13 @@ public:
   // the loop serve it.
   std::vector<int> WatchedDescriptors() const;
   void DescriptorReady(int descriptor);
+
+  // The files watched for changes, as they were given.
+  std::vector<std::string> WatchedFiles() const;
+  // The system reports a change of the file at Path (the file on disk is
+  // the test's to change first): every watch of it hears of it, as from the
+  // event loop. Ended, the system reports that the folder went, and stops.
+  void FileChanged(const std::string& path, bool ended = false);
 
   // The manual clock: moves it forward, firing every timer that falls due,
   // in time order.
@@ -171,6 +182,8 @@ private:
   TControl* FFocused = nullptr;
   uint64_t FNow = 0;
   std::map<int, std::function<void()>> FWatched;
+  friend class TScriptedFileChangeWatch;
+  std::vector<class TScriptedFileChangeWatch*> FFileWatches;
 };
 
 // Installs a fresh headless backend and returns it.

@@ -9,6 +9,7 @@
 #include "backends/win32/dpi.h"
 #include "backends/win32/formpeer.h"
 #include "backends/win32/helpviewer.h"
+#include "backends/win32/listbox.h"
 #include "backends/win32/messagebox.h"
 #include "backends/win32/opendialog.h"
 #include "backends/win32/paintbox.h"
@@ -67,6 +68,7 @@ TWin32WidgetSet::TWin32WidgetSet() {
   RegisterPeer<TButton, TButtonPeer>();
   RegisterPeer<TEdit, TEditPeer>();
   RegisterPeer<TMemo, TMemoPeer>();
+  RegisterPeer<TListBox, TListBoxPeer>();
   RegisterPeer<TLabel, TLabelPeer>();
   RegisterPeer<TPanel, TPanelPeer>();
   RegisterPeer<TRadioGroup, TRadioGroupPeer>();
@@ -117,6 +119,28 @@ void TWin32WidgetSet::ShowForm(TForm& form) {
     if (active->Peer()) active->Peer()->SetFocus();
 }
 
+void TWin32WidgetSet::WatchHandle(void* handle, std::function<void()> ready) {
+  FWatchedHandles[static_cast<HANDLE>(handle)] = std::move(ready);
+}
+
+void TWin32WidgetSet::UnwatchHandle(void* handle) { FWatchedHandles.erase(static_cast<HANDLE>(handle)); }
+
+// Sleeps until a message comes or a watched handle is signalled: never
+// wakes while nothing happens.
+void TWin32WidgetSet::WaitForInput() {
+  std::vector<HANDLE> handles;
+  for (const auto& [handle, ready] : FWatchedHandles)
+    if (handles.size() < MAXIMUM_WAIT_OBJECTS - 1) handles.push_back(handle);
+  const auto count = static_cast<DWORD>(handles.size());
+  const DWORD woke = ::MsgWaitForMultipleObjectsEx(count, handles.data(), INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+  if (woke < WAIT_OBJECT_0 || woke >= WAIT_OBJECT_0 + count) return;
+  const auto it = FWatchedHandles.find(handles[woke - WAIT_OBJECT_0]);
+  if (it == FWatchedHandles.end()) return;
+  auto ready = it->second;  // the call may unwatch it
+  if (Application) Application->Guard(ready);
+  else ready();
+}
+
 void TWin32WidgetSet::RunLoop() {
   MSG msg;
   while (!(Application && Application->Terminated())) {
@@ -124,7 +148,11 @@ void TWin32WidgetSet::RunLoop() {
       Application->ProcessAsyncCalls();
       continue;
     }
-    if (::GetMessageW(&msg, nullptr, 0, 0) <= 0) break;
+    if (!::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      WaitForInput();
+      continue;
+    }
+    if (msg.message == WM_QUIT) break;
     ::TranslateMessage(&msg);
     ::DispatchMessageW(&msg);
   }
@@ -142,9 +170,12 @@ void TWin32WidgetSet::RunModal(TForm& form) {
         }
   MSG msg;
   while (form.ModalResult() == mrNone) {
-    const BOOL got = ::GetMessageW(&msg, nullptr, 0, 0);
-    if (got <= 0) {
-      if (got == 0) ::PostQuitMessage(static_cast<int>(msg.wParam));
+    if (!::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      WaitForInput();
+      continue;
+    }
+    if (msg.message == WM_QUIT) {
+      ::PostQuitMessage(static_cast<int>(msg.wParam));
       form.SetModalResult(mrCancel);
       break;
     }

@@ -9,6 +9,7 @@
 // events is the same as on every other backend. Texts are UTF-8 inside and
 // UTF-16 at every Win32 call.
 
+#include <functional>
 #include <map>
 #include <unordered_map>
 
@@ -43,6 +44,10 @@ public:
   // A message sent from another process (a hand-over) is handled inside
   // GetMessage, which returns only for a posted one.
   void WakeMainLoop() override { ::PostMessageW(FTimerWindow, WM_NULL, 0, 0); }
+  // The main loop and the loop of a modal form wait on the handles as on
+  // the messages (WaitForInput).
+  void WatchHandle(void* handle, std::function<void()> ready) override;
+  void UnwatchHandle(void* handle) override;
 
   TFontCache Fonts;
   std::unordered_map<HWND, TWinPeer*> Peers;
@@ -55,7 +60,12 @@ public:
   static LRESULT CALLBACK TimerProc(HWND, UINT, WPARAM, LPARAM);
 
 private:
+  // Waits until a message comes or a watched handle is signalled, and then
+  // calls that handle's watcher.
+  void WaitForInput();
+
   HWND FTimerWindow = nullptr;
+  std::map<HANDLE, std::function<void()>> FWatchedHandles;
   std::map<UINT_PTR, TTimer*> FTimers;
   std::map<TTimer*, UINT_PTR> FTimerIds;
   UINT_PTR FNextTimerId = 1;

@@ -62,7 +62,7 @@ bool TRadioGroupPeer::KeyDown(HWND item, WPARAM key) {
 // (and puts the old check back if it does not take the choice).
 void TRadioGroupPeer::Choose(int item) {
   Check(item);
-  userinput::SelectRadio(static_cast<TRadioGroup&>(FControl), item);
+  userinput::SelectItem(static_cast<TRadioGroup&>(FControl), item);
 }
 
 void TRadioGroupPeer::Check(int item) {
