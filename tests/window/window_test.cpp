@@ -820,7 +820,7 @@ TEST_F(Editor, TheGamesSavesReachTheWindowAsTheyHappen) {
   EXPECT_NE(shown["StatusBar1"].find("削除されたか"), std::string::npos) << shown["StatusBar1"];
   EXPECT_EQ(shown["Edit5"], "7");
   Click(w, kWrite);  // asks whether to make the file anew
-  Answer(Message(p, "ファイルがありません"), "n");
+  Choose(Message(p, "ファイルがありません"), "キャンセル");
 }
 
 // Three writes, the history window: its list and the differences read

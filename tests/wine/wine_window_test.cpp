@@ -1277,7 +1277,7 @@ TEST_F(WineWindow, TheWindowFollowsTheGamesSaves) {
   statusSays("削除されたか、別の場所に移されました");
   Keys(editor, "Escape");
   Keys(editor, "alt+F4");
-  Question("n");
+  Question("Tab Return");  // 書き込まない
   EXPECT_EQ(WaitExit(p), 0);
 }
 
