@@ -1391,6 +1391,28 @@ TEST_F(Editor, AnAboutBoxDestroyedFromOutsideClosesAndTheEditorGoesOn) {
   ExpectXErrorsReportedOnce(Stderr(), true);
 }
 
+// A move the program reads only once its window is gone (the program was
+// held up meanwhile) gives no place: FLTK asks the server where the
+// window lies, the answer fails, and what it left was once stored as the
+// about box's place. The place stored is the last one the window really had.
+TEST_F(Editor, AMoveReadAfterTheWindowWasDestroyedIsNoPlaceToStore) {
+  Process p = Start();
+  const Window w = MainWindow(p);
+  Click(w, kAbout);
+  const auto box = x.WaitWindow(p.Pid(), "^About\\.\\.\\.$");
+  ASSERT_TRUE(box) << Windows(p);
+  const xtest::XServer::Geometry shown = x.GeometryOf(*box);
+  ASSERT_EQ(::kill(p.Pid(), SIGSTOP), 0);
+  x.Xdotool({"windowmove", std::to_string(*box), std::to_string(shown.x + 30), std::to_string(shown.y + 40)});
+  x.Xdotool({"windowclose", std::to_string(*box)});
+  ASSERT_EQ(::kill(p.Pid(), SIGCONT), 0);
+  for (const auto end = xtest::Clock::now() + 5s; !x.FindWindows(p.Pid(), "^About\\.\\.\\.$").empty();
+       std::this_thread::sleep_for(20ms))
+    ASSERT_LT(xtest::Clock::now(), end) << "a new about box came instead";
+  ExpectPlacementStored("Aboutman", TFormBorderStyle::bsDialog, {shown.x, shown.y, 344, 302});
+  EXPECT_TRUE(p.Running());
+}
+
 // The X server ends under the editor (the session ended): it says so, and
 // that the unsaved edits are lost, and ends with 1 through its usual way
 // out, its hand-over socket gone; the file stays as it was.

@@ -72,6 +72,10 @@ public:
     Fl_Double_Window::resize(x, y, w, h);
     TForm* form = Form();
     if (!form) return;
+    // A move the X server told of for a window another client destroyed
+    // before it was read: FLTK asked the server where the window lies and
+    // kept what the failed answer left, which is no place at all.
+    if (fl_xevent && fl_xevent->type == ConfigureNotify && shown() && !StillOnTheServer()) return;
     // Moved or resized by the user or the window manager (or the peer's own
     // push coming back, which the layer drops).
     const TFrameExtents f = FrameExtents(form->BorderStyle());
@@ -80,6 +84,12 @@ public:
   }
 
 private:
+  bool StillOnTheServer() const {
+    Window child;
+    int x, y;
+    return XTranslateCoordinates(fl_display, fl_xid(this), RootWindow(fl_display, fl_screen), 0, 0, &x, &y, &child);
+  }
+
   // What the widgets show, one "Name=value" line each, where each shown
   // widget lies in the window ("Name.Bounds=x y width height", in pixels)
   // and the tip it shows ("Name.Hint=text"),
