@@ -1754,9 +1754,15 @@ TEST_F(Editor, InADesktopSessionTheDesktopsChooserOpens) {
   EXPECT_FALSE(x.TextProperty(*dialog, "_SAVEEDIT_WIDGETS", 1s)) << "the program's own dialog opened";
   x.Focus(*dialog);
   x.Type(*dialog, save);  // a leading "/" opens the chooser's location box
-  std::this_thread::sleep_for(300ms);
-  x.Key(*dialog, "Return");
-  ASSERT_TRUE(x.WaitGone(*dialog)) << Windows(p);
+  // The location box completes what is typed as it goes, in its own time:
+  // a Return that comes while a completion is shown takes the completion,
+  // the next one the name.
+  bool gone = false;
+  for (int tries = 0; tries < 5 && !gone; ++tries) {
+    x.Key(*dialog, "Return");
+    gone = x.WaitGone(*dialog, 2s);
+  }
+  ASSERT_TRUE(gone) << Windows(p);
   const std::map<std::string, std::string> loaded{{"StatusBar1", save}};
   EXPECT_EQ(WaitShown(w, loaded), loaded);
 }
