@@ -41,6 +41,8 @@ wine wineboot </dev/null >/dev/null 2>&1 || true
 trap 'wineserver -k 2>/dev/null || true; _xvfb_cleanup' EXIT
 wine reg delete 'HKLM\SOFTWARE\QOR' /f >/dev/null 2>&1 || true
 wine reg delete 'HKCU\SOFTWARE\QOR' /f >/dev/null 2>&1 || true
+# At 96 dots per inch, whatever scale the window test's last case left.
+wine reg delete 'HKCU\Control Panel\Desktop' /v LogPixels /f >/dev/null 2>&1 || true
 
 echo "== start-up under Wine until the window is mapped and drawn"
 status=0

@@ -85,11 +85,12 @@ SectionEnd
 
 Section "Uninstall"
   SetShellVarContext current
+  ; The ways in first, so that nothing is left that starts a program gone.
+  Delete "${SHORTCUT}"
+  DeleteRegKey HKCU "${UNINSTALL_KEY}"
   !insertmacro Files "!insertmacro RemoveFile"
   Delete "$INSTDIR\uninstall.exe"
   RMDir "$INSTDIR"
   ; The folder of the user's programs, if nothing else is in it.
   RMDir "$LOCALAPPDATA\Programs"
-  Delete "${SHORTCUT}"
-  DeleteRegKey HKCU "${UNINSTALL_KEY}"
 SectionEnd

@@ -70,7 +70,9 @@ for f in games/saveedit games/savetool share/games/saveedit/saveedit.HLP share/g
   [ -f "$prefix/$f" ] || fail "$f is not installed; the install holds: $(cd "$prefix" && find . -type f | sort | tr '\n' ' ')"
 done
 if [ -e "$prefix/bin" ]; then fail "something is installed in bin/ although the programs' folder is games/"; fi
-LC_ALL=C.UTF-8 "$prefix/games/savetool" --help | grep -q 'share/games/savetool/' ||
+# Read whole: grep -q would stop reading, and savetool end on the broken pipe.
+LC_ALL=C.UTF-8 "$prefix/games/savetool" --help >"$work/help.txt"
+grep -q 'share/games/savetool/' "$work/help.txt" ||
   fail "savetool --help does not name the schema's folder share/games/savetool/"
 metainfo=$prefix/share/games/metainfo/org.example.saveedit.metainfo.xml
 grep -qF '<url type="homepage">https://saveedit.example.net/</url>' "$metainfo" &&

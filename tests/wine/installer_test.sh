@@ -132,9 +132,10 @@ $out"
 
 step "silent uninstall, as the entry names it"
 wine "$instdir/uninstall.exe" /S </dev/null >"$work/uninstall.log" 2>&1 || fail "the uninstaller ended with $?"
-# The uninstaller goes on in a copy of itself, which removes the folder.
+# The uninstaller goes on in a copy of itself, which removes the entry, the
+# files and the folder in its own time.
 for _ in $(seq 300); do
-  [ -e "$instdir" ] || break
+  [ -e "$instdir" ] || [ -e "$shortcut" ] || [ -n "$(entry UninstallString)" ] || break
   sleep 0.1
 done
 [ ! -e "$instdir" ] || fail "the install folder is still there: $(ls -A "$instdir")"
