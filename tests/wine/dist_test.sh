@@ -70,7 +70,7 @@ for program in saveedit savetool; do
     grep -qF -- "$want" <<<"$resources" || fail "$program.exe's resources lack $want"
   done
 done
-# savetool names the systems it supports; the editor does not (README).
+# savetool names the systems it supports; the editor does not (docs/windows.md).
 for want in '<supportedOS Id=""{35138b9a-5d96-4fbd-8e2d-a2440225f93a}""/>' \
   '<supportedOS Id=""{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}""/>'; do
   grep -qF -- "$want" <<<"$(i686-w64-mingw32-windres -i "$work/savetool.exe" -O rc)" ||
