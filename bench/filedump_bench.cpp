@@ -26,7 +26,7 @@
 #include <vector>
 
 #include "classes/fileutil.h"
-#include "components/qorfileio.h"
+#include "savecore/qorfileio.h"
 
 extern char** environ;
 

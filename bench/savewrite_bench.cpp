@@ -48,8 +48,8 @@
 #include <thread>
 #include <vector>
 
-#include "components/savetransaction.h"
 #include "rtl/programname.h"
+#include "savecore/savetransaction.h"
 
 extern char** environ;
 

@@ -16,8 +16,8 @@
 #include "cli/savewrite.h"
 #include "cli/output.h"
 #include "cli/saveaccess.h"
-#include "components/backuphistory.h"
-#include "editor/savehistory.h"
+#include "savecore/backuphistory.h"
+#include "savecore/savehistory.h"
 
 namespace savetool {
 

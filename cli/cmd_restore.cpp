@@ -17,9 +17,9 @@
 #include "cli/savewrite.h"
 #include "cli/output.h"
 #include "cli/saveaccess.h"
-#include "components/backuphistory.h"
-#include "components/qorbkup.h"
-#include "components/savelock.h"
+#include "savecore/backuphistory.h"
+#include "savecore/qorbkup.h"
+#include "savecore/savelock.h"
 
 namespace savetool {
 

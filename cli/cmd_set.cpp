@@ -15,9 +15,9 @@
 #include "cli/savewrite.h"
 #include "cli/output.h"
 #include "cli/saveaccess.h"
-#include "components/qorbkup.h"
-#include "components/savelock.h"
-#include "components/savetransaction.h"
+#include "savecore/qorbkup.h"
+#include "savecore/savelock.h"
+#include "savecore/savetransaction.h"
 
 namespace savetool {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "components/qorfileio.h"
-#include "editor/savelayout.h"
+#include "savecore/qorfileio.h"
+#include "savecore/savelayout.h"
 
 namespace savetool {
 

@@ -4,9 +4,9 @@
 #include "cli/failures.h"
 #include "cli/output.h"
 #include "cli/saveaccess.h"
-#include "components/savelock.h"
-#include "components/savetransaction.h"
 #include "rtl/sysutils.h"
+#include "savecore/savelock.h"
+#include "savecore/savetransaction.h"
 
 namespace savetool {
 

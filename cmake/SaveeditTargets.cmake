@@ -11,7 +11,7 @@ endif()
 
 # saveedit_library(NAME SOURCES... [LINK libs...])
 # One static library per folder; the folder's parent is on the include path so
-# that headers are included as "rtl/ansistring.h", "components/qorfileio.h".
+# that headers are included as "rtl/ansistring.h", "savecore/qorfileio.h".
 function(saveedit_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LINK" ${ARGN})
   add_library(${name} STATIC ${ARG_SOURCES})

@@ -1,8 +1,8 @@
 #include "editor/Historyman.h"
 
-#include "editor/savelayout.h"
 #include "embedded/historyman_layout.h"
 #include "forms/layout.h"
+#include "savecore/savelayout.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 
 #include <optional>
 
-#include "editor/savehistory.h"
 #include "forms/forms.h"
+#include "savecore/savehistory.h"
 
 class TfrmHistoryMan : public TForm {
 public:

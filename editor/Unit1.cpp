@@ -10,13 +10,13 @@
 
 #include "about/Aboutman.h"
 #include "classes/file.h"
-#include "components/backuphistory.h"
 #include "components/dialogfolder.h"
 #include "components/placement.h"
 #include "editor/Historyman.h"
 #include "embedded/unit1_layout.h"
 #include "forms/layout.h"
 #include "rtl/pathsplit.h"
+#include "savecore/backuphistory.h"
 
 TForm1* Form1 = nullptr;
 

@@ -21,13 +21,13 @@
 #include <optional>
 #include <vector>
 
-#include "components/qorbkup.h"
-#include "components/qorfileio.h"
-#include "components/savetransaction.h"
-#include "editor/savehistory.h"
-#include "editor/savelayout.h"
 #include "forms/filewatcher.h"
 #include "forms/forms.h"
+#include "savecore/qorbkup.h"
+#include "savecore/qorfileio.h"
+#include "savecore/savehistory.h"
+#include "savecore/savelayout.h"
+#include "savecore/savetransaction.h"
 
 class TForm1 : public TForm {
 public:

@@ -20,6 +20,10 @@
 
 namespace osfile {
 
+// An errno value as the file layer's exceptions carry it: itself (the
+// Windows side's Code converts a Win32 code).
+inline int Code(int code) { return code; }
+
 // Owns a file descriptor and closes it on scope exit.
 class THandle {
 public:

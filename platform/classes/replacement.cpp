@@ -4,9 +4,16 @@
 
 #include "rtl/sysutils.h"
 
+// The system's side: a TReplacement with the same public members on both.
+#ifdef _WIN32
+#include "classes/replacement_win32.h"
+#else
+#include "classes/replacement_posix.h"
+#endif
+
 namespace osfile {
 
-bool LooksAsExpected(const AnsiString& path, TFileRole role, const std::function<bool(TFileReader&)>& stillExpected) {
+bool LooksAsExpected(const AnsiString& path, TFileRole role, const TDisplacedCheck& stillExpected) {
   try {
     TFileReader displaced(path, role);
     return stillExpected(displaced);
@@ -18,6 +25,73 @@ bool LooksAsExpected(const AnsiString& path, TFileRole role, const std::function
 }
 
 }  // namespace osfile
+
+struct TSafeFileWriter::Impl {
+  explicit Impl(const AnsiString& path) : shownPath(path) {}
+
+  AnsiString shownPath;  // as the caller named it, for messages
+  osfile::TReplacement replacement;
+
+  // Each takes the code of a call of the system's side.
+  void Opened(auto code) const {
+    if (code) throw FileCreateError(shownPath, osfile::Code(code));
+  }
+  void Check(auto code) const {
+    if (code) throw FileWriteError(shownPath, osfile::Code(code));
+  }
+};
+
+TSafeFileWriter::TSafeFileWriter(const AnsiString& path, TFileRole role, std::optional<unsigned> mode)
+    : FImpl(std::make_unique<Impl>(path)) {
+  FImpl->Opened(FImpl->replacement.Open(path, role, mode));
+}
+
+TSafeFileWriter::TSafeFileWriter(const AnsiString& path, TFileRole role, const TFileReader& source)
+    : FImpl(std::make_unique<Impl>(path)) {
+  FImpl->Opened(FImpl->replacement.Open(path, role, *source.FImpl));
+}
+
+TSafeFileWriter::~TSafeFileWriter() = default;
+
+bool TSafeFileWriter::InPlace() const noexcept { return FImpl->replacement.InPlace(); }
+
+const TFileStamp& TSafeFileWriter::Stamp() const noexcept { return FImpl->replacement.Stamp(); }
+
+void TSafeFileWriter::Reserve(std::size_t size) { FImpl->Check(FImpl->replacement.Reserve(size)); }
+
+void TSafeFileWriter::Write(const void* data, std::size_t size) { FImpl->Check(FImpl->replacement.Write(data, size)); }
+
+void TSafeFileWriter::CopyFrom(TFileReader& source) {
+  bool readFailed = false;
+  if (const auto code = FImpl->replacement.WriteFrom(source.FImpl->file.Get(), readFailed)) {
+    if (readFailed) throw FileReadError(source.Path(), osfile::Code(code));
+    FImpl->Check(code);
+  }
+}
+
+void TSafeFileWriter::Flush() { FImpl->Check(FImpl->replacement.Flush()); }
+
+void TSafeFileWriter::Commit() {
+  const auto code = FImpl->replacement.Commit();
+  if (!code) return;
+  AnsiString message = FileWriteErrorText(FImpl->shownPath, osfile::Code(code));
+  if (const AnsiString leftover = FImpl->replacement.Leftover(); !leftover.IsEmpty())
+    message += "新しい内容は \"" + leftover + "\" に残っています。";
+  throw EWriteError(message, osfile::Code(code), FImpl->shownPath);
+}
+
+bool TSafeFileWriter::CommitIf(const std::function<bool(TFileReader&)>& stillExpected) {
+  bool refused = false;
+  FImpl->Check(FImpl->replacement.CommitChecked(stillExpected, refused));
+  return !refused;
+}
+
+bool TSafeFileWriter::CommitNew() {
+  const auto code = FImpl->replacement.Commit(true);
+  if (osfile::Code(code) == NameTakenCode()) return false;
+  FImpl->Check(code);
+  return true;
+}
 
 TFileStamp SafeWriteFile(const AnsiString& path, const void* data, std::size_t size, TFileRole role) {
   TSafeFileWriter writer(path, role);

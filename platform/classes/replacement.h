@@ -101,9 +101,11 @@ void IgnoreFileSizeSignal();
 
 namespace osfile {
 
-// For each system's side of CommitIf: the file at Path, opened as Role
-// says, shown to StillExpected. A file that cannot be opened or read is
-// not the one expected.
-bool LooksAsExpected(const AnsiString& path, TFileRole role, const std::function<bool(TFileReader&)>& stillExpected);
+// For each system's side of CommitIf: whether the file the new content
+// displaces is still the one its caller expects at the target.
+using TDisplacedCheck = std::function<bool(TFileReader& displaced)>;
+// The file at Path, opened as Role says, shown to StillExpected. A file
+// that cannot be opened or read is not the one expected.
+bool LooksAsExpected(const AnsiString& path, TFileRole role, const TDisplacedCheck& stillExpected);
 
 }  // namespace osfile

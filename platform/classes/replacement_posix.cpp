@@ -165,7 +165,24 @@ int TReplacement::ApplyIdentity() const {
   return ::fchmod(FFile.Get(), FGive.Mode) == 0 ? 0 : errno;
 }
 
-int TReplacement::Open(const std::string& path, TFileRole role, const std::optional<TFileIdentity>& identity) {
+int TReplacement::Open(const AnsiString& path, TFileRole role, std::optional<unsigned> mode) {
+  std::optional<TFileIdentity> identity;
+  if (mode) identity = TFileIdentity{static_cast<mode_t>(*mode & 07777), ::geteuid(), ::getegid()};
+  return OpenTarget(path.str(), role, identity);
+}
+
+int TReplacement::Open(const AnsiString& path, TFileRole role, const TFileReader::Impl& source) {
+  const struct stat& st = source.st;
+  std::optional<TFileIdentity> identity;
+  struct stat existing;
+  if (role == TFileRole::OwnFile)
+    identity = TFileIdentity{static_cast<mode_t>(st.st_mode & 0777), st.st_uid, st.st_gid};
+  else if (::stat(path.c_str(), &existing) != 0)
+    identity = TFileIdentity{static_cast<mode_t>(st.st_mode & 0777), ::geteuid(), ::getegid()};
+  return OpenTarget(path.str(), role, identity);
+}
+
+int TReplacement::OpenTarget(const std::string& path, TFileRole role, const std::optional<TFileIdentity>& identity) {
   if (path.empty()) return ENOENT;
   FTarget = role == TFileRole::UserFile ? ResolveLinks(path) : path;
   FDir = DirName(FTarget);
@@ -386,7 +403,7 @@ int TReplacement::CommitChecked(const TDisplacedCheck& stillExpected, bool& refu
     // folder takes it for a save still being written.
     THandle displaced(::open(FTempName.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     if (displaced.Valid()) ::flock(displaced.Get(), LOCK_EX | LOCK_NB);
-    if (stillExpected(FTempName, TFileRole::OwnFile)) {
+    if (LooksAsExpected(AnsiString(FTempName), TFileRole::OwnFile, stillExpected)) {
       ::unlink(FTempName.c_str());
       FTempName.clear();
       return Placed();
@@ -408,7 +425,7 @@ int TReplacement::CommitChecked(const TDisplacedCheck& stillExpected, bool& refu
 #endif
   // Where the names cannot be swapped: the target is looked at by its name
   // just before the rename.
-  if (!stillExpected(FTarget, TFileRole::UserFile)) {
+  if (!LooksAsExpected(AnsiString(FTarget), TFileRole::UserFile, stillExpected)) {
     refused = true;
     return 0;
   }
@@ -418,79 +435,6 @@ int TReplacement::CommitChecked(const TDisplacedCheck& stillExpected, bool& refu
 
 }  // namespace osfile
 
-
 int NameTakenCode() noexcept { return EEXIST; }
-
-struct TSafeFileWriter::Impl {
-  AnsiString shownPath;  // as the caller named it, for messages
-  osfile::TReplacement replacement;
-
-  void Open(const AnsiString& path, TFileRole role, const std::optional<osfile::TFileIdentity>& identity) {
-    shownPath = path;
-    if (const int code = replacement.Open(path.str(), role, identity)) throw FileCreateError(path, code);
-  }
-  void Check(int code) const {
-    if (code) throw FileWriteError(shownPath, code);
-  }
-};
-
-TSafeFileWriter::TSafeFileWriter(const AnsiString& path, TFileRole role, std::optional<unsigned> mode)
-    : FImpl(std::make_unique<Impl>()) {
-  std::optional<osfile::TFileIdentity> identity;
-  if (mode) identity = osfile::TFileIdentity{static_cast<mode_t>(*mode & 07777), ::geteuid(), ::getegid()};
-  FImpl->Open(path, role, identity);
-}
-
-TSafeFileWriter::TSafeFileWriter(const AnsiString& path, TFileRole role, const TFileReader& source)
-    : FImpl(std::make_unique<Impl>()) {
-  // A file of ours takes after the file it copies (without its set-id
-  // bits); a user's file keeps its own identity, and a new one is the user's.
-  const struct stat& st = source.FImpl->st;
-  std::optional<osfile::TFileIdentity> identity;
-  struct stat existing;
-  if (role == TFileRole::OwnFile)
-    identity = osfile::TFileIdentity{static_cast<mode_t>(st.st_mode & 0777), st.st_uid, st.st_gid};
-  else if (::stat(path.c_str(), &existing) != 0)
-    identity = osfile::TFileIdentity{static_cast<mode_t>(st.st_mode & 0777), ::geteuid(), ::getegid()};
-  FImpl->Open(path, role, identity);
-}
-
-TSafeFileWriter::~TSafeFileWriter() = default;
-
-bool TSafeFileWriter::InPlace() const noexcept { return FImpl->replacement.InPlace(); }
-
-const TFileStamp& TSafeFileWriter::Stamp() const noexcept { return FImpl->replacement.Stamp(); }
-
-void TSafeFileWriter::Reserve(std::size_t size) { FImpl->Check(FImpl->replacement.Reserve(size)); }
-
-void TSafeFileWriter::Write(const void* data, std::size_t size) { FImpl->Check(FImpl->replacement.Write(data, size)); }
-
-void TSafeFileWriter::CopyFrom(TFileReader& source) {
-  bool readFailed = false;
-  if (const int code = FImpl->replacement.WriteFrom(source.FImpl->file.Get(), readFailed)) {
-    if (readFailed) throw FileReadError(source.Path(), code);
-    FImpl->Check(code);
-  }
-}
-
-void TSafeFileWriter::Flush() { FImpl->Check(FImpl->replacement.Flush()); }
-
-void TSafeFileWriter::Commit() { FImpl->Check(FImpl->replacement.Commit()); }
-
-bool TSafeFileWriter::CommitIf(const std::function<bool(TFileReader&)>& stillExpected) {
-  bool refused = false;
-  const int code = FImpl->replacement.CommitChecked(
-      [&](const std::string& path, TFileRole role) { return osfile::LooksAsExpected(AnsiString(path), role, stillExpected); },
-      refused);
-  FImpl->Check(code);
-  return !refused;
-}
-
-bool TSafeFileWriter::CommitNew() {
-  const int code = FImpl->replacement.Commit(true);
-  if (code == EEXIST) return false;
-  FImpl->Check(code);
-  return true;
-}
 
 void IgnoreFileSizeSignal() { ::signal(SIGXFSZ, SIG_IGN); }

@@ -27,11 +27,11 @@
 #include <sys/types.h>
 
 #include <cstddef>
-#include <functional>
 #include <optional>
 #include <string>
 
 #include "classes/file_posix.h"
+#include "classes/replacement.h"
 
 namespace osfile {
 
@@ -43,7 +43,9 @@ struct TFileIdentity {
 };
 
 // New content for one path, put in place by Commit. Destroying it without a
-// successful Commit leaves the target as it was and no file behind.
+// successful Commit leaves the target as it was and no file behind. Its
+// public members are those of the Windows side's TReplacement, on which
+// TSafeFileWriter (replacement.cpp) stands.
 class TReplacement {
 public:
   TReplacement() = default;
@@ -51,9 +53,14 @@ public:
   TReplacement(const TReplacement&) = delete;
   TReplacement& operator=(const TReplacement&) = delete;
 
-  // Identity: what the new file gets. By default a user's file keeps its own
-  // (a new one gets 0666 less the umask), and a file of ours gets 0600.
-  int Open(const std::string& path, TFileRole role, const std::optional<TFileIdentity>& identity = std::nullopt);
+  // Mode: the permission bits of the new file. By default a user's file
+  // keeps its mode, owner and group (a new one gets 0666 less the umask),
+  // and a file of ours gets 0600.
+  int Open(const AnsiString& path, TFileRole role, std::optional<unsigned> mode);
+  // For a copy of the file Source is open on: a file of ours takes after
+  // that file (its mode without set-id bits, owner and group); a user's
+  // file keeps its own identity, and a new one is the user's with that mode.
+  int Open(const AnsiString& path, TFileRole role, const TFileReader::Impl& source);
   // Makes room for Size bytes; a size limit or a full disk shows here.
   int Reserve(std::size_t size);
   int Write(const void* data, std::size_t size);
@@ -66,9 +73,6 @@ public:
   // at the target stays and the call gives EEXIST.
   int Commit(bool noReplace = false);
 
-  // Whether the file at Path (seen as Role says) is still the one the
-  // caller expects at the target.
-  using TDisplacedCheck = std::function<bool(const std::string& path, TFileRole role)>;
   // Commit for content that must not replace a file other than the one its
   // caller expects: StillExpected is shown the file the new content
   // displaces, at its temporary name after the two names were swapped in
@@ -82,8 +86,13 @@ public:
   bool InPlace() const noexcept { return FInPlace; }
   // The stamp of the file in place, after a successful Commit.
   const TFileStamp& Stamp() const noexcept { return FStamp; }
+  // Where a failed commit left the new content: nowhere here, as it goes
+  // with this object.
+  AnsiString Leftover() const { return AnsiString(); }
 
 private:
+  // Identity: what the new file gets; by default as Open says.
+  int OpenTarget(const std::string& path, TFileRole role, const std::optional<TFileIdentity>& identity);
   int OpenTemporary(const std::string& dir, const std::string& base);
   int OpenNamedTemporary(const std::string& dir, const std::string& base);
   // Gives the anonymous file a temporary name beside the target.

@@ -63,7 +63,17 @@ TReplacement::~TReplacement() {
   if (!FDone && !FTemp.empty() && FLeftover.empty()) ::DeleteFileW(FTemp.c_str());
 }
 
-DWORD TReplacement::Open(const std::wstring& path, TFileRole role) {
+DWORD TReplacement::Open(const AnsiString& path, TFileRole role, std::optional<unsigned> /*mode*/) {
+  return OpenTarget(path, role);
+}
+
+DWORD TReplacement::Open(const AnsiString& path, TFileRole role, const TFileReader::Impl& /*source*/) {
+  return OpenTarget(path, role);
+}
+
+DWORD TReplacement::OpenTarget(const AnsiString& utf8Path, TFileRole role) {
+  if (utf8Path.IsEmpty()) return ERROR_PATH_NOT_FOUND;
+  const std::wstring path = Utf8ToWide(utf8Path);
   FTarget = path;
   FRole = role;
   DWORD attributes = ::GetFileAttributesW(path.c_str());
@@ -201,7 +211,7 @@ DWORD TReplacement::CommitChecked(const TDisplacedCheck& stillExpected, bool& re
   if (const DWORD code = FFile.Close()) return code;
   // Looked at by its name just before it is replaced, and once more where
   // ReplaceFileW has moved it aside.
-  if (!stillExpected(FTarget, TFileRole::UserFile)) {
+  if (!LooksAsExpected(WideToUtf8(FTarget), TFileRole::UserFile, stillExpected)) {
     refused = true;
     return ERROR_SUCCESS;
   }
@@ -209,6 +219,8 @@ DWORD TReplacement::CommitChecked(const TDisplacedCheck& stillExpected, bool& re
   if (code == ERROR_SUCCESS && !refused) StampPlaced();
   return code;
 }
+
+AnsiString TReplacement::Leftover() const { return WideToUtf8(FLeftover); }
 
 void TReplacement::StampPlaced() {
   const DWORD flags = FILE_FLAG_BACKUP_SEMANTICS | (FRole == TFileRole::OwnFile ? FILE_FLAG_OPEN_REPARSE_POINT : 0);
@@ -229,7 +241,7 @@ DWORD TReplacement::Replace(bool noReplace, const TDisplacedCheck* stillExpected
                        REPLACEFILE_IGNORE_MERGE_ERRORS | REPLACEFILE_IGNORE_ACL_ERRORS, nullptr, nullptr)) {
       // What was moved aside is what the name held at the replacement: when
       // it is not the file expected, it goes back, over the new content.
-      if (stillExpected && !(*stillExpected)(old, TFileRole::OwnFile)) {
+      if (stillExpected && !LooksAsExpected(WideToUtf8(old), TFileRole::OwnFile, *stillExpected)) {
         *refused = true;
         if (::MoveFileExW(old.c_str(), FTarget.c_str(), moveFlags)) return ERROR_SUCCESS;
         FLeftover = old;  // kept rather than removed
@@ -286,83 +298,7 @@ DWORD TReplacement::CommitOwnFile(bool noReplace) {
 
 }  // namespace osfile
 
-using osfile::Code;
-
 int NameTakenCode() noexcept { return ERROR_FILE_EXISTS; }
-
-struct TSafeFileWriter::Impl {
-  AnsiString shownPath;  // as the caller named it, for messages
-  osfile::TReplacement replacement;
-
-  void Open(const AnsiString& path, TFileRole role) {
-    shownPath = path;
-    if (path.IsEmpty()) throw FileCreateError(path, ERROR_PATH_NOT_FOUND);
-    if (const DWORD code = replacement.Open(Utf8ToWide(path), role)) throw FileCreateError(path, Code(code));
-  }
-  void Check(DWORD code) const {
-    if (code != ERROR_SUCCESS) throw FileWriteError(shownPath, Code(code));
-  }
-};
-
-// Windows has no permission bits to carry over: an existing file keeps its
-// attributes and security through ReplaceFileW, so neither Mode nor the
-// source's identity is used.
-TSafeFileWriter::TSafeFileWriter(const AnsiString& path, TFileRole role, std::optional<unsigned> /*mode*/)
-    : FImpl(std::make_unique<Impl>()) {
-  FImpl->Open(path, role);
-}
-
-TSafeFileWriter::TSafeFileWriter(const AnsiString& path, TFileRole role, const TFileReader& /*source*/)
-    : FImpl(std::make_unique<Impl>()) {
-  FImpl->Open(path, role);
-}
-
-TSafeFileWriter::~TSafeFileWriter() = default;
-
-bool TSafeFileWriter::InPlace() const noexcept { return FImpl->replacement.InPlace(); }
-
-const TFileStamp& TSafeFileWriter::Stamp() const noexcept { return FImpl->replacement.Stamp(); }
-
-void TSafeFileWriter::Reserve(std::size_t size) { FImpl->Check(FImpl->replacement.Reserve(size)); }
-
-void TSafeFileWriter::Write(const void* data, std::size_t size) { FImpl->Check(FImpl->replacement.Write(data, size)); }
-
-void TSafeFileWriter::CopyFrom(TFileReader& source) {
-  bool readFailed = false;
-  if (const DWORD code = FImpl->replacement.WriteFrom(source.FImpl->file.Get(), readFailed)) {
-    if (readFailed) throw FileReadError(source.Path(), Code(code));
-    FImpl->Check(code);
-  }
-}
-
-void TSafeFileWriter::Flush() { FImpl->Check(FImpl->replacement.Flush()); }
-
-void TSafeFileWriter::Commit() {
-  const DWORD code = FImpl->replacement.Commit();
-  if (code == ERROR_SUCCESS) return;
-  AnsiString message = FileWriteErrorText(FImpl->shownPath, Code(code));
-  if (!FImpl->replacement.Leftover().empty())
-    message += "新しい内容は \"" + WideToUtf8(FImpl->replacement.Leftover()) + "\" に残っています。";
-  throw EWriteError(message, Code(code), FImpl->shownPath);
-}
-
-bool TSafeFileWriter::CommitIf(const std::function<bool(TFileReader&)>& stillExpected) {
-  bool refused = false;
-  const DWORD code = FImpl->replacement.CommitChecked(
-      [&](const std::wstring& path, TFileRole role) {
-        return osfile::LooksAsExpected(WideToUtf8(path), role, stillExpected);
-      },
-      refused);
-  FImpl->Check(code);
-  return !refused;
-}
-
-bool TSafeFileWriter::CommitNew() {
-  const DWORD code = FImpl->replacement.Commit(true);
-  if (code == ERROR_FILE_EXISTS) return false;
-  FImpl->Check(code);
-  return true;
-}
 
 // Windows has no such signal: a full disk or quota arrives as an error.
 void IgnoreFileSizeSignal() {}

@@ -8,10 +8,11 @@
 #include <windows.h>
 
 #include <cstddef>
-#include <functional>
+#include <optional>
 #include <string>
 
 #include "classes/file_win32.h"
+#include "classes/replacement.h"
 
 namespace osfile {
 
@@ -23,7 +24,9 @@ namespace osfile {
 // several hard links, or whose folder cannot hold the temporary file, is
 // written in place instead. A file of the program's own is replaced by
 // MoveFileExW whatever sits at its name (its read-only attribute is cleared
-// first), and never written in place.
+// first), and never written in place. Its public members are those of the
+// POSIX side's TReplacement, on which TSafeFileWriter (replacement.cpp)
+// stands.
 class TReplacement {
 public:
   TReplacement() = default;
@@ -31,7 +34,11 @@ public:
   TReplacement(const TReplacement&) = delete;
   TReplacement& operator=(const TReplacement&) = delete;
 
-  DWORD Open(const std::wstring& path, TFileRole role = TFileRole::UserFile);
+  // Windows has no permission bits to carry over: an existing file keeps
+  // its attributes and security through ReplaceFileW, so neither Mode nor
+  // the source's identity is used.
+  DWORD Open(const AnsiString& path, TFileRole role, std::optional<unsigned> mode);
+  DWORD Open(const AnsiString& path, TFileRole role, const TFileReader::Impl& source);
   // Makes room for Size bytes before anything is written, so that a full
   // disk shows before the first old byte of a file written in place is
   // overwritten.
@@ -47,9 +54,6 @@ public:
   // With NoReplace an existing target stays and the call fails.
   DWORD Commit(bool noReplace = false);
 
-  // Whether the file at Path (seen as Role says) is still the one the
-  // caller expects at the target.
-  using TDisplacedCheck = std::function<bool(const std::wstring& path, TFileRole role)>;
   // Commit for content that must not replace a file other than the one its
   // caller expects: StillExpected looks at the target by its name just
   // before the replacement, and at the file ReplaceFileW moved aside just
@@ -64,9 +68,10 @@ public:
   const TFileStamp& Stamp() const noexcept { return FStamp; }
   // Set when a failed commit left the new content only in the temporary
   // file; it is then kept, and this is its path.
-  const std::wstring& Leftover() const noexcept { return FLeftover; }
+  AnsiString Leftover() const;
 
 private:
+  DWORD OpenTarget(const AnsiString& path, TFileRole role);
   // Puts the closed temporary file in place of the target.
   DWORD Replace(bool noReplace, const TDisplacedCheck* stillExpected = nullptr, bool* refused = nullptr);
   // The stamp of the file now at the target's name.

@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "cli/savetool_run.h"
-#include "components/savelock.h"
 #include "rtl/programname.h"
 #include "rtl/sysutils.h"
+#include "savecore/savelock.h"
 #include "support/env.h"
 #include "support/rowname.h"
 #include "support/typednumbers.h"

@@ -11,7 +11,7 @@
 
 #include "backends/headless/driver.h"
 #include "editor/Historyman.h"
-#include "editor/savelayout.h"
+#include "savecore/savelayout.h"
 #include "support/tempdir.h"
 
 namespace {

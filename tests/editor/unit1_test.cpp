@@ -22,10 +22,10 @@
 
 #include "about/Aboutman.h"
 #include "backends/headless/driver.h"
-#include "components/backuphistory.h"
 #include "editor/Unit1.h"
-#include "editor/savelayout.h"
 #include "forms/userinput.h"
+#include "savecore/backuphistory.h"
+#include "savecore/savelayout.h"
 #include "support/env.h"
 #include "support/registryfolder.h"
 #include "support/tempdir.h"

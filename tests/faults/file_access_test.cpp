@@ -10,8 +10,8 @@
 #include <optional>
 #include <ostream>
 
-#include "components/qorfileio.h"
 #include "faults/tempfiles.h"
+#include "savecore/qorfileio.h"
 #include "support/child.h"
 #include "support/rowname.h"
 #include "support/tempdir.h"

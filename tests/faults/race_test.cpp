@@ -24,9 +24,9 @@
 #include <string>
 #include <vector>
 
-#include "components/savetransaction.h"
 #include "faults/seed.h"
 #include "rtl/programname.h"
+#include "savecore/savetransaction.h"
 #include "support/child.h"
 #include "support/env.h"
 #include "support/rowname.h"

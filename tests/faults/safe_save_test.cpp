@@ -20,10 +20,10 @@
 #include <thread>
 
 #include "classes/replacement_posix.h"
-#include "components/qorfileio.h"
-#include "components/savetransaction.h"
 #include "faults/seed.h"
 #include "faults/tempfiles.h"
+#include "savecore/qorfileio.h"
+#include "savecore/savetransaction.h"
 #include "support/child.h"
 #include "support/env.h"
 #include "support/tempdir.h"

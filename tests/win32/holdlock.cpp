@@ -7,8 +7,8 @@
 
 #include <cstdio>
 
-#include "components/savelock.h"
 #include "rtl/cmdline.h"
+#include "savecore/savelock.h"
 
 int main(int argc, char** argv) {
   const std::vector<std::string> args = CommandLineArguments(argc, argv);

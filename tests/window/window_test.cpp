@@ -29,9 +29,9 @@
 #include "backends/fltk/fonts.h"
 #include "backends/fltk/layoutmath.h"
 #include "backends/fltk/scale.h"
-#include "editor/savelayout.h"
 #include "forms/forms.h"
 #include "helppage/viewer.h"
+#include "savecore/savelayout.h"
 #include "support/tempdir.h"
 #include "support/xsession.h"
 

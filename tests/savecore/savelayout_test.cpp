@@ -2,8 +2,8 @@
 
 #include <set>
 
-#include "components/qorfileio.h"
-#include "editor/savelayout.h"
+#include "savecore/qorfileio.h"
+#include "savecore/savelayout.h"
 #include "support/tempdir.h"
 
 namespace {

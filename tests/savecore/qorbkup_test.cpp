@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <string>
 
-#include "components/qorbkup.h"
 #include "rtl/codepage.h"
+#include "savecore/qorbkup.h"
 #include "support/tempdir.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "components/qorbkup.h"
+#include "savecore/qorbkup.h"
 
 #include "classes/folder.h"
 #include "classes/replacement.h"

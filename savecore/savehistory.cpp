@@ -1,9 +1,9 @@
-#include "editor/savehistory.h"
+#include "savecore/savehistory.h"
 
 #include <ctime>
 
-#include "editor/savelayout.h"
 #include "rtl/sysutils.h"
+#include "savecore/savelayout.h"
 
 namespace savehistory {
 

@@ -1,4 +1,4 @@
-#include "components/savelock.h"
+#include "savecore/savelock.h"
 
 #include "rtl/sysutils.h"
 

@@ -76,8 +76,6 @@ public:
     uint8_t Now;
   };
   std::vector<TChangedByte> Changes() const;
-  // Whether any byte differs from the file as loaded (or last saved).
-  bool Modified() const;
   // Length of the file as loaded (or last saved).
   int64_t LoadedSize() const noexcept { return FLoadedSize; }
   // Writes each byte of Changes at its position (Offset is not used), as

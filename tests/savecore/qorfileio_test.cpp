@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <limits>
 
-#include "components/qorfileio.h"
+#include "savecore/qorfileio.h"
 #include "support/tempdir.h"
 
 namespace {
@@ -63,22 +63,22 @@ TEST_F(FileDump, ChangesAreTheBytesThatDifferFromTheFileAsLoaded) {
     return true;
   };
   Load("savedata.dat", Bytes(100, 7));
-  EXPECT_FALSE(dump->Modified());
+  EXPECT_TRUE(dump->Changes().empty());
   dump->SetOffset(10);
   dump->WriteInt8(7, 0);  // the value it has: no change
-  EXPECT_FALSE(dump->Modified());
+  EXPECT_TRUE(dump->Changes().empty());
   dump->WriteInt8(9, 1);
   dump->WriteInt8(5, 2);
   dump->WriteInt8(7, 2);  // back to its loaded value
   dump->WriteInt8(3, 95);  // beyond the end: the image grows, the gap is no change
-  EXPECT_TRUE(dump->Modified());
+  EXPECT_FALSE(dump->Changes().empty());
   EXPECT_EQ(dump->ImageSize(), 106);
   EXPECT_TRUE(same(dump->Changes(), {{11, 7, 9}, {105, std::nullopt, 3}}));
 
   // Put onto a newer content of the file: its other bytes stay.
   const auto changes = dump->Changes();
   Load("savedata.dat", Bytes(120, 1));
-  EXPECT_FALSE(dump->Modified());
+  EXPECT_TRUE(dump->Changes().empty());
   dump->ApplyChanges(changes);
   Bytes expected(120, 1);
   expected[11] = 9;
@@ -89,7 +89,7 @@ TEST_F(FileDump, ChangesAreTheBytesThatDifferFromTheFileAsLoaded) {
 
   // A save makes the image its file's again.
   ASSERT_TRUE(dump->SaveFile()) << dump->ErrMsg();
-  EXPECT_FALSE(dump->Modified());
+  EXPECT_TRUE(dump->Changes().empty());
   EXPECT_EQ(dump->LoadedSize(), 120);
 }
 

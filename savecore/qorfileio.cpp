@@ -1,4 +1,4 @@
-#include "components/qorfileio.h"
+#include "savecore/qorfileio.h"
 
 #include <cstdint>
 #include <limits>
@@ -116,12 +116,6 @@ std::vector<TQorFileDump::TChangedByte> TQorFileDump::Changes() const {
     if (loaded != now) changes.push_back({at, loaded, now});
   }
   return changes;
-}
-
-bool TQorFileDump::Modified() const {
-  for (const auto& [at, loaded] : FLoadedBytes)
-    if (!loaded || at >= FImage->Size() || *loaded != FImage->Memory()[at]) return true;
-  return false;
 }
 
 void TQorFileDump::ApplyChanges(const std::vector<TChangedByte>& changes) {

@@ -1,4 +1,4 @@
-#include "components/savetransaction.h"
+#include "savecore/savetransaction.h"
 
 #include <algorithm>
 #include <chrono>

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "classes/file.h"
-#include "components/backuphistory.h"
+#include "savecore/backuphistory.h"
 
 namespace savehistory {
 

@@ -38,10 +38,10 @@
 #include <optional>
 
 #include "classes/classes.h"
-#include "components/backuphistory.h"
-#include "components/qorbkup.h"
-#include "components/qorfileio.h"
-#include "components/savelock.h"
+#include "savecore/backuphistory.h"
+#include "savecore/qorbkup.h"
+#include "savecore/qorfileio.h"
+#include "savecore/savelock.h"
 
 class TFileReader;
 
@@ -86,12 +86,10 @@ public:
   const AnsiString& HistoryRoot() const noexcept { return FHistoryRoot; }
   void SetHistoryRoot(const AnsiString& value) { FHistoryRoot = value; }
   // How long a write waits for the lock while another writer holds it.
-  std::chrono::milliseconds LockWait() const noexcept { return FLockWait; }
   void SetLockWait(std::chrono::milliseconds value) noexcept { FLockWait = value; }
   // A lock of the save that the caller holds itself; the write then does
   // not release it, and moves it to the file the name leads to should that
   // be another one now. Null: the write takes its own.
-  TSaveLock* HeldLock() const noexcept { return FHeldLock; }
   void SetHeldLock(TSaveLock* value) noexcept { FHeldLock = value; }
 
   // Asked when the file on disk is no longer what the image was loaded

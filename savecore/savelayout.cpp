@@ -1,4 +1,4 @@
-#include "editor/savelayout.h"
+#include "savecore/savelayout.h"
 
 std::optional<int32_t> savelayout::RecordOffset(int32_t slot, int32_t tab) {
   if (slot < 0 || slot >= SlotCount || tab < 0 || tab >= TabCount) return std::nullopt;

@@ -1,4 +1,4 @@
-#include "components/backuphistory.h"
+#include "savecore/backuphistory.h"
 
 #include <algorithm>
 #include <chrono>

@@ -19,7 +19,7 @@
 
 #include "classes/fileutil.h"
 #include "classes/replacement.h"
-#include "components/savetransaction.h"
+#include "savecore/savetransaction.h"
 #include "support/tempdir.h"
 
 namespace {
@@ -191,7 +191,7 @@ TEST_F(SaveTransaction, TheThreeAnswersToAnOutsideChange) {
   GameReplaces(save, newer);
   Answer(TOutsideChange::Merge);
   ASSERT_EQ(write->Write(), TResult::Written);
-  EXPECT_FALSE(image->Modified());
+  EXPECT_TRUE(image->Changes().empty());
   image->WriteInt8(21, PlayerByte);
   asked = 0;
   EXPECT_EQ(write->Write(), TResult::Written);
@@ -299,7 +299,7 @@ TEST_F(SaveTransaction, ASaveGoneSinceTheLoadIsMadeAnewOnlyWhenTheAnswerSaysSo) 
   EXPECT_EQ(write->Write(), TResult::Cancelled);
   EXPECT_EQ(asked, 1);
   EXPECT_FALSE(fs::exists(Utf8Path(save)));
-  EXPECT_TRUE(image->Modified());
+  EXPECT_FALSE(image->Changes().empty());
 
   makeAnew = true;
   EXPECT_EQ(write->Write(), TResult::Written) << write->ErrMsg();
@@ -307,7 +307,7 @@ TEST_F(SaveTransaction, ASaveGoneSinceTheLoadIsMadeAnewOnlyWhenTheAnswerSaysSo) 
   EXPECT_EQ(ReadFile(save), With(original, PlayerByte, 20));
   EXPECT_EQ(ReadFile(backup), (Bytes{1, 2, 3}));  // no old content: the old backup stays
   EXPECT_TRUE(write->BackUpFileName().IsEmpty());
-  EXPECT_FALSE(image->Modified());
+  EXPECT_TRUE(image->Changes().empty());
 
   // A file that came back while the question was open is a file to check:
   // asked about as changed, not overwritten.
@@ -410,7 +410,7 @@ TEST_F(SaveTransaction, AWriteThatFailsLeavesTheSaveAndTheOldBackup) {
     c.undo();
     EXPECT_EQ(ReadFile(save), original);
     EXPECT_EQ(ReadFile(backup), (Bytes{1, 2, 3}));
-    EXPECT_TRUE(image->Modified());
+    EXPECT_FALSE(image->Changes().empty());
   }
 #ifdef _WIN32
   // A read-only save is refused before anything is written.

@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "classes/fileutil.h"
-#include "components/backuphistory.h"
 #include "rtl/programname.h"
 #include "rtl/sysutils.h"
+#include "savecore/backuphistory.h"
 #include "support/env.h"
 #include "support/tempdir.h"
 
