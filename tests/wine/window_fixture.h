@@ -2,7 +2,7 @@
 // case's own data folder, driven as a user would with xdotool, through the
 // same X driver as the native window tests (tests/support/xsession). Every
 // wait is a wait for something to be so: a window shown or gone, what a
-// control shows (read by tests/win32/readwidgets.exe from the controls
+// control shows (read by tests/support/readwidgets.exe from the controls
 // themselves), which window takes the keys, a file's bytes, a program's end.
 #pragma once
 

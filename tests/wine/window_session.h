@@ -33,8 +33,8 @@ inline const std::string kWork = WINE_WORK_DIR;
 inline const std::string kConfig = SAVEEDIT_CONFIG;
 inline const std::string kXdndDrop = XDND_DROP_EXE;
 inline const std::string kExe = kWin32 + "/shell/saveedit.exe";
-inline const std::string kReadWidgets = kWin32 + "/tests/win32/readwidgets.exe";
-inline const std::string kDpiChange = kWin32 + "/tests/win32/dpichange_test.exe";
+inline const std::string kReadWidgets = kWin32 + "/tests/support/readwidgets.exe";
+inline const std::string kDpiChange = kWin32 + "/tests/backends/win32/dpichange_test.exe";
 // Large enough for the editor at 192 dots per inch.
 constexpr int kScreenW = 2048, kScreenH = 1536;
 // The editor's title; the others are those of its message boxes and dialogs.
