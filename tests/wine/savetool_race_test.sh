@@ -87,7 +87,7 @@ fcntl.fcntl(fd, fcntl.F_OFD_SETLK, struct.pack("hhxxxxqqi", fcntl.F_WRLCK, 0, 1 
 print("held", flush=True)
 sys.stdin.read()' "$save"
 head -c 9840 /dev/zero >"$save"
-holds_then_lets_go native wine_run "$win32/tests/win32/holdlock.exe" "$winsave"
+holds_then_lets_go native wine_run "$win32/tests/support/holdlock.exe" "$winsave"
 
 # The race: the native savetool sets slot 2 again and again, noting each
 # value it reports as written, while savetool.exe sets slot 1 ROUNDS times.
