@@ -81,9 +81,18 @@ TEST_F(Editor, InADesktopSessionTheDesktopsChooserOpens) {
   x.Type(*dialog, save);  // a leading "/" opens the chooser's location box
   // The location box completes what is typed as it goes, in its own time:
   // a Return that comes while a completion is shown takes the completion,
-  // the next one the name.
+  // the next one the name. Keys typed before the box is there go to the
+  // list of files instead: then the name is typed again into the box
+  // (Ctrl+L opens it, Ctrl+A takes what it holds).
   bool gone = false;
-  for (int tries = 0; tries < 5 && !gone; ++tries) {
+  for (int tries = 0; tries < 6 && !gone; ++tries) {
+    if (tries % 2 == 1) {
+      x.Key(*dialog, "ctrl+l");
+      std::this_thread::sleep_for(200ms);
+      x.Key(*dialog, "ctrl+a");
+      x.Type(*dialog, save);
+      std::this_thread::sleep_for(200ms);
+    }
     x.Key(*dialog, "Return");
     gone = x.WaitGone(*dialog, 2s);
   }

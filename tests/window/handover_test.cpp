@@ -44,6 +44,9 @@ bool LiesAbove(const std::string& display, Window a, Window b) {
 TEST_F(Editor, ASecondStartSaysSoAndALaterStartAfterACrashRuns) {
   Process first = Start();
   const Window editor = MainWindow(first);
+  // Shown whole first: a window found by its title may still be on its way
+  // to the screen, and would then come over the other one by itself.
+  ASSERT_FALSE(WaitWidgets(x, editor, [](auto& shown) { return !shown.empty(); }).empty());
   Process other({"xlogo", "-geometry", "800x600+50+50"}, {{"DISPLAY", x.Display()}});
   const auto logo = x.WaitWindow(0, "^xlogo$");  // it names no process of its own
   ASSERT_TRUE(logo);
