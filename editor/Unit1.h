@@ -26,6 +26,7 @@
 #include "components/savetransaction.h"
 #include "editor/savehistory.h"
 #include "editor/savelayout.h"
+#include "forms/dialogs.h"
 #include "forms/filewatcher.h"
 #include "forms/forms.h"
 
