@@ -170,8 +170,7 @@ int program::WinMain(const std::vector<std::string>& arguments) {
   // widget set names the first window class.
   application.SetAppName("saveedit");
 #ifdef SAVEEDIT_WINDOW_ICONS
-  for (const char* size : {"16", "32", "48", "128", "256"})
-    application.AddIconPicture(saveedit_icons(std::string("saveedit-") + size + ".png"));
+  application.SetIcon(saveedit_icons("saveedit-icon.argb.zlib"));
 #endif
   application.SetExeName(ExecutablePath());
 

@@ -156,11 +156,14 @@ public:
   void SetExeName(const AnsiString& path);
   const AnsiString& Title() const noexcept { return FTitle; }
   void SetTitle(const AnsiString& v) { FTitle = v; }
-  // The program's icon in its sizes, as the bytes of PNG files, for a
-  // system that takes a window's icon from the program (X11); on Windows it
-  // is the executable's icon resource.
-  void AddIconPicture(std::string_view png) { FIconPictures.push_back(png); }
-  const std::vector<std::string_view>& IconPictures() const noexcept { return FIconPictures; }
+  // The program's icon, for a system that takes a window's icon from the
+  // program (X11): its sizes as the window property _NET_WM_ICON holds
+  // them (width, height, then the pixels as ARGB; 32-bit little-endian
+  // numbers), packed by zlib after the number of bytes they unpack to (as
+  // resources/make_pictures.py writes them). On Windows it is the
+  // executable's icon resource.
+  void SetIcon(std::string_view packed) { FIcon = packed; }
+  std::string_view Icon() const noexcept { return FIcon; }
   const AnsiString& HelpFile() const noexcept { return FHelpFile; }
   void SetHelpFile(const AnsiString& v) { FHelpFile = v; }
   // Shows topic Context of HelpFile through the widget set's help viewer.
@@ -215,7 +218,7 @@ public:
 private:
   friend class TForm;
   AnsiString FExeName, FTitle, FHelpFile;
-  std::vector<std::string_view> FIconPictures;
+  std::string_view FIcon;
   std::deque<std::function<void()>> FAsyncCalls;
   TForm* FMainForm = nullptr;
   bool FTerminated = false;
