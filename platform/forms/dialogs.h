@@ -4,7 +4,7 @@
 
 #include "forms/controls.h"
 #include "forms/layoutprop.h"
-#include "forms/messagebox.h"
+#include "forms/msgbox.h"
 
 // One entry of a dialog's filter: "description|pattern;pattern".
 struct TFileFilter {

@@ -8,7 +8,7 @@
 
 #include "forms/comctrls.h"
 #include "forms/extctrls.h"
-#include "forms/messagebox.h"
+#include "forms/msgbox.h"
 #include "forms/stdctrls.h"
 
 enum class TPosition { poDesigned, poDefault, poDefaultPosOnly, poDefaultSizeOnly, poScreenCenter,

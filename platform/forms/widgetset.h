@@ -59,7 +59,7 @@ public:
   // program take no input meanwhile.
   virtual void RunModal(TForm& form) = 0;
 
-  // A message box over Owner (see messagebox.h); the button pressed.
+  // A message box over Owner (see msgbox.h); the button pressed.
   int MessageBox(TForm* owner, const AnsiString& text, const AnsiString& caption, unsigned flags) {
     ++FMessagesShown;
     return DoMessageBox(owner, text, caption, flags);
