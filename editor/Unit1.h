@@ -21,6 +21,7 @@
 #include <optional>
 #include <vector>
 
+#include "forms/dialogs.h"
 #include "forms/filewatcher.h"
 #include "forms/forms.h"
 #include "savecore/qorbkup.h"

@@ -11,6 +11,10 @@
     saveedit.svg   the same icon drawn as vector shapes
     saveedit.ico   16, 32 and 48 pixels as 32-bit BMP entries and 256 as a PNG
                    entry: the icon of both Windows programs
+    saveedit-icon.argb.zlib
+                   the icon in the same sizes as the PNG files, in the form X
+                   takes a window's icon in (_NET_WM_ICON), packed: the
+                   editor compiles it in and sets it as it is
 
 Only the standard library is used and every file is written byte by byte, so
 the output is the same on every machine. Run it from anywhere:
@@ -153,6 +157,20 @@ def ico(images, png_sizes=()):
         bodies.append(body)
         offset += len(body)
     return struct.pack("<HHH", 0, 1, len(images)) + b"".join(entries) + b"".join(bodies)
+
+
+def x11_icon(images):
+    """The window icon as the property _NET_WM_ICON holds it: for each image
+    its width, its height and its pixels as ARGB, each a 32-bit number, here
+    little-endian. Packed by zlib, after the number of bytes it unpacks to
+    (32 bits, little-endian); images is a list of (size, pixels)."""
+    cardinals = bytearray()
+    for size, pixels in images:
+        cardinals += struct.pack("<II", size, size)
+        for row in pixels:
+            for (r, g, b, a) in row:
+                cardinals += struct.pack("<I", a << 24 | r << 16 | g << 8 | b)
+    return struct.pack("<I", len(cardinals)) + zlib.compress(bytes(cardinals), 9)
 
 
 # --- the scroll background -------------------------------------------------
@@ -490,6 +508,7 @@ def build():
     })
     for s in ICON_SIZES:
         files["saveedit-%d.png" % s] = png_rgba(s, s, icons[s])
+    files["saveedit-icon.argb.zlib"] = x11_icon([(s, icons[s]) for s in ICON_SIZES])
     return files
 
 

@@ -8,6 +8,7 @@
 
 #include <new>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #ifdef SAVEEDIT_WINDOW_ICONS
@@ -16,13 +17,18 @@
 #include "classes/replacement.h"
 #include "editor/Unit1.h"
 #include "forms/appentry.h"
+#include "forms/dialogs.h"
+#include "forms/singleinstance.h"
 #include "forms/widgetset.h"
 #include "rtl/cmdline.h"
 #include "rtl/filenames.h"
-#include "sys/runfolder.h"
-#include "sys/sys.h"
+#include "sys/handover.h"
 
 namespace {
+
+// The marker that the running copy holds, and the name of the channel
+// beside it through which a later start hands over its file.
+constexpr const char* InstanceName = "AppMutex";
 
 AnsiString ExecutablePath() {
   char path[4096];
@@ -76,11 +82,18 @@ AnsiString Usage() {
 // The command line as getopt reads it: before "--", an argument beginning
 // with "-" (other than "-" itself) is an option, wherever it stands;
 // everything else, and everything after "--", names a file.
+//
+// --handover-wait-ms=N, which the usage leaves out, is how long a later
+// start waits for the running copy to take its file (sys::HandOverWaitMs):
+// the tests of a copy that answers nobody shorten it.
 struct TCommandLine {
   enum { Run, Help, Version, Unknown } Action = Run;
   std::string UnknownOption;
   std::vector<std::string> Files;
+  sys::DWORD HandOverWaitMs = sys::DefaultHandOverWaitMs;
 };
+
+constexpr std::string_view HandOverWaitOption = "--handover-wait-ms=";
 
 TCommandLine ReadCommandLine(const std::vector<std::string>& arguments) {
   TCommandLine line;
@@ -92,6 +105,8 @@ TCommandLine ReadCommandLine(const std::vector<std::string>& arguments) {
       options = false;
     } else if (argument == "--help" || argument == "--version") {
       if (line.Action == TCommandLine::Run) line.Action = argument == "--help" ? TCommandLine::Help : TCommandLine::Version;
+    } else if (argument.rfind(HandOverWaitOption, 0) == 0) {
+      line.HandOverWaitMs = sys::HandOverWaitMs(argument.c_str() + HandOverWaitOption.size());
     } else if (line.Action != TCommandLine::Unknown) {
       line.Action = TCommandLine::Unknown;
       line.UnknownOption = argument;
@@ -121,27 +136,9 @@ TFilesToOpen FilesToOpen(const std::vector<std::string>& texts) {
   return files;
 }
 
-// True when another copy holds the marker. Creating the marker is the test:
-// two copies started at the same instant cannot both pass it. The handle is
-// kept until the process ends.
-bool AnotherCopyRuns() {
-  if (sys::HANDLE existing = sys::OpenMutexA(sys::MUTEX_ALL_ACCESS, 0, "AppMutex")) {
-    sys::CloseHandle(existing);
-    return true;
-  }
-  sys::HANDLE mutex = sys::CreateMutexA(nullptr, 0, "AppMutex");
-  if (mutex && sys::GetLastError() == sys::ERROR_ALREADY_EXISTS) {
-    sys::CloseHandle(mutex);
-    return true;
-  }
-  // Without a marker at all (no private folder for it) the editor still
-  // starts: a second copy is then not refused, which is the lesser harm.
-  return false;
-}
-
 // A later start: a file goes to the running copy, which opens it and comes
 // to the front, and this start ends. Only a message needs the display.
-int LaterStart(const TFilesToOpen& files) {
+int LaterStart(const TSingleInstance& instance, const TFilesToOpen& files, sys::DWORD waitMs) {
   if (!files.Refusal.IsEmpty()) {
     Say(files.Refusal);
     return 1;
@@ -150,10 +147,10 @@ int LaterStart(const TFilesToOpen& files) {
     // Once the player has read why nothing new opens, the running window
     // comes to the front, where they can go on.
     Say("すでに起動しています");
-    TApplication::HandToRunningCopy("AppMutex", "");
+    instance.HandOver("", waitMs);
     return 0;
   }
-  if (TApplication::HandToRunningCopy("AppMutex", files.Paths.front())) return 0;
+  if (instance.HandOver(files.Paths.front(), waitMs)) return 0;
   Say("すでに起動しています。起動中のウィンドウにファイル \"" + files.Paths.front() + "\" を渡せませんでした。");
   return 1;
 }
@@ -164,14 +161,16 @@ int program::WinMain(const std::vector<std::string>& arguments) {
   // A file-size limit must come as a message, not end the window with the
   // player's edits.
   IgnoreFileSizeSignal();
+  // Given up last, once everything else has ended: until then a later
+  // start finds this copy running.
+  TSingleInstance instance(InstanceName);
   TApplication application;
   // Its state folder (savetool's too), the folder of its single-instance
   // marker and its window classes are named after it: set before the
   // widget set names the first window class.
   application.SetAppName("saveedit");
 #ifdef SAVEEDIT_WINDOW_ICONS
-  for (const char* size : {"16", "32", "48", "128", "256"})
-    application.AddIconPicture(saveedit_icons(std::string("saveedit-") + size + ".png"));
+  application.SetIcon(saveedit_icons("saveedit-icon.argb.zlib"));
 #endif
   application.SetExeName(ExecutablePath());
 
@@ -185,18 +184,18 @@ int program::WinMain(const std::vector<std::string>& arguments) {
   }
 
   const TFilesToOpen files = FilesToOpen(line.Files);
-  if (AnotherCopyRuns()) return LaterStart(files);
+  if (!instance.Claim()) return LaterStart(instance, files, line.HandOverWaitMs);
   if (!OpenWindowSystem()) return 1;
   try {
     Application->Initialize();
     // Opened at once, so that a later start finds it even while this one
     // is still building its window.
-    Application->ServeOtherInstances("AppMutex");
+    instance.ServeOtherInstances();
     Application->CreateForm(Form1);
     // Without a private run folder this copy stands alone: no later start
     // is refused or handed over, and the status bar says why.
-    Form1->ShowRunFolderProblem(sys::RunFolderProblem());
-    Application->OnOtherInstance = [](TObject*, const AnsiString& fileName) {
+    Form1->ShowRunFolderProblem(TSingleInstance::Problem());
+    instance.OnOtherInstance = [](TObject*, const AnsiString& fileName) {
       Form1->BringToFront();
       Form1->OpenHandedFile(fileName);
     };
@@ -204,6 +203,8 @@ int program::WinMain(const std::vector<std::string>& arguments) {
     if (!files.Refusal.IsEmpty()) Application->QueueAsyncCall([message = files.Refusal] { ShowMessage(message); });
     else if (!files.Paths.empty()) Application->QueueAsyncCall([paths = files.Paths] { Form1->OpenSaveFiles(paths); });
     Application->Run();
+    // Once the window has closed no later start's file is taken.
+    instance.StopServing();
     // The display went away (the X server ended): nothing could be asked
     // or shown any more. The program ends as a failure, having said so.
     if (WidgetSet().DisplayLost()) {

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "forms/forms.h"
 #include "forms/widgetset.h"
 #include "rtl/saturate.h"
 
@@ -18,7 +17,7 @@ TControl::TControl(TComponent* AOwner) : TComponent(AOwner) {
 TControl::~TControl() {
   if (HasWidgetSet()) WidgetSet().ControlDestroyed(*this);
   FPeer.reset();
-  if (TForm* form = ParentForm(); form && form != this && form->ActiveControl() == this)
+  if (TCustomForm* form = ParentCustomForm(); form && form != this && form->ActiveControl() == this)
     form->FocusControl(nullptr);
   SetParent(nullptr);
 }
@@ -60,10 +59,10 @@ void TControl::SetAlign(TAlign v) {
   if (FParent && v != TAlign::alNone) FParent->AlignControls();
 }
 
-TForm* TControl::ParentForm() const {
+TCustomForm* TControl::ParentCustomForm() const {
   const TControl* c = this;
   while (c->FParent) c = c->FParent;
-  return dynamic_cast<TForm*>(const_cast<TControl*>(c));
+  return dynamic_cast<TCustomForm*>(const_cast<TControl*>(c));
 }
 
 void TControl::SetBounds(int left, int top, int width, int height) {
@@ -87,7 +86,7 @@ void TControl::SetVisible(bool v) {
   Changed(TChange::Visible);
   // A control that is hidden with the focus in it gives the focus up.
   if (!v) {
-    if (TForm* form = ParentForm(); form && form != this) {
+    if (TCustomForm* form = ParentCustomForm(); form && form != this) {
       for (TWinControl* f = form->ActiveControl(); f; f = f->Parent()) {
         if (f == this) {
           form->FocusControl(nullptr);
@@ -147,12 +146,12 @@ TWinControl::~TWinControl() {
 bool TWinControl::CanFocus() const { return TakesFocus() && Showing() && EffectivelyEnabled(); }
 
 bool TWinControl::Focused() const {
-  TForm* form = ParentForm();
+  TCustomForm* form = ParentCustomForm();
   return form && form->ActiveControl() == this;
 }
 
 void TWinControl::SetFocus() {
-  if (TForm* form = ParentForm()) form->FocusControl(this);
+  if (TCustomForm* form = ParentCustomForm()) form->FocusControl(this);
 }
 
 void TWinControl::AlignControls() {
@@ -203,6 +202,26 @@ TAlignment ReadAlignment(const TLayoutProperty& p) {
                              {"taCenter", TAlignment::taCenter}});
 }
 
+namespace {
+
+// Font.Name, Font.Height, ... of a control; false for another property.
+bool ReadFontProperty(TFont& font, const TLayoutProperty& p) {
+  const std::string& n = p.Name();
+  if (n == "Font.Name") font.SetName(p.Str());
+  else if (n == "Font.Height") font.SetHeight(p.Int());
+  else if (n == "Font.Size") font.SetSize(p.Int());
+  else if (n == "Font.Color") font.SetColor(p.Color());
+  else if (n == "Font.Charset")
+    font.SetCharset(p.IsInt() ? p.Int()
+                              : p.Enum<int>({{"DEFAULT_CHARSET", DEFAULT_CHARSET}, {"SHIFTJIS_CHARSET", SHIFTJIS_CHARSET},
+                                             {"ANSI_CHARSET", 0}}));
+  else if (n == "Font.Style") font.SetStyle(p.FontStyles());
+  else return false;
+  return true;
+}
+
+}  // namespace
+
 bool TControl::ReadProperty(const TLayoutProperty& p) {
   const std::string& n = p.Name();
   if (n == "Left") SetLeft(p.Int());
@@ -233,4 +252,62 @@ bool TWinControl::ReadProperty(const TLayoutProperty& p) {
   else if (n == "OnExit") OnExit = p.Handler();
   else return TControl::ReadProperty(p);
   return true;
+}
+
+TCustomForm::~TCustomForm() { FActiveControl = nullptr; }
+
+void TCustomForm::SetFocusPeer(TWinControl* control) {
+  if (control && control->Peer()) control->Peer()->SetFocus();
+}
+
+bool TCustomForm::FocusControl(TWinControl* control) {
+  if (control == FActiveControl) {
+    SetFocusPeer(control);
+    return true;
+  }
+  TWinControl* old = FActiveControl;
+  FActiveControl = control;
+  if (old && old->OnExit) {
+    // A focus that only goes away (the control is hidden or destroyed) is
+    // never held back; one that moves to another control is, when the exit
+    // handler had something to tell the user: they answer it in the control
+    // they are leaving, before anything else happens.
+    const auto keepOld = [&] {
+      if (!control || FActiveControl != control || !old->CanFocus()) return false;
+      FActiveControl = old;
+      SetFocusPeer(old);
+      return true;
+    };
+    const unsigned messages = HasWidgetSet() ? WidgetSet().MessagesShown() : 0;
+    try {
+      old->OnExit(old);
+    } catch (...) {
+      // The error is reported by the caller.
+      if (!keepOld() && FActiveControl == control) SetFocusPeer(control);
+      throw;
+    }
+    if (HasWidgetSet() && WidgetSet().MessagesShown() != messages && keepOld()) return false;
+    if (FActiveControl != control) return false;
+  }
+  SetFocusPeer(control);
+  if (control && control->OnEnter) {
+    control->OnEnter(control);
+    if (FActiveControl != control) return false;
+  }
+  return true;
+}
+
+void CreatePeers(TControl& control) {
+  const bool created = !control.Peer();
+  if (created) control.SetPeer(WidgetSet().NewPeer(control, control.PeerClass()));
+  if (auto* w = dynamic_cast<TWinControl*>(&control))
+    for (int i = 0; i < w->ControlCount(); ++i) CreatePeers(*w->Controls(i));
+  if (created && control.Peer())
+    for (TChange what : ReplayOrder) control.Replay(what);
+}
+
+void DestroyPeers(TControl& control) {
+  if (auto* w = dynamic_cast<TWinControl*>(&control))
+    for (int i = 0; i < w->ControlCount(); ++i) DestroyPeers(*w->Controls(i));
+  control.SetPeer(nullptr);
 }

@@ -4,8 +4,8 @@
 // A control keeps every property value itself ("store, then push"): a setter
 // stores the value and, if the backend has created a native widget for the
 // control (its peer), tells the peer what changed. The form layer creates
-// the peers (CreatePeers in widgetset.h) and tells a new one every stored
-// value in ReplayOrder. Setting a property from code never fires the
+// the peers (CreatePeers) and tells a new one every stored value in
+// ReplayOrder (peer.h). Setting a property from code never fires the
 // control's event; only the user's action does (see userinput.h).
 
 #include <functional>
@@ -17,41 +17,17 @@
 #include "forms/events.h"
 #include "forms/graphics.h"
 #include "forms/layoutprop.h"
+#include "forms/peer.h"
 
 class TControl;
 class TWinControl;
-class TForm;
+class TCustomForm;
 
-
-// What changed, so that a peer updates only that.
-enum class TChange {
-  Bounds, Visible, Enabled, Text, Font, Color, Items, ItemIndex, Tabs, TabIndex, Panels, Lines, Picture,
-  Hint,        // the tip shown over the control (Hint, ShowHint)
-  Appearance,  // anything else that changes how the control looks
-};
-
-// The order in which a new peer is told the stored values: Visible last, so
-// that a widget appears only once it is complete.
-inline constexpr TChange ReplayOrder[] = {
-    TChange::Font,     TChange::Color,  TChange::Text,  TChange::Bounds, TChange::Enabled,
-    TChange::Items,    TChange::ItemIndex, TChange::Tabs, TChange::TabIndex, TChange::Panels,
-    TChange::Lines,    TChange::Picture, TChange::Hint, TChange::Appearance, TChange::Visible};
-
-// A backend's native widget for one control. A backend registers one peer
-// class for each neutral control class (TWidgetSet::RegisterPeer).
-class TControlPeer {
-public:
-  virtual ~TControlPeer() = default;
-  virtual void Changed(TChange what) = 0;
-  // A stored value told to the new peer (CreatePeers): the peers of the
-  // control's children exist and have been told theirs. A peer that made
-  // its widget with some of the values already skips those.
-  virtual void Replay(TChange what) { Changed(what); }
-  // The neutral layer moved the keyboard focus to this control.
-  virtual void SetFocus() {}
-  // A form's window is to come to the front.
-  virtual void BringToFront() {}
-};
+// What a modal form ends with: the button that closed it, or mrNone while
+// it is open.
+enum TModalResultValue : int { mrNone = 0, mrOk = 1, mrCancel = 2, mrAbort = 3, mrRetry = 4, mrIgnore = 5,
+                               mrYes = 6, mrNo = 7 };
+using TModalResult = int;
 
 enum class TAlign { alNone, alTop, alBottom, alLeft, alRight, alClient };
 enum class TAlignment { taLeftJustify, taRightJustify, taCenter };
@@ -71,8 +47,9 @@ public:
 
   TWinControl* Parent() const noexcept { return FParent; }
   void SetParent(TWinControl* parent);
-  // The form the control lies on (itself for a form), or nullptr.
-  TForm* ParentForm() const;
+  // The form the control lies on (itself for a form), or nullptr; see
+  // GetParentForm (forms.h) for the TForm.
+  TCustomForm* ParentCustomForm() const;
 
   int Left() const noexcept { return FLeft; }
   int Top() const noexcept { return FTop; }
@@ -233,3 +210,41 @@ private:
   int FTabOrder = 0;
   bool FTabStop = false;
 };
+
+// The part of a form that the controls on it use (the form itself is TForm,
+// forms.h): which of them holds the keyboard focus, moved in the one order
+// every backend shares, and the modal result that a button gives the form.
+class TCustomForm : public TWinControl {
+public:
+  using TWinControl::TWinControl;
+  ~TCustomForm() override;
+
+  // The control holding the keyboard focus, or nullptr.
+  TWinControl* ActiveControl() const noexcept { return FActiveControl; }
+  // Moves the focus to Control: the control losing it gets its OnExit first,
+  // then Control its OnEnter. Returns false when a handler moved the focus
+  // elsewhere meanwhile (the caller then drops the action that caused it).
+  // An OnExit that shows a message box or raises an error refuses the move:
+  // the focus stays on the control being left (false, or the error passed
+  // on), as long as that control can still hold it.
+  bool FocusControl(TWinControl* control);
+
+  TModalResult ModalResult() const noexcept { return FModalResult; }
+  void SetModalResult(TModalResult v) { FModalResult = v; }
+
+private:
+  void SetFocusPeer(TWinControl* control);
+
+  TWinControl* FActiveControl = nullptr;
+  TModalResult FModalResult = mrNone;
+};
+
+// The walk that gives controls their widgets, written once for every
+// backend: Control and everything inside it get a peer if they have none,
+// a parent's before its children's; a new peer is told every stored value
+// in ReplayOrder (TControlPeer::Replay) once the peers of its children
+// exist.
+void CreatePeers(TControl& control);
+// Drops the peers of Control and everything inside it, children first, so
+// that no widget outlives the peer that owns it.
+void DestroyPeers(TControl& control);

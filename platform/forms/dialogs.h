@@ -1,25 +1,10 @@
 #pragma once
-// The open-file dialog and message boxes.
+// The open-file dialog, and the simple message and question over the main
+// window.
 
 #include "forms/controls.h"
 #include "forms/layoutprop.h"
-
-// Message box flags and results, with their familiar values.
-constexpr unsigned MB_OK = 0x00;
-constexpr unsigned MB_OKCANCEL = 0x01;
-constexpr unsigned MB_YESNOCANCEL = 0x03;
-constexpr unsigned MB_YESNO = 0x04;
-constexpr unsigned MB_ICONERROR = 0x10;
-constexpr unsigned MB_ICONSTOP = MB_ICONERROR;
-constexpr unsigned MB_ICONQUESTION = 0x20;
-constexpr unsigned MB_ICONWARNING = 0x30;
-constexpr unsigned MB_ICONINFORMATION = 0x40;
-constexpr unsigned MB_BUTTONMASK = 0x0F;
-constexpr unsigned MB_ICONMASK = 0xF0;
-constexpr int IDOK = 1;
-constexpr int IDCANCEL = 2;
-constexpr int IDYES = 6;
-constexpr int IDNO = 7;
+#include "forms/msgbox.h"
 
 // One entry of a dialog's filter: "description|pattern;pattern".
 struct TFileFilter {
@@ -63,21 +48,6 @@ bool MatchesMask(const AnsiString& name, const AnsiString& pattern);
 
 // The simple message: OK button, the application title as caption.
 void ShowMessage(const AnsiString& text);
-
-// A question of the program's own, in a box of the program's own on every
-// system: its buttons are named by what each does, in the program's
-// language, where a message box's would be the system's Yes and No.
-struct TQuestion {
-  AnsiString Caption;
-  AnsiString Text;
-  unsigned Icon = MB_ICONQUESTION;  // MB_ICONQUESTION, MB_ICONWARNING, ...
-  std::vector<AnsiString> Buttons;  // left to right
-  // The button Enter presses while the focus has not moved: the choice
-  // that loses nothing.
-  std::size_t DefaultButton = 0;
-  // What Escape and the box's close box answer.
-  std::size_t CancelButton = 0;
-};
 
 // Asks Question in a box over the main window; the index of the button
 // chosen. Raises Exception for a question without buttons.

@@ -5,7 +5,6 @@
 #include "forms/widgetset.h"
 #include "rtl/programname.h"
 #include "rtl/saturate.h"
-#include "sys/handover.h"
 
 TApplication* Application = nullptr;
 
@@ -21,7 +20,7 @@ TFrameExtents FrameExtents(TFormBorderStyle style) {
   return {0, 0, 0, 0};
 }
 
-TForm::TForm(TComponent* AOwner) : TWinControl(AOwner) {
+TForm::TForm(TComponent* AOwner) : TCustomForm(AOwner) {
   SetVisible(false);
   SetBounds(0, 0, 320, 240);
 }
@@ -32,7 +31,6 @@ TForm::~TForm() {
     WidgetSet().FormDestroyed(*this);
   }
   if (Application && Application->FMainForm == this) Application->FMainForm = nullptr;
-  FActiveControl = nullptr;
 }
 
 int TForm::ClientWidth() const {
@@ -84,47 +82,6 @@ void TForm::SetBorderStyle(TFormBorderStyle v) {
   SetClientWidth(cw);
   SetClientHeight(ch);
   Changed(TChange::Appearance);
-}
-
-void TForm::SetFocusPeer(TWinControl* control) {
-  if (control && control->Peer()) control->Peer()->SetFocus();
-}
-
-bool TForm::FocusControl(TWinControl* control) {
-  if (control == FActiveControl) {
-    SetFocusPeer(control);
-    return true;
-  }
-  TWinControl* old = FActiveControl;
-  FActiveControl = control;
-  if (old && old->OnExit) {
-    // A focus that only goes away (the control is hidden or destroyed) is
-    // never held back; one that moves to another control is, when the exit
-    // handler had something to tell the user: they answer it in the control
-    // they are leaving, before anything else happens.
-    const auto keepOld = [&] {
-      if (!control || FActiveControl != control || !old->CanFocus()) return false;
-      FActiveControl = old;
-      SetFocusPeer(old);
-      return true;
-    };
-    const unsigned messages = Application ? Application->MessageCount() : 0;
-    try {
-      old->OnExit(old);
-    } catch (...) {
-      // The error is reported by the caller.
-      if (!keepOld() && FActiveControl == control) SetFocusPeer(control);
-      throw;
-    }
-    if (Application && Application->MessageCount() != messages && keepOld()) return false;
-    if (FActiveControl != control) return false;
-  }
-  SetFocusPeer(control);
-  if (control && control->OnEnter) {
-    control->OnEnter(control);
-    if (FActiveControl != control) return false;
-  }
-  return true;
 }
 
 namespace {
@@ -224,13 +181,13 @@ bool TForm::CloseQuery() {
 
 bool TForm::CloseModal() {
   if (!CloseQuery()) {
-    FModalResult = mrNone;
+    SetModalResult(mrNone);
     return false;
   }
   TCloseAction action = TCloseAction::caHide;
   if (OnClose) OnClose(this, action);
   if (action == TCloseAction::caNone) {
-    FModalResult = mrNone;
+    SetModalResult(mrNone);
     return false;
   }
   return true;
@@ -238,13 +195,13 @@ bool TForm::CloseModal() {
 
 TModalResult TForm::ShowModal() {
   AfterConstruction();
-  FModalResult = mrNone;
+  SetModalResult(mrNone);
   FModal = true;
   try {
     Show();
     do {
       WidgetSet().RunModal(*this);
-      if (Application && Application->Terminated() && FModalResult == mrNone) FModalResult = mrCancel;
+      if (Application && Application->Terminated() && ModalResult() == mrNone) SetModalResult(mrCancel);
     } while (!CloseModal());
   } catch (...) {
     FModal = false;
@@ -253,12 +210,12 @@ TModalResult TForm::ShowModal() {
   }
   FModal = false;
   Hide();
-  return FModalResult;
+  return ModalResult();
 }
 
 void TForm::Close() {
   if (FModal) {
-    FModalResult = mrCancel;
+    SetModalResult(mrCancel);
     return;
   }
   if (!CloseQuery()) return;
@@ -273,12 +230,13 @@ void TForm::MissingComponent(const char* name) const {
   throw EComponentError(AnsiString("コンポーネント \"") + name + "\" が " + Name() + " にありません");
 }
 
+TForm* GetParentForm(const TControl& control) { return dynamic_cast<TForm*>(control.ParentCustomForm()); }
+
 TApplication::TApplication() : TComponent(nullptr) {
   if (!Application) Application = this;
 }
 
 TApplication::~TApplication() {
-  StopServingOtherInstances();
   // Forms go first (their close handlers may still use the application).
   while (ComponentCount() > 0) delete Components(ComponentCount() - 1);
   if (Application == this) Application = nullptr;
@@ -307,7 +265,6 @@ bool TApplication::HelpContext(int context) {
 }
 
 int TApplication::MessageBox(const AnsiString& text, const AnsiString& caption, unsigned flags) {
-  ++FMessageCount;
   return WidgetSet().MessageBox(FMainForm, text, caption, flags);
 }
 
@@ -316,7 +273,6 @@ std::size_t TApplication::Ask(const TQuestion& question) {
   TQuestion asked = question;
   asked.DefaultButton = std::min(asked.DefaultButton, asked.Buttons.size() - 1);
   asked.CancelButton = std::min(asked.CancelButton, asked.Buttons.size() - 1);
-  ++FMessageCount;
   return std::min(WidgetSet().AskQuestion(FMainForm, asked), asked.Buttons.size() - 1);
 }
 
@@ -324,13 +280,23 @@ void TApplication::Run() {
   if (!FMainForm) return;
   FMainForm->Show();
   WidgetSet().RunLoop();
-  StopServingOtherInstances();
 }
 
 void TApplication::ShowException(const Exception& e) {
   AnsiString text = e.Message();
   if (!text.IsEmpty() && static_cast<unsigned char>(text[text.Length()]) > '.') text += ".";
   MessageBox(text, FTitle, MB_OK | MB_ICONERROR);
+}
+
+void TApplication::QueueAsyncCall(std::function<void()> call) {
+  FAsyncCalls.push_back(std::move(call));
+  if (HasWidgetSet()) WidgetSet().WakeMainLoop();
+}
+
+void TApplication::ProcessAsyncCalls() {
+  std::deque<std::function<void()>> calls;
+  calls.swap(FAsyncCalls);
+  for (auto& call : calls) Guard(call);
 }
 
 bool TForm::ReadProperty(const TLayoutProperty& p) {

@@ -3,25 +3,17 @@
 
 #include <deque>
 #include <functional>
-#include <memory>
-#include <optional>
 #include <string_view>
 #include <vector>
 
 #include "forms/comctrls.h"
-#include "forms/dialogs.h"
 #include "forms/extctrls.h"
+#include "forms/msgbox.h"
 #include "forms/stdctrls.h"
 
 enum class TPosition { poDesigned, poDefault, poDefaultPosOnly, poDefaultSizeOnly, poScreenCenter,
                        poDesktopCenter, poMainFormCenter, poOwnerFormCenter };
 enum class TFormBorderStyle { bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bsSizeToolWin };
-// A file handed over by a later start of the program.
-using TOtherInstanceEvent = std::function<void(TObject* Sender, const AnsiString& FileName)>;
-
-namespace sys {
-class HandOverChannel;
-}
 
 // The window frame around the client area, for a border style: the classic
 // metrics the layouts were designed with (a sizeable window's outer 547 x 377
@@ -31,7 +23,7 @@ TFrameExtents FrameExtents(TFormBorderStyle style);
 
 class THandlerTable;
 
-class TForm : public TWinControl {
+class TForm : public TCustomForm {
 public:
   explicit TForm(TComponent* AOwner);
   ~TForm() override;
@@ -68,15 +60,6 @@ public:
   TFormBorderStyle BorderStyle() const noexcept { return FBorderStyle; }
   void SetBorderStyle(TFormBorderStyle v);
 
-  // The control holding the keyboard focus, or nullptr.
-  TWinControl* ActiveControl() const noexcept { return FActiveControl; }
-  // Moves the focus to Control: the control losing it gets its OnExit first,
-  // then Control its OnEnter. Returns false when a handler moved the focus
-  // elsewhere meanwhile (the caller then drops the action that caused it).
-  // An OnExit that shows a message box or raises an error refuses the move:
-  // the focus stays on the control being left (false, or the error passed
-  // on), as long as that control can still hold it.
-  bool FocusControl(TWinControl* control);
   // The button that Enter (Default) or Escape (Cancel) presses: the first
   // such button that is showing and enabled, or nullptr.
   TButton* DefaultButton() const;
@@ -113,8 +96,6 @@ public:
   // Shows the form modally and returns its ModalResult once it has closed.
   TModalResult ShowModal();
   bool Modal() const noexcept { return FModal; }
-  TModalResult ModalResult() const noexcept { return FModalResult; }
-  void SetModalResult(TModalResult v) { FModalResult = v; }
   // Asks the form to close: OnCloseQuery, then OnClose decide; the main
   // form's close ends the program, a modal form's ends its ShowModal.
   void Close();
@@ -140,18 +121,18 @@ public:
 private:
   [[noreturn]] void MissingComponent(const char* name) const;
   bool CloseModal();
-  void SetFocusPeer(TWinControl* control);
 
   TPosition FPosition = TPosition::poDesigned;
   TFormBorderStyle FBorderStyle = TFormBorderStyle::bsSizeable;
   int FMinClientWidth = 0, FMinClientHeight = 0;
   int FCurrentPPI = 0;
-  TWinControl* FActiveControl = nullptr;
   bool FAllowDropFiles = false;
   bool FCreated = false;
   bool FModal = false;
-  TModalResult FModalResult = mrNone;
 };
+
+// The form Control lies on (itself for a form), or nullptr.
+TForm* GetParentForm(const TControl& control);
 
 class EComponentError : public Exception { using Exception::Exception; };
 
@@ -175,11 +156,14 @@ public:
   void SetExeName(const AnsiString& path);
   const AnsiString& Title() const noexcept { return FTitle; }
   void SetTitle(const AnsiString& v) { FTitle = v; }
-  // The program's icon in its sizes, as the bytes of PNG files, for a
-  // system that takes a window's icon from the program (X11); on Windows it
-  // is the executable's icon resource.
-  void AddIconPicture(std::string_view png) { FIconPictures.push_back(png); }
-  const std::vector<std::string_view>& IconPictures() const noexcept { return FIconPictures; }
+  // The program's icon, for a system that takes a window's icon from the
+  // program (X11): its sizes as the window property _NET_WM_ICON holds
+  // them (width, height, then the pixels as ARGB; 32-bit little-endian
+  // numbers), packed by zlib after the number of bytes they unpack to (as
+  // resources/make_pictures.py writes them). On Windows it is the
+  // executable's icon resource.
+  void SetIcon(std::string_view packed) { FIcon = packed; }
+  std::string_view Icon() const noexcept { return FIcon; }
   const AnsiString& HelpFile() const noexcept { return FHelpFile; }
   void SetHelpFile(const AnsiString& v) { FHelpFile = v; }
   // Shows topic Context of HelpFile through the widget set's help viewer.
@@ -190,9 +174,6 @@ public:
   // A question over the main window (see TQuestion); the index of the
   // button chosen.
   std::size_t Ask(const TQuestion& question);
-  // How many message boxes have been shown so far, the error reports' and
-  // the questions' too.
-  unsigned MessageCount() const noexcept { return FMessageCount; }
 
   template <class T>
   void CreateForm(T*& reference) {
@@ -234,36 +215,13 @@ public:
   // Runs the calls queued so far; the backends' main loop calls it.
   void ProcessAsyncCalls();
 
-  // Lets later starts of the program hand their file to this copy, through
-  // the channel beside the single-instance marker Name, which this copy
-  // holds. A file handed over reaches OnOtherInstance as a queued call.
-  // Only the newest is opened: files that arrive before that call runs
-  // replace each other, and while OnOtherInstance is busy with one (its
-  // message or question open) at most one more waits, the newest. Once the
-  // main loop has ended none is taken. False when the channel cannot be
-  // opened.
-  bool ServeOtherInstances(const AnsiString& name);
-  TOtherInstanceEvent OnOtherInstance;
-  // From a later start: hands FileName to the copy holding the marker Name;
-  // an empty one only brings that copy's main window to the front. False
-  // when that copy cannot be reached or does not take it.
-  static bool HandToRunningCopy(const AnsiString& name, const AnsiString& fileName);
-
 private:
   friend class TForm;
-  void StopServingOtherInstances();
-  void HandedOver(const AnsiString& fileName);
-  void OpenHandedFile();
   AnsiString FExeName, FTitle, FHelpFile;
-  // The newest file handed over that OnOtherInstance has not had yet; a
-  // call to give it is queued while there is one.
-  std::optional<AnsiString> FHandedFile;
-  std::vector<std::string_view> FIconPictures;
+  std::string_view FIcon;
   std::deque<std::function<void()>> FAsyncCalls;
-  std::unique_ptr<sys::HandOverChannel> FChannel;
   TForm* FMainForm = nullptr;
   bool FTerminated = false;
-  unsigned FMessageCount = 0;
 };
 
 // The one application object; created by the entry function (or a test).

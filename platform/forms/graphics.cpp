@@ -1,7 +1,5 @@
 #include "forms/graphics.h"
 
-#include "forms/layoutprop.h"
-
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -259,17 +257,3 @@ int TCanvas::SetBkMode(int mode) {
   return previous;
 }
 
-bool ReadFontProperty(TFont& font, const TLayoutProperty& p) {
-  const std::string& n = p.Name();
-  if (n == "Font.Name") font.SetName(p.Str());
-  else if (n == "Font.Height") font.SetHeight(p.Int());
-  else if (n == "Font.Size") font.SetSize(p.Int());
-  else if (n == "Font.Color") font.SetColor(p.Color());
-  else if (n == "Font.Charset")
-    font.SetCharset(p.IsInt() ? p.Int()
-                              : p.Enum<int>({{"DEFAULT_CHARSET", DEFAULT_CHARSET}, {"SHIFTJIS_CHARSET", SHIFTJIS_CHARSET},
-                                             {"ANSI_CHARSET", 0}}));
-  else if (n == "Font.Style") font.SetStyle(p.FontStyles());
-  else return false;
-  return true;
-}

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "forms/dfmparse.h"
+#include "forms/dialogs.h"
 #include "forms/filewatcher.h"
 
 namespace {

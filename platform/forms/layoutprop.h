@@ -74,6 +74,3 @@ public:
   // Sets the property; false when the class has no property of that name.
   virtual bool ReadProperty(const TLayoutProperty& p) = 0;
 };
-
-// Font.Name, Font.Height, ... of a control; false for another property.
-bool ReadFontProperty(TFont& font, const TLayoutProperty& p);

@@ -1,7 +1,5 @@
 #include "forms/stdctrls.h"
 
-#include "forms/forms.h"
-
 int TStrings::Add(const AnsiString& s) {
   FItems.push_back(s);
   Changed();
@@ -73,7 +71,7 @@ TButton::TButton(TComponent* AOwner) : TWinControl(AOwner) {
 void TButton::Click() {
   TWinControl::Click();
   if (FModalResult != mrNone)
-    if (TForm* form = ParentForm()) form->SetModalResult(FModalResult);
+    if (TCustomForm* form = ParentCustomForm()) form->SetModalResult(FModalResult);
 }
 
 TEdit::TEdit(TComponent* AOwner) : TWinControl(AOwner) {

@@ -40,10 +40,6 @@ constexpr TShortCut KeyF1 = 0x70;  // F2 ... F12 follow, as their virtual-key co
 // "Ctrl+O", "Shift+F1", "F1" as a short cut; 0 for a text that names none.
 TShortCut TextToShortCut(const std::string& text);
 
-enum TModalResultValue : int { mrNone = 0, mrOk = 1, mrCancel = 2, mrAbort = 3, mrRetry = 4, mrIgnore = 5,
-                               mrYes = 6, mrNo = 7 };
-using TModalResult = int;
-
 class TButton : public TWinControl {
 public:
   explicit TButton(TComponent* AOwner);

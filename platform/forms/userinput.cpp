@@ -1,5 +1,6 @@
 #include "forms/userinput.h"
 
+#include "forms/dialogs.h"
 #include "rtl/filenames.h"
 
 namespace userinput {
@@ -17,7 +18,7 @@ void Guarded(F&& f) {
 bool TakeFocus(TControl& control) {
   auto* w = dynamic_cast<TWinControl*>(&control);
   if (!w || !w->TakesFocus()) return true;
-  TForm* form = w->ParentForm();
+  TForm* form = GetParentForm(*w);
   if (!form) return true;
   bool focused = true;
   Guarded([&] { focused = form->FocusControl(w); });
@@ -39,7 +40,7 @@ TTabControl* FirstTabControl(const TWinControl& parent) {
 
 void Click(TControl& control) {
   if (!Usable(control)) return;
-  TForm* form = control.ParentForm();
+  TForm* form = GetParentForm(control);
   TWinControl* leaving = form ? form->ActiveControl() : nullptr;
   if (!TakeFocus(control)) {
     // The control being left refused to let the focus go (its exit handler

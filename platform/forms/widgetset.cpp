@@ -16,22 +16,8 @@ TWidgetSet& WidgetSet() {
 
 bool HasWidgetSet() { return Installed() != nullptr; }
 
-std::unique_ptr<TControlPeer> TWidgetSet::NewPeer(TControl& control) const {
-  const auto it = FPeerClasses.find(std::type_index(control.PeerClass()));
-  return it == FPeerClasses.end() ? nullptr : it->second(control);
-}
-
-void CreatePeers(TControl& control) {
-  const bool created = !control.Peer();
-  if (created) control.SetPeer(WidgetSet().NewPeer(control));
-  if (auto* w = dynamic_cast<TWinControl*>(&control))
-    for (int i = 0; i < w->ControlCount(); ++i) CreatePeers(*w->Controls(i));
-  if (created && control.Peer())
-    for (TChange what : ReplayOrder) control.Replay(what);
-}
-
-void DestroyPeers(TControl& control) {
-  if (auto* w = dynamic_cast<TWinControl*>(&control))
-    for (int i = 0; i < w->ControlCount(); ++i) DestroyPeers(*w->Controls(i));
-  control.SetPeer(nullptr);
+std::unique_ptr<TControlPeer> TWidgetSet::NewPeer(TControl& control, const std::type_info& peerClass) const {
+  const auto it = FPeerClasses.find(std::type_index(peerClass));
+  if (it == FPeerClasses.end()) return nullptr;
+  return it->second(control);
 }

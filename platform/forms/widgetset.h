@@ -6,9 +6,18 @@
 #include <map>
 #include <memory>
 #include <typeindex>
+#include <typeinfo>
 
-#include "forms/forms.h"
+#include "forms/graphics.h"
+#include "forms/peer.h"
 
+// The form layer's classes, which all call on the widget set; it knows them
+// only by name.
+class TControl;
+class TForm;
+class TTimer;
+class TOpenDialog;
+struct TQuestion;
 class TFileChangeWatch;
 
 class TWidgetSet {
@@ -27,11 +36,12 @@ public:
       return std::make_unique<Peer>(static_cast<Control&>(control));
     };
   }
-  // A new peer of the registered class for Control, or nullptr when the
-  // backend has none for its class. A backend that does more with every
-  // new peer, before the peers of the control's children are made,
-  // overrides it and calls this one first.
-  virtual std::unique_ptr<TControlPeer> NewPeer(TControl& control) const;
+  // A new peer for Control, of the class registered for PeerClass (its
+  // Control.PeerClass()), or nullptr when the backend has none for that
+  // class. A backend that does more with every new peer, before the peers
+  // of the control's children are made, overrides it and calls this one
+  // first.
+  virtual std::unique_ptr<TControlPeer> NewPeer(TControl& control, const std::type_info& peerClass) const;
 
   // The form's peers exist and have been told every stored value (the form
   // layer made them, CreatePeers): what else showing it takes here. A form
@@ -49,11 +59,21 @@ public:
   // program take no input meanwhile.
   virtual void RunModal(TForm& form) = 0;
 
-  virtual int MessageBox(TForm* owner, const AnsiString& text, const AnsiString& caption, unsigned flags) = 0;
+  // A message box over Owner (see msgbox.h); the button pressed.
+  int MessageBox(TForm* owner, const AnsiString& text, const AnsiString& caption, unsigned flags) {
+    ++FMessagesShown;
+    return DoMessageBox(owner, text, caption, flags);
+  }
   // Asks Question (it has buttons, and its default and cancel buttons are
   // among them) in a modal box of the backend's own over Owner; the index
   // of the button chosen, the cancel button's for Escape and the close box.
-  virtual std::size_t AskQuestion(TForm* owner, const TQuestion& question) = 0;
+  std::size_t AskQuestion(TForm* owner, const TQuestion& question) {
+    ++FMessagesShown;
+    return DoAskQuestion(owner, question);
+  }
+  // How many message boxes and questions have been shown so far: a focus
+  // move whose exit handler showed one is held back (TCustomForm::FocusControl).
+  unsigned MessagesShown() const noexcept { return FMessagesShown; }
   // Runs the dialog; on OK stores the chosen path in its FileName.
   virtual bool ExecuteOpenDialog(TOpenDialog& dialog, TForm* owner) = 0;
   // Shows topic Context of HelpFile in a help viewer over Owner; false when
@@ -93,19 +113,15 @@ public:
   // event loops have ended, and nothing can be shown any more.
   virtual bool DisplayLost() const { return false; }
 
+protected:
+  // The backend's message box and question (MessageBox, AskQuestion).
+  virtual int DoMessageBox(TForm* owner, const AnsiString& text, const AnsiString& caption, unsigned flags) = 0;
+  virtual std::size_t DoAskQuestion(TForm* owner, const TQuestion& question) = 0;
+
 private:
   std::map<std::type_index, std::function<std::unique_ptr<TControlPeer>(TControl&)>> FPeerClasses;
+  unsigned FMessagesShown = 0;
 };
-
-// The walk that gives controls their widgets, written once for every
-// backend: Control and everything inside it get a peer if they have none,
-// a parent's before its children's; a new peer is told every stored value
-// in ReplayOrder (TControlPeer::Replay) once the peers of its children
-// exist.
-void CreatePeers(TControl& control);
-// Drops the peers of Control and everything inside it, children first, so
-// that no widget outlives the peer that owns it.
-void DestroyPeers(TControl& control);
 
 void InstallWidgetSet(std::unique_ptr<TWidgetSet> widgetSet);
 // The backend linked into the program (fltk on Linux, win32 on Windows):

@@ -66,8 +66,8 @@ std::unique_ptr<HandOverChannel> OpenHandOverChannel(const char* name, HandOverC
 // channel may not be open yet while it starts, and it answers from its
 // event loop. Setting, when it is a whole number of milliseconds, takes the
 // place of the default, held between the bounds; anything else keeps the
-// default. (The tests of a copy that answers nobody set a short wait
-// through the environment, see TApplication::HandToRunningCopy.)
+// default. (The program reads it from a command-line option, with which the
+// tests of a copy that answers nobody set a short wait.)
 constexpr DWORD DefaultHandOverWaitMs = 5000;
 constexpr DWORD MinHandOverWaitMs = 100;
 constexpr DWORD MaxHandOverWaitMs = 60000;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "backends/headless/driver.h"
+#include "forms/dialogs.h"
 #include "forms/layout.h"
 
 namespace {

@@ -1,11 +1,14 @@
-// Files handed over by later starts, through the real channel, reach
-// OnOtherInstance on a later turn of the main loop: of a burst only the
-// newest, and while one is being opened (its message or question open) at
-// most one more waits. The same on POSIX (the socket, served from the
-// loop's descriptor) and on Windows (WM_COPYDATA).
+// One copy holds the single-instance marker until it is gone. Files handed
+// over by later starts, through the real channel, reach OnOtherInstance on
+// a later turn of the main loop: of a burst only the newest, and while one
+// is being opened (its message or question open) at most one more waits;
+// none once serving has stopped. The same on POSIX (the lock file, the
+// socket served from the loop's descriptor) and on Windows (a named mutex,
+// WM_COPYDATA).
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,7 +20,9 @@
 #endif
 
 #include "backends/headless/headless.h"
+#include "forms/singleinstance.h"
 #include "support/env.h"
+#include "sys/handover.h"
 #include "support/tempdir.h"
 
 namespace {
@@ -36,25 +41,27 @@ protected:
   void SetUp() override {
     std::filesystem::permissions(runtime.path(), std::filesystem::perms::owner_all);
     application.SetAppName("saveedit-test");
-    ASSERT_TRUE(application.ServeOtherInstances("AppMutex"));
+    ASSERT_TRUE(instance.Claim());
+    ASSERT_TRUE(instance.ServeOtherInstances());
   }
 
-  // A later start hands Path over and is told whether it was taken.
-  bool HandOver(const std::string& path) {
+  // A later start hands Path over, waiting Wait milliseconds, and is told
+  // whether it was taken.
+  bool HandOver(const std::string& path, sys::DWORD wait = sys::DefaultHandOverWaitMs) {
 #ifdef _WIN32
     // Sent to a window of this thread, WM_COPYDATA is delivered at once.
-    return TApplication::HandToRunningCopy("AppMutex", AnsiString(path));
+    return laterStart.HandOver(AnsiString(path), wait);
 #else
     // The sender waits for its answer, which this thread's loop gives.
     std::atomic<bool> done = false, taken = false;
     std::thread sender([&] {
-      taken = TApplication::HandToRunningCopy("AppMutex", AnsiString(path));
+      taken = laterStart.HandOver(AnsiString(path), wait);
       done = true;
     });
-    const int descriptor = ws.WatchedDescriptors().at(0);
+    const std::vector<int> watched = ws.WatchedDescriptors();
     while (!done) {
-      pollfd p{descriptor, POLLIN, 0};
-      if (poll(&p, 1, 10) > 0) ws.DescriptorReady(descriptor);
+      pollfd p{watched.empty() ? -1 : watched.front(), POLLIN, 0};
+      if (poll(&p, 1, 10) > 0) ws.DescriptorReady(p.fd);
     }
     sender.join();
     return taken;
@@ -65,11 +72,14 @@ protected:
   testsupport::ScopedEnv env{"XDG_RUNTIME_DIR", runtime.str().c_str()};
   TApplication application;
   headless::THeadlessWidgetSet& ws = headless::Install();
+  TSingleInstance instance{"AppMutex"};
+  // What a later start of the program makes of the same name.
+  TSingleInstance laterStart{"AppMutex"};
 };
 
 TEST_F(OtherInstances, OfABurstOnlyTheNewestIsOpenedAndOneWaitsWhileItIsBusy) {
   std::vector<std::string> opened;
-  application.OnOtherInstance = [&](TObject*, const AnsiString& fileName) {
+  instance.OnOtherInstance = [&](TObject*, const AnsiString& fileName) {
     opened.push_back(fileName.str());
     // While the first one's message is open, three more come.
     if (opened.size() == 1) {
@@ -84,6 +94,27 @@ TEST_F(OtherInstances, OfABurstOnlyTheNewestIsOpenedAndOneWaitsWhileItIsBusy) {
   application.ProcessAsyncCalls();
   EXPECT_EQ(opened, (std::vector<std::string>{Absolute("missing199.dat"), Absolute("later3")}));
   EXPECT_FALSE(application.AsyncCallsPending());
+}
+
+TEST_F(OtherInstances, OnceServingHasStoppedNoFileIsTaken) {
+  std::vector<std::string> opened;
+  instance.OnOtherInstance = [&](TObject*, const AnsiString& fileName) { opened.push_back(fileName.str()); };
+  ASSERT_TRUE(HandOver(Absolute("before.dat")));
+  instance.StopServing();
+  EXPECT_FALSE(HandOver(Absolute("after.dat"), sys::MinHandOverWaitMs));
+  application.ProcessAsyncCalls();
+  EXPECT_TRUE(opened.empty()) << opened.front();
+}
+
+TEST_F(OtherInstances, TheMarkerIsHeldUntilItsHolderIsGone) {
+  EXPECT_FALSE(laterStart.Claim());
+  EXPECT_TRUE(TSingleInstance("AnotherProgram").Claim());
+  auto first = std::make_unique<TSingleInstance>("Marker");
+  ASSERT_TRUE(first->Claim());
+  TSingleInstance second("Marker");
+  EXPECT_FALSE(second.Claim());
+  first.reset();
+  EXPECT_TRUE(second.Claim());
 }
 
 }  // namespace

@@ -265,7 +265,8 @@ TEST_F(Editor, ASecondStartThatCannotReachTheRunningCopySaysSo) {
   Process first = Start();
   MainWindow(first);
   first.Kill(SIGSTOP);  // running, but it answers nobody
-  Process second = StartWith({"savedata.dat"});
+  // A short wait: the same message comes once it has passed.
+  Process second = StartWith({"--handover-wait-ms=250", "savedata.dat"});
   const Box box = Message(second, "saveedit");
   EXPECT_NE(box.text.find("すでに起動しています"), std::string::npos) << box.text;
   EXPECT_NE(box.text.find("\"" + save + "\" を渡せませんでした"), std::string::npos) << box.text;

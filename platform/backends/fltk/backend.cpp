@@ -230,14 +230,14 @@ Fl_Window* TFltkWidgetSet::OwnerWindow(TForm* owner) const {
   return window && window->shown() ? window : nullptr;
 }
 
-int TFltkWidgetSet::MessageBox(TForm* owner, const AnsiString& text, const AnsiString& caption, unsigned flags) {
+int TFltkWidgetSet::DoMessageBox(TForm* owner, const AnsiString& text, const AnsiString& caption, unsigned flags) {
   // A modal form open over the main window owns the box instead.
   Fl_Window* window = OwnerWindow(owner);
   if (Fl_Window* modal = Fl::modal()) window = modal;
   return RunMessageBox(window, text.str(), caption.str(), flags);
 }
 
-std::size_t TFltkWidgetSet::AskQuestion(TForm* owner, const TQuestion& question) {
+std::size_t TFltkWidgetSet::DoAskQuestion(TForm* owner, const TQuestion& question) {
   Fl_Window* window = OwnerWindow(owner);
   if (Fl_Window* modal = Fl::modal()) window = modal;
   return RunQuestion(window, question);

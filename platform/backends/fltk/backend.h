@@ -9,6 +9,7 @@
 #include <set>
 #include <string>
 
+#include "forms/forms.h"
 #include "forms/widgetset.h"
 
 class Fl_Window;
@@ -28,8 +29,6 @@ public:
   void FormDestroyed(TForm& form) override;
   void RunLoop() override;
   void RunModal(TForm& form) override;
-  int MessageBox(TForm* owner, const AnsiString& text, const AnsiString& caption, unsigned flags) override;
-  std::size_t AskQuestion(TForm* owner, const TQuestion& question) override;
   bool ExecuteOpenDialog(TOpenDialog& dialog, TForm* owner) override;
   // The program's own viewer, centred over Owner's window.
   bool ShowHelp(TForm* owner, const AnsiString& helpFile, int context) override;
@@ -59,6 +58,10 @@ public:
 
   // The window a dialog for Owner belongs to: Owner's, else the main form's.
   Fl_Window* OwnerWindow(TForm* owner) const;
+
+protected:
+  int DoMessageBox(TForm* owner, const AnsiString& text, const AnsiString& caption, unsigned flags) override;
+  std::size_t DoAskQuestion(TForm* owner, const TQuestion& question) override;
 
 private:
   void ClosePending();

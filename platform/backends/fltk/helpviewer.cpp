@@ -9,7 +9,7 @@
 #include "backends/fltk/scale.h"
 #include "backends/fltk/x11props.h"
 #include "classes/fileutil.h"
-#include "forms/dialogs.h"
+#include "forms/msgbox.h"
 #include "helppage/layout.h"
 #include "helppage/parser.h"
 #include "helppage/viewer.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "forms/dialogs.h"
+#include "forms/msgbox.h"
 
 class Fl_Window;
 

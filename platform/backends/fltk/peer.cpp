@@ -127,7 +127,7 @@ bool IsTabKey() {
 bool TRouting::AcceptFocus() {
   auto* control = dynamic_cast<TWinControl*>(Control());
   if (!control) return false;
-  TForm* form = control->ParentForm();
+  TForm* form = GetParentForm(*control);
   if (!form) return false;
   if (form->ActiveControl() == control) return true;
   if (!control->CanFocus()) return false;
@@ -137,7 +137,7 @@ bool TRouting::AcceptFocus() {
 bool TRouting::FocusForPress() {
   auto* control = dynamic_cast<TWinControl*>(Control());
   if (!control || !control->TakesFocus()) return true;
-  TForm* form = control->ParentForm();
+  TForm* form = GetParentForm(*control);
   if (!form || form->ActiveControl() == control) return true;
   const unsigned dialogs = Backend().DialogsShown();
   const bool focused = userinput::Focus(*control);
@@ -168,7 +168,7 @@ std::optional<int> TRouting::RoutedEvent(int event) {
 
 bool TRouting::TabKey() {
   TControl* control = Control();
-  TForm* form = control ? control->ParentForm() : nullptr;
+  TForm* form = control ? GetParentForm(*control) : nullptr;
   if (!form) return false;
   userinput::TabKey(*form, !(Fl::event_state() & FL_SHIFT));
   return true;

@@ -26,7 +26,7 @@ public:
   explicit TStatusWidget(TStatusBar& bar) : Fl_Widget(0, 0, 1, 1), FBar(bar) { clear_visible_focus(); }
 
   bool GripShown() const {
-    const TForm* form = FBar.ParentForm();
+    const TForm* form = GetParentForm(FBar);
     if (!FBar.SizeGrip() || !form) return false;
     const auto style = form->BorderStyle();
     if (style != TFormBorderStyle::bsSizeable && style != TFormBorderStyle::bsSizeToolWin) return false;
@@ -77,7 +77,7 @@ public:
         if (window && !FDragging) window->cursor(FL_CURSOR_DEFAULT);
         return 1;
       case FL_PUSH: {
-        TForm* form = FBar.ParentForm();
+        TForm* form = GetParentForm(FBar);
         if (!overGrip || !form || Fl::event_button() != FL_LEFT_MOUSE) return 0;
         FDragging = true;
         FStartX = Fl::event_x_root();
@@ -87,7 +87,7 @@ public:
         return 1;
       }
       case FL_DRAG: {
-        TForm* form = FBar.ParentForm();
+        TForm* form = GetParentForm(FBar);
         if (!FDragging || !form) return 1;
         const TFrameExtents f = FrameExtents(form->BorderStyle());
         int width = FStartW + Design(Fl::event_x_root() - FStartX);

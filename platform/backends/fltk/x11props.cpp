@@ -3,7 +3,6 @@
 #include <zlib.h>
 
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,87 +30,27 @@ void FixTitleEncoding(Fl_Window& window) {
 
 namespace {
 
-uint32_t BigEndian(const unsigned char* p) {
-  return uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | p[3];
-}
-
-// The pixels of a PNG file of 8-bit RGBA rows without interlacing, as the
-// icon's files are, row by row; false for any other PNG or a damaged one.
-// (zlib is loaded with the fonts already; a general image library would be
-// one more to load at every start.)
-bool DecodeRgbaPng(std::string_view file, int& width, int& height, std::vector<unsigned char>& rgba) {
-  const auto* p = reinterpret_cast<const unsigned char*>(file.data());
-  const std::size_t size = file.size();
-  if (size < 8 || file.substr(0, 8) != std::string_view("\x89PNG\r\n\x1a\n", 8)) return false;
-  std::string packed;
-  width = height = 0;
-  for (std::size_t at = 8; at + 12 <= size;) {
-    const uint32_t length = BigEndian(p + at);
-    if (length > size - at - 12) return false;
-    const std::string_view kind(file.data() + at + 4, 4);
-    const unsigned char* body = p + at + 8;
-    if (kind == "IHDR" && length >= 13) {
-      width = static_cast<int>(BigEndian(body));
-      height = static_cast<int>(BigEndian(body + 4));
-      if (body[8] != 8 || body[9] != 6 || body[12] != 0 || width <= 0 || height <= 0 || width > 1024 || height > 1024)
-        return false;
-    } else if (kind == "IDAT") {
-      packed.append(reinterpret_cast<const char*>(body), length);
-    } else if (kind == "IEND") {
-      break;
-    }
-    at += 12 + length;
-  }
-  if (width <= 0) return false;
-  const std::size_t stride = static_cast<std::size_t>(width) * 4;
-  std::vector<unsigned char> raw((stride + 1) * static_cast<std::size_t>(height));
-  uLongf rawSize = static_cast<uLongf>(raw.size());
-  if (uncompress(raw.data(), &rawSize, reinterpret_cast<const Bytef*>(packed.data()), static_cast<uLong>(packed.size())) != Z_OK ||
-      rawSize != raw.size())
-    return false;
-  rgba.assign(stride * static_cast<std::size_t>(height), 0);
-  for (int y = 0; y < height; ++y) {
-    const unsigned char filter = raw[static_cast<std::size_t>(y) * (stride + 1)];
-    const unsigned char* in = raw.data() + static_cast<std::size_t>(y) * (stride + 1) + 1;
-    unsigned char* out = rgba.data() + static_cast<std::size_t>(y) * stride;
-    const unsigned char* up = y > 0 ? out - stride : nullptr;
-    for (std::size_t i = 0; i < stride; ++i) {
-      const int a = i >= 4 ? out[i - 4] : 0, b = up ? up[i] : 0, c = up && i >= 4 ? up[i - 4] : 0;
-      int predicted = 0;
-      switch (filter) {
-        case 0: break;
-        case 1: predicted = a; break;
-        case 2: predicted = b; break;
-        case 3: predicted = (a + b) / 2; break;
-        case 4: {
-          const int pa = std::abs(b - c), pb = std::abs(a - c), pc = std::abs(a + b - 2 * c);
-          predicted = pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
-          break;
-        }
-        default: return false;
-      }
-      out[i] = static_cast<unsigned char>(in[i] + predicted);
-    }
-  }
-  return true;
-}
-
 // _NET_WM_ICON's value: for each picture its width, its height and its
-// pixels as ARGB, one CARDINAL each (a long in Xlib's hands).
+// pixels as ARGB, one CARDINAL each (a long in Xlib's hands), as the
+// application's icon holds them packed (TApplication::Icon); none when it
+// holds none, or not whole.
 const std::vector<unsigned long>& IconProperty() {
   static const std::vector<unsigned long> value = [] {
     std::vector<unsigned long> v;
-    if (!Application) return v;
-    for (std::string_view png : Application->IconPictures()) {
-      int w = 0, h = 0;
-      std::vector<unsigned char> rgba;
-      if (!DecodeRgbaPng(png, w, h, rgba)) continue;
-      v.push_back(static_cast<unsigned long>(w));
-      v.push_back(static_cast<unsigned long>(h));
-      for (std::size_t i = 0; i + 3 < rgba.size(); i += 4)
-        v.push_back(static_cast<unsigned long>(rgba[i + 3]) << 24 | static_cast<unsigned long>(rgba[i]) << 16 |
-                    static_cast<unsigned long>(rgba[i + 1]) << 8 | rgba[i + 2]);
-    }
+    const std::string_view packed = Application ? Application->Icon() : std::string_view();
+    if (packed.size() < 4) return v;
+    const auto* p = reinterpret_cast<const unsigned char*>(packed.data());
+    const uint32_t length = uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
+    // More than four pictures of 1024 x 1024 is no icon.
+    if (length % 4 || length > (uint32_t{16} << 20)) return v;
+    std::vector<unsigned char> bytes(length);
+    uLongf unpacked = length;
+    if (uncompress(bytes.data(), &unpacked, p + 4, static_cast<uLong>(packed.size() - 4)) != Z_OK || unpacked != length)
+      return v;
+    v.reserve(length / 4);
+    for (std::size_t i = 0; i < length; i += 4)
+      v.push_back(static_cast<unsigned long>(bytes[i]) | static_cast<unsigned long>(bytes[i + 1]) << 8 |
+                  static_cast<unsigned long>(bytes[i + 2]) << 16 | static_cast<unsigned long>(bytes[i + 3]) << 24);
     return v;
   }();
   return value;

@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "forms/dialogs.h"
 #include "forms/filewatcher.h"
 #include "forms/userinput.h"
 
@@ -237,7 +238,7 @@ void THeadlessWidgetSet::RunModal(TForm& form) {
   if (form.ModalResult() == mrNone) form.SetModalResult(mrCancel);
 }
 
-int THeadlessWidgetSet::MessageBox(TForm*, const AnsiString& text, const AnsiString& caption, unsigned flags) {
+int THeadlessWidgetSet::DoMessageBox(TForm*, const AnsiString& text, const AnsiString& caption, unsigned flags) {
   TShownMessage m;
   m.Text = text.str();
   m.Caption = caption.str();
@@ -254,7 +255,7 @@ int THeadlessWidgetSet::MessageBox(TForm*, const AnsiString& text, const AnsiStr
   return m.Answer;
 }
 
-std::size_t THeadlessWidgetSet::AskQuestion(TForm*, const TQuestion& question) {
+std::size_t THeadlessWidgetSet::DoAskQuestion(TForm*, const TQuestion& question) {
   TShownMessage m;
   m.Text = question.Text.str();
   m.Caption = question.Caption.str();

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "forms/forms.h"
 #include "forms/widgetset.h"
 
 namespace headless {
@@ -86,9 +87,6 @@ public:
   void ControlDestroyed(TControl& control) override;
   void RunLoop() override;
   void RunModal(TForm& form) override;
-  int MessageBox(TForm* owner, const AnsiString& text, const AnsiString& caption, unsigned flags) override;
-  // Logged with the message boxes (Choices, Default, Chosen).
-  std::size_t AskQuestion(TForm* owner, const TQuestion& question) override;
   bool ExecuteOpenDialog(TOpenDialog& dialog, TForm* owner) override;
   // Logs the event "help" with "HelpFile#Context".
   bool ShowHelp(TForm* owner, const AnsiString& helpFile, int context) override;
@@ -164,6 +162,11 @@ public:
   // Kept by the peers; the driver changes a widget as a user's action does.
   TShownControl& Widget(const TControl& control);
   void Focus(TControl* control) noexcept { FFocused = control; }
+
+protected:
+  int DoMessageBox(TForm* owner, const AnsiString& text, const AnsiString& caption, unsigned flags) override;
+  // Logged with the message boxes (Choices, Default, Chosen).
+  std::size_t DoAskQuestion(TForm* owner, const TQuestion& question) override;
 
 private:
   int FScreenWidth = 1024, FScreenHeight = 768;

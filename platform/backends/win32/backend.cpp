@@ -87,15 +87,15 @@ TWin32WidgetSet::~TWin32WidgetSet() {
 // that the about box stays over the editor); a control's inside its form's
 // window. A control's window waits for the rest of its form's while the
 // form is being made (TFormPeer::Build).
-std::unique_ptr<TControlPeer> TWin32WidgetSet::NewPeer(TControl& control) const {
-  std::unique_ptr<TControlPeer> made = TWidgetSet::NewPeer(control);
+std::unique_ptr<TControlPeer> TWin32WidgetSet::NewPeer(TControl& control, const std::type_info& peerClass) const {
+  std::unique_ptr<TControlPeer> made = TWidgetSet::NewPeer(control, peerClass);
   auto* peer = static_cast<TWinPeer*>(made.get());
   if (!peer) return made;
   if (control.PeerClass() == typeid(TForm)) {
     TForm* main = Application ? Application->MainForm() : nullptr;
     peer->Create(main && main != &control ? FormWindow(main) : nullptr);
   } else {
-    auto* form = control.ParentForm() ? static_cast<TFormPeer*>(control.ParentForm()->Peer()) : nullptr;
+    auto* form = GetParentForm(control) ? static_cast<TFormPeer*>(GetParentForm(control)->Peer()) : nullptr;
     if (form && !form->Built()) form->Defer(*peer);
     else peer->Realize(form ? form->Handle() : nullptr);
   }
@@ -186,11 +186,11 @@ void TWin32WidgetSet::RunModal(TForm& form) {
   if (!disabled.empty()) ::SetActiveWindow(disabled.front());
 }
 
-int TWin32WidgetSet::MessageBox(TForm* owner, const AnsiString& text, const AnsiString& caption, unsigned flags) {
+int TWin32WidgetSet::DoMessageBox(TForm* owner, const AnsiString& text, const AnsiString& caption, unsigned flags) {
   return RunMessageBox(FormWindow(owner), text, caption, flags);
 }
 
-std::size_t TWin32WidgetSet::AskQuestion(TForm* owner, const TQuestion& question) {
+std::size_t TWin32WidgetSet::DoAskQuestion(TForm* owner, const TQuestion& question) {
   return RunQuestion(FormWindow(owner), question);
 }
 

@@ -26,12 +26,10 @@ public:
   TWin32WidgetSet();
   ~TWin32WidgetSet() override;
 
-  std::unique_ptr<TControlPeer> NewPeer(TControl& control) const override;
+  std::unique_ptr<TControlPeer> NewPeer(TControl& control, const std::type_info& peerClass) const override;
   void ShowForm(TForm& form) override;
   void RunLoop() override;
   void RunModal(TForm& form) override;
-  int MessageBox(TForm* owner, const AnsiString& text, const AnsiString& caption, unsigned flags) override;
-  std::size_t AskQuestion(TForm* owner, const TQuestion& question) override;
   bool ExecuteOpenDialog(TOpenDialog& dialog, TForm* owner) override;
   // Centred over Owner's window, as the message boxes are.
   bool ShowHelp(TForm* owner, const AnsiString& helpFile, int context) override;
@@ -58,6 +56,10 @@ public:
   HWND FormWindow(const TForm* form) const;
 
   static LRESULT CALLBACK TimerProc(HWND, UINT, WPARAM, LPARAM);
+
+protected:
+  int DoMessageBox(TForm* owner, const AnsiString& text, const AnsiString& caption, unsigned flags) override;
+  std::size_t DoAskQuestion(TForm* owner, const TQuestion& question) override;
 
 private:
   // Waits until a message comes or a watched handle is signalled, and then

@@ -2,6 +2,7 @@
 // The open-file dialog: the system's own.
 
 #include "backends/win32/winapi.h"
+#include "forms/dialogs.h"
 
 namespace win32 {
 

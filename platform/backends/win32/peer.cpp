@@ -24,8 +24,8 @@ COLORREF Resolve(TColor c) {
 }
 
 TWinPeer::~TWinPeer() {
-  if (!FHwnd && FControl.ParentForm() && FControl.ParentForm() != &FControl)
-    if (auto* form = dynamic_cast<TFormPeer*>(FControl.ParentForm()->Peer())) form->Forget(*this);
+  if (!FHwnd && GetParentForm(FControl) && GetParentForm(FControl) != &FControl)
+    if (auto* form = dynamic_cast<TFormPeer*>(GetParentForm(FControl)->Peer())) form->Forget(*this);
   for (HWND h : FExtra) {
     if (Backend()) Backend()->Peers.erase(h);
     if (::IsWindow(h)) ::DestroyWindow(h);
@@ -47,7 +47,7 @@ RECT TWinPeer::FormRect() const {
 }
 
 int TWinPeer::PPI() const {
-  const TForm* form = FControl.ParentForm();
+  const TForm* form = GetParentForm(FControl);
   return form ? form->CurrentPPI() : ScreenPixelsPerInch;
 }
 
@@ -71,13 +71,13 @@ bool LeftButtonDown() { return (::GetKeyState(VK_LBUTTON) & 0x8000) != 0; }
 // neutral layer learns of the focus now.
 void FocusAfterPress(TWinPeer& peer, HWND hwnd) {
   auto* w = dynamic_cast<TWinControl*>(&peer.Control());
-  TForm* form = w ? w->ParentForm() : nullptr;
+  TForm* form = w ? GetParentForm(*w) : nullptr;
   if (form && form->ActiveControl() != w && ::GetFocus() == hwnd) userinput::Focus(*w);
 }
 
 // The form's button that Enter (or Escape) presses, if it has one.
 TButton* FormButton(const TControl& control, bool enter) {
-  const TForm* form = control.ParentForm();
+  const TForm* form = GetParentForm(control);
   return !form ? nullptr : enter ? form->DefaultButton() : form->CancelButton();
 }
 
@@ -130,9 +130,9 @@ LRESULT CALLBACK ChildProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, 
       return r;
     }
     case WM_KEYDOWN:
-      if (TForm* form = peer->Control().ParentForm(); form && ShortCutKey(*form, wp)) return 0;
+      if (TForm* form = GetParentForm(peer->Control()); form && ShortCutKey(*form, wp)) return 0;
       if (wp == VK_TAB) {
-        if (TForm* form = peer->Control().ParentForm()) {
+        if (TForm* form = GetParentForm(peer->Control())) {
           const bool forward = (::GetKeyState(VK_SHIFT) & 0x8000) == 0;
           if (::GetKeyState(VK_CONTROL) & 0x8000) userinput::NextTab(*form, forward);
           else userinput::TabKey(*form, forward);
@@ -185,7 +185,7 @@ HWND TWinPeer::Make(const wchar_t* cls, const std::wstring& text, DWORD style, D
   // the edit boxes over the tab control): the form makes its controls'
   // windows from the last to the first (TFormPeer::Build), so each comes
   // out in its place. One made later, on a form already built, is raised.
-  if (FControl.ParentForm() && static_cast<TFormPeer*>(FControl.ParentForm()->Peer())->Built())
+  if (GetParentForm(FControl) && static_cast<TFormPeer*>(GetParentForm(FControl)->Peer())->Built())
     ::SetWindowPos(FHwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   ::SendMessageW(FHwnd, WM_SETFONT, reinterpret_cast<WPARAM>(Font()), FALSE);
   Register(FHwnd);
